@@ -1,0 +1,11 @@
+#pragma once
+namespace tvx {
+void select_menu(int menu);
+void run_menu();
+int cancel_edits();
+// The Quit confirmation of the pull-down loop.
+void quit_command();
+// The save of a confirmed Quit: true when the program may end (saved, or the user said to end
+// all the same after "0016 - Notes Not Saved ! Exit Anyway ?").
+bool confirm_quit_save();
+} // namespace tvx

@@ -1,0 +1,138 @@
+#include "app/program.h"
+
+#include "app/menu_bar.h"
+#include "app/menu_dispatch.h"
+#include "dialogs/critical_error.h"
+#include "dialogs/logo_box.h"
+#include "dialogs/messages.h"
+#include "editor/edit_view.h"
+#include "editor/list_view.h"
+#include "editor/note_editor.h"
+#include "platform/dosfs.h"
+#include "platform/terminal.h"
+#include "screen/video_setup.h"
+#include "store/config_file.h"
+#include "store/file_table.h"
+#include "store/notes_db.h"
+
+#include <unistd.h>
+
+namespace tvx {
+namespace {
+
+void move_title(int step) {
+    normal_title(Menu.CurrentMenu);
+    Menu.CurrentMenu = (Menu.CurrentMenu + step + 6) % 6;
+    highlight_title(Menu.CurrentMenu);
+}
+
+} // namespace
+
+void save_start_directory() {
+    dos_get_current_directory(App.StartDirectory);
+    App.StartDrive = 2;
+}
+
+void read_current_path() { dos_get_current_directory(App.CurrentPath); }
+
+void restore_start_directory() {
+    if (!App.StartDirectory.empty() && chdir(App.StartDirectory.c_str()) != 0) {
+        // The directory is gone; the process ends here anyway.
+    }
+}
+
+void main_loop() {
+    for (;;) {
+        if (terminal_termination_requested()) {
+            // SIGTERM, SIGHUP or the terminal gone: end as a confirmed Quit does.
+            save_notes(1);
+            App.QuitFlag = 1;
+            return;
+        }
+        int key = read_key();
+        Keys.LastKey = static_cast<std::uint16_t>(key);
+        switch (key) {
+        case 13:
+            if (Menu.CurrentMenu < 5) {
+                open_pulldown();
+                run_menu();
+                show_footer(0);
+            } else {
+                quit_command();
+            }
+            break;
+        case 27:
+            show_footer(1);
+            edit_notes();
+            break;
+        case 'F': case 'f': select_menu(0); break;
+        case 'I': case 'i': select_menu(1); break;
+        case 'P': case 'p': select_menu(2); break;
+        case 'U': case 'u': select_menu(3); break;
+        case 'O': case 'o': select_menu(4); break;
+        case 'Q': case 'q': select_menu(5); break;
+        case 75: move_title(-1); break;
+        case 77: move_title(1); break;
+        default: break;
+        }
+        if (App.QuitFlag == 1) return;
+    }
+}
+
+void close_files() {
+    if (App.ConfigHandle > 0) {
+        dos_close(App.ConfigHandle);
+        App.ConfigHandle = -1;
+    }
+    release_config();
+    if (App.NotesHandle > 0) {
+        dos_close(App.NotesHandle);
+        App.NotesHandle = -1;
+    }
+}
+
+void shut_down() {
+    release_file_table();
+    cursor_on();
+    close_files();
+    clear_screen();
+    restore_start_directory();
+    remove_critical_error_handler();
+}
+
+namespace {
+int start_up() {
+    clear_screen();
+    save_start_directory();
+    read_current_path();
+    install_critical_error_handler();
+    EditView = EditViewState{};
+    App.SelectionLine = 99;
+    if (load_config() != 0) return 1;
+    video_setup();
+    logo_box();
+    draw_main_screen();
+    Files.NoteSize = Config->NoteSize;
+    open_notes_db();
+    if (load_file_table() != 0) return 1;
+    if (match_notes() == 1) return 1;
+    redraw_list();
+    return 0;
+}
+} // namespace
+
+int run_program() {
+    int status = 0;
+    if (start_up() == 0) {
+        edit_notes();
+        main_loop();
+    } else {
+        status = 1;
+    }
+    shut_down();
+    terminal_flush();
+    terminal_restore();
+    return status;
+}
+
+} // namespace tvx

@@ -1,0 +1,47 @@
+#include "app/menu_bar.h"
+#include "app/program.h"
+#include "dialogs/critical_error.h"
+#include "dialogs/messages.h"
+#include "editor/edit_view.h"
+#include "editor/list_view.h"
+#include "platform/clock.h"
+#include "platform/critical.h"
+#include "platform/dosfs.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/sound.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "screen/video_setup.h"
+#include "store/config_file.h"
+#include "store/file_table.h"
+
+namespace tvx {
+
+AppState App;
+KeyState Keys;
+MenuState Menu;
+
+void reset_program_state() {
+    release_file_table();
+    Files = FileTableState{};
+    release_config();
+    App = AppState{};
+    Keys = KeyState{};
+    Menu = MenuState{};
+    EditView = EditViewState{};
+    ListView = ListViewState{};
+    Video = VideoState{};
+    CriticalErrorFlag = 0;
+    dialogs_reset();
+    mem_fail_after(-1);
+    dos_reset();
+    critical_reset();
+    keyboard_reset();
+    sound_reset();
+    terminal_reset();
+    video_reset();
+    clock_use_virtual(false);
+}
+
+} // namespace tvx

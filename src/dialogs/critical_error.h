@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+namespace tvx {
+
+extern std::uint8_t CriticalErrorFlag; // 0, 'Y' or 'N'
+
+// Shows the critical-error box for a DOS error code and sets CriticalErrorFlag to 'Y'.
+void critical_error_handler(int dos_code);
+// Installs the handler through the platform's hook, keeping the one in force.
+void install_critical_error_handler();
+void remove_critical_error_handler();
+
+} // namespace tvx

@@ -1,0 +1,5 @@
+#pragma once
+namespace tvx {
+// The start-up box; stays 2.5 s. 0 shown and removed, 1 no buffer.
+int logo_box();
+} // namespace tvx

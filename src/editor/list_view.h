@@ -1,0 +1,18 @@
+#pragma once
+namespace tvx {
+
+struct ListViewState {
+    int RulersShown = 0;
+};
+extern ListViewState ListView;
+
+extern const char RulerText[256]; // 255 characters
+
+void draw_list();
+void redraw_list();
+void blank_rows(int first_row);
+void draw_rulers();
+void toggle_rulers();
+void show_end_of_list();
+
+} // namespace tvx

@@ -1,0 +1,15 @@
+#pragma once
+// Time goes through here so that tests can run the timed waits without sleeping.
+#include <cstdint>
+
+namespace tvx {
+
+// Milliseconds on a monotonic clock (virtual when the virtual clock is in use).
+std::uint64_t clock_now_ms();
+// Waits ms milliseconds; with the virtual clock only the clock moves on.
+void clock_sleep_ms(int ms);
+// Switches the virtual clock on or off; switching it on starts it at 0.
+void clock_use_virtual(bool on);
+bool clock_is_virtual();
+
+} // namespace tvx

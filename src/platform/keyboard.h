@@ -1,0 +1,37 @@
+#pragma once
+// The PC BIOS keyboard, rebuilt on the terminal's input: key words (scan code high byte, ASCII
+// low byte) decoded from the terminal's bytes, and the DOS console character read, both from
+// one queue.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tvx {
+
+// Blocking read of one BIOS key word (flushes the screen first). When the program must end
+// (SIGTERM, SIGHUP, input gone) it returns Esc (0x011B) at once, every time.
+std::uint16_t keyboard_read_word();
+// DOS console character input without echo: the ASCII code of the next key, or 0 and then
+// its scan code on the following call. Returns 27 (Esc) at once when the program must end.
+int console_read_char();
+// Drops whatever is queued (decoder state included).
+void keyboard_reset();
+
+// The decoder, on its own for tests: bytes in, BIOS words out. A sequence that stops part way
+// is completed or resolved when the next bytes come, or by flush_timeout() (the ESC timeout).
+struct KeyDecoder {
+    void feed(const unsigned char *bytes, std::size_t n, std::vector<std::uint16_t> &out);
+    // The ESC timeout ran out: a pending lone ESC is the Esc key; a pending partial sequence
+    // is swallowed.
+    void flush_timeout(std::vector<std::uint16_t> &out);
+    bool pending() const { return !buffer.empty(); }
+    std::string buffer;
+};
+
+// Decodes a whole byte string in one go, as if the timeout ran out at its end.
+std::vector<std::uint16_t> decode_keys(const std::string &bytes);
+
+// Milliseconds the decoder waits for the rest of an escape sequence.
+constexpr int KeyEscTimeoutMs = 25;
+
+} // namespace tvx

@@ -1,0 +1,30 @@
+#include "platform/memory.h"
+
+#include <cstdlib>
+
+namespace tvx {
+namespace {
+int fail_countdown = -1;
+bool fail_every = false;
+} // namespace
+
+void *mem_alloc(std::size_t size) {
+    if (fail_every) return nullptr;
+    if (fail_countdown == 0) {
+        fail_countdown = -1;
+        return nullptr;
+    }
+    if (fail_countdown > 0) --fail_countdown;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void mem_free(void *block) { std::free(block); }
+
+void mem_fail_after(int after) {
+    fail_countdown = after;
+    if (after < 0) fail_every = false;
+}
+
+void mem_fail_always(bool on) { fail_every = on; }
+
+} // namespace tvx

@@ -1,0 +1,18 @@
+#pragma once
+// The one allocation function for the blocks the program can survive not getting
+// (every "Allocation Error" and "Not Enough Memory" path goes through it).
+#include <cstddef>
+
+namespace tvx {
+
+// Returns nullptr when the request is refused.
+void *mem_alloc(std::size_t size);
+void mem_free(void *block);
+
+// Test control: the next `after` requests succeed, the one after them fails,
+// and every later one succeeds again. A negative value turns failing off.
+void mem_fail_after(int after);
+// Every request fails while set (until mem_fail_after(-1)).
+void mem_fail_always(bool on);
+
+} // namespace tvx

@@ -1,0 +1,56 @@
+#pragma once
+// The terminal that stands in for the PC screen and keyboard: raw mode, the alternate screen,
+// the flush of the video grid as ECMA-48 / xterm sequences, the bell, resize, and the restore
+// of the terminal on every way out.
+#include <cstddef>
+#include <string>
+
+namespace tvx {
+
+// Where the terminal's bytes come from and go to: the real tty, or a headless stand-in.
+struct TerminalBackend {
+    virtual ~TerminalBackend() = default;
+    // Reads up to n bytes. timeout_ms < 0 waits for ever. Returns the count, 0 when the
+    // timeout ran out, -1 when the input is gone (end of file, hang-up) or a termination
+    // signal arrived (terminal_termination_requested() then says which).
+    virtual long read_bytes(unsigned char *buffer, std::size_t n, int timeout_ms) = 0;
+    // Writes everything (one write per flush).
+    virtual void write_bytes(const char *data, std::size_t n) = 0;
+    // Current size in cells.
+    virtual void size(int &columns, int &rows) = 0;
+    // The size changed since the last call (SIGWINCH).
+    virtual bool take_resized() = 0;
+    // True when the output is UTF-8 (else line drawing falls back to ACS, the rest to ASCII).
+    virtual bool utf8() = 0;
+    // True when the terminal has an alternate screen (the Linux console has none).
+    virtual bool alternate_screen() = 0;
+};
+
+// Opens the controlling terminal (standard input and output): raw mode, alternate screen,
+// signal handlers for SIGTERM, SIGHUP, SIGWINCH and the crash signals. Returns 0, or 1 when
+// standard input or output is not a terminal (a message has then been written to stderr).
+int terminal_open_tty();
+// Uses the given backend instead (headless tests). The caller keeps it alive.
+void terminal_use_backend(TerminalBackend *backend);
+TerminalBackend *terminal_backend();
+// Puts the terminal back exactly as it was (normal screen, cursor shown, modes reset). Safe to
+// call more than once and from atexit.
+void terminal_restore();
+// Sends the cells of the video grid that changed since the last flush, the cursor and any
+// pending bell, in one write. Called before every key read and every timed wait and at exit.
+void terminal_flush();
+// Rings the bell at the next flush.
+void terminal_bell();
+// Total bytes written to the terminal so far (for the benchmarks).
+std::size_t terminal_bytes_written();
+// SIGTERM or SIGHUP arrived, or the input is gone: the program must end as a confirmed Quit.
+bool terminal_termination_requested();
+void terminal_request_termination();
+// Back to the start state (no backend, nothing shown, no termination pending).
+void terminal_reset();
+
+// Converts host text (UTF-8, possibly invalid) to code page 437 for the screen: characters the
+// code page lacks and invalid bytes become '?'; control characters show as their glyphs.
+std::string host_to_cp437(const std::string &host);
+
+} // namespace tvx

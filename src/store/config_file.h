@@ -1,0 +1,19 @@
+#pragma once
+#include "store/config_block.h"
+
+namespace tvx {
+
+extern const char ConfigFileName[]; // "TAMRO###.CFG"
+
+// Reads the ConfigBlock from ConfigHandle into a new block (replacing Config). A short file
+// fills what it holds over the defaults; damaged fields keep their defaults. 0, or 1 no memory
+// ("1001 - Allocation Error for Config File !" shown).
+int read_config();
+// A new block with the defaults (no file written). 0, or 1 no memory (1001 shown).
+int default_config();
+// Opens "TAMRO###.CFG" of the current directory into ConfigHandle and reads it, or builds the
+// defaults. 0, or 1 no memory.
+int load_config();
+void release_config();
+
+} // namespace tvx

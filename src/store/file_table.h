@@ -1,0 +1,44 @@
+#pragma once
+// The FileTable: one fixed-size FileRecord per file of the listed directory, in display order:
+// a 12-byte name field, a zero byte, NoteSize note bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tvx {
+
+constexpr int NameFieldSize = 12;
+constexpr int NoteOffset = 13;
+
+struct FileTableState {
+    std::uint8_t *storage = nullptr; // first FileRecord; capacity bytes, twice the table size
+    std::size_t capacity = 0;
+    std::size_t table_size = 0; // EntryCount * RecordSize
+    std::size_t EntryCount = 0;
+    int RecordSize = 0;
+    int NoteSize = 0; // the note length in use, 1 to 255
+    std::uint64_t DirectorySize = 0;
+
+    std::uint8_t *record(std::size_t index) const { return storage + index * RecordSize; }
+    std::uint8_t *note(std::size_t index) const { return record(index) + NoteOffset; }
+    // Just past the last record; nullptr when the table is empty.
+    std::uint8_t *TableEnd() const { return EntryCount ? storage + table_size : nullptr; }
+};
+
+extern FileTableState Files;
+
+// The name field of a DOS name: "AB.X" -> A B, six spaces, '.', X, NUL, NUL.
+void make_name_field(const char *dos_name, std::uint8_t field[NameFieldSize]);
+// The DOS name back from a name field ("" for a "< Deleted > " record).
+std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]);
+extern const char DeletedNameField[NameFieldSize + 1]; // "< Deleted > "
+
+// Rebuilds the table from the current directory; 0, or 1 after a reported failure (table
+// empty). Leaves the status box open on success.
+int load_file_table();
+// Releases the storage; the table is empty.
+void release_file_table();
+// The record under the list cursor, or -1 with an empty table.
+long current_record_index();
+
+} // namespace tvx

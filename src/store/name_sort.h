@@ -1,0 +1,16 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace tvx {
+
+// Sorts the FileTable's records in place by the key of order (low byte): 3 extension (bytes
+// 9-11), 2 base name (bytes 0-7), anything else the whole name field (bytes 0-11). The order
+// is exactly that of the stable bubble sort over unsigned key bytes.
+void sort_file_table(int order);
+// The same over any array of records (count records of record_size bytes).
+void sort_records(std::uint8_t *records, std::size_t count, int record_size, int order);
+// The re-sort of the dialogs: status box " Sorting  ", sort, reset_edit_view, ListChanged.
+void resort_file_table(int order);
+
+} // namespace tvx

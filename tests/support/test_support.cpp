@@ -1,0 +1,106 @@
+#include "support/test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/program.h"
+#include "platform/clock.h"
+#include "platform/terminal.h"
+
+namespace tvx::test {
+namespace {
+
+void remove_tree(const std::string &path) {
+    DIR *d = opendir(path.c_str());
+    if (d) {
+        while (dirent *e = readdir(d)) {
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+            std::string p = path + "/" + e->d_name;
+            struct stat st{};
+            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                chmod(p.c_str(), 0700);
+                remove_tree(p);
+            } else {
+                unlink(p.c_str());
+            }
+        }
+        closedir(d);
+    }
+    rmdir(path.c_str());
+}
+
+std::unique_ptr<HeadlessTerminal> current_terminal;
+
+} // namespace
+
+TempDir::TempDir() {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) old_cwd = cwd;
+    const char *base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tamrovex-test-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) std::abort();
+    path = buf.data();
+    if (chdir(path.c_str()) != 0) std::abort();
+}
+
+TempDir::~TempDir() {
+    if (!old_cwd.empty() && chdir(old_cwd.c_str()) != 0) {
+    }
+    chmod(path.c_str(), 0700);
+    remove_tree(path);
+}
+
+void TempDir::write(const std::string &name, const std::string &bytes) const {
+    std::ofstream f(sub(name), std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir::read(const std::string &name) const {
+    std::ifstream f(sub(name), std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool TempDir::exists(const std::string &name) const {
+    struct stat st{};
+    return lstat(sub(name).c_str(), &st) == 0;
+}
+
+HeadlessTerminal &fresh_program(std::vector<std::string> script) {
+    reset_program_state();
+    clock_use_virtual(true);
+    current_terminal = std::make_unique<HeadlessTerminal>();
+    current_terminal->script = std::move(script);
+    terminal_use_backend(current_terminal.get());
+    return *current_terminal;
+}
+
+SessionResult run_session(const std::vector<std::string> &script,
+                          std::function<void(std::size_t, const ScreenSnapshot &)> on_key) {
+    SessionResult result;
+    HeadlessTerminal &term = fresh_program(script);
+    term.on_key_read = [&](std::size_t index, const ScreenSnapshot &s) {
+        result.screens.push_back(s);
+        if (on_key) on_key(index, s);
+    };
+    result.status = run_program();
+    result.final_screen = term.last;
+    result.beeps = term.last.beeps;
+    return result;
+}
+
+std::string row_text(const ScreenSnapshot &s, int row) { return s.text(0, row, 80); }
+
+} // namespace tvx::test

@@ -1,0 +1,49 @@
+#pragma once
+// Shared pieces of the tests: a temporary directory to work in, and whole program sessions
+// driven by keys through the headless terminal.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+
+namespace tvx::test {
+
+// Creates a fresh temporary directory and makes it the current directory; removes it and
+// goes back on destruction.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string path;
+    std::string old_cwd;
+
+    // Writes a file (relative to path) with the given bytes.
+    void write(const std::string &name, const std::string &bytes) const;
+    std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+    std::string sub(const std::string &name) const { return path + "/" + name; }
+};
+
+// Puts every subsystem back to a fresh process's state, with a virtual clock and a headless
+// terminal of the given script; the returned terminal stays valid until the next call.
+HeadlessTerminal &fresh_program(std::vector<std::string> script = {});
+
+struct SessionResult {
+    int status = -1;
+    std::vector<ScreenSnapshot> screens; // one per key read, before the key
+    ScreenSnapshot final_screen;         // the grid as it was at the end
+    std::vector<int> beeps;
+};
+
+// Runs the whole program in the current directory with the script. on_key, when given, is
+// called at every key read (index of the key about to be read).
+SessionResult run_session(const std::vector<std::string> &script,
+                          std::function<void(std::size_t, const ScreenSnapshot &)> on_key = {});
+
+// Text of a row of a snapshot, code page 437 bytes.
+std::string row_text(const ScreenSnapshot &s, int row);
+
+} // namespace tvx::test
