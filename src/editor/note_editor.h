@@ -1,9 +1,12 @@
 #pragma once
 namespace tvx {
 
+// The editor loop; returns on Esc.
 void edit_notes();
 // Key operations.
 void type_char(int c);
+// Insert mode: makes room at the cursor; false (after a 900 Hz beep) when the note's last
+// character is not a blank.
 bool open_gap();
 void toggle_insert();
 void delete_char();

@@ -27,6 +27,10 @@ std::string dos_name_for(const std::string &host_name);
 // The mangled (hash2) name; keep_case hashes the name as it is (the collision rule).
 std::string dos_mangle(const std::string &host_name, bool keep_case);
 bool dos_is_valid_83(const std::string &host_name);
+// The DOS names of a directory's host names, given in byte order, with the collision rule:
+// the name that already equals its DOS name keeps it, else the first; the others are hashed
+// with their case kept and the last digit stepped until the name is free.
+std::vector<std::string> dos_names_for_directory(const std::vector<std::string> &sorted_names);
 
 // Find first / find next over the current directory, attribute mask 6: every regular file
 // (and link to one), hidden and system ones included, never a directory. Entries come in byte
@@ -51,6 +55,8 @@ long dos_read(int handle, void *buffer, std::size_t n);
 // Bytes written (short on a full disk); -1 on failure.
 long dos_write(int handle, const void *buffer, std::size_t n);
 int dos_close(int handle);
+// Moves the position (whence as lseek); the new position, or -1.
+long long dos_seek(int handle, long long offset, int whence);
 // Reads the rest of the file from the handle's position.
 int dos_read_all(int handle, std::string &out);
 
@@ -87,7 +93,12 @@ std::string dos_volume_label();
 // The DOS packing of a host time (local time; years before 1980 show as 1980).
 void dos_pack_time(long long unix_seconds, std::uint16_t &date, std::uint16_t &time);
 
-// Back to the start state (no listing, no open handles).
+// Back to the start state (no listing, no open handles, no injected error).
 void dos_reset();
+
+// Test hook: the next write (dos_write, or the data write of dos_replace_file) fails with
+// errno_value as the host would report it: ENOSPC gives a short write, EROFS and EIO a
+// critical error. 0 cancels.
+void dos_inject_write_error(int errno_value);
 
 } // namespace tvx

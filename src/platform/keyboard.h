@@ -17,9 +17,14 @@ int console_read_char();
 // Drops whatever is queued (decoder state included).
 void keyboard_reset();
 
+// A typed character that code page 437 lacks: ASCII 0 and scan code 0, a key nothing acts on.
+constexpr std::uint16_t KeyRefused = 0x0000;
+
 // The decoder, on its own for tests: bytes in, BIOS words out. A sequence that stops part way
 // is completed or resolved when the next bytes come, or by flush_timeout() (the ESC timeout).
 struct KeyDecoder {
+    // ESC [ 25 ~ to ESC [ 34 ~ are Shift-F1 to F8 on the Linux console, Shift-F3 to F10 (rxvt).
+    bool linux_console = false;
     void feed(const unsigned char *bytes, std::size_t n, std::vector<std::uint16_t> &out);
     // The ESC timeout ran out: a pending lone ESC is the Esc key; a pending partial sequence
     // is swallowed.

@@ -46,6 +46,8 @@ std::size_t terminal_bytes_written();
 // SIGTERM or SIGHUP arrived, or the input is gone: the program must end as a confirmed Quit.
 bool terminal_termination_requested();
 void terminal_request_termination();
+// The open tty is the Linux console (TERM=linux): no alternate screen, its own key sequences.
+bool terminal_linux_console();
 // Back to the start state (no backend, nothing shown, no termination pending).
 void terminal_reset();
 

@@ -78,6 +78,8 @@ bool TempDir::exists(const std::string &name) const {
     return lstat(sub(name).c_str(), &st) == 0;
 }
 
+void TempDir::mkdir(const std::string &name) const { ::mkdir(sub(name).c_str(), 0755); }
+
 HeadlessTerminal &fresh_program(std::vector<std::string> script) {
     reset_program_state();
     clock_use_virtual(true);

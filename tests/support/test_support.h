@@ -24,6 +24,7 @@ struct TempDir {
     void write(const std::string &name, const std::string &bytes) const;
     std::string read(const std::string &name) const;
     bool exists(const std::string &name) const;
+    void mkdir(const std::string &name) const;
     std::string sub(const std::string &name) const { return path + "/" + name; }
 };
 

@@ -1,0 +1,335 @@
+#include "editor/note_editor.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/menu_bar.h"
+#include "app/menu_dispatch.h"
+#include "dialogs/messages.h"
+#include "editor/edit_view.h"
+#include "editor/list_view.h"
+#include "platform/video.h"
+#include "screen/text_output.h"
+#include "screen/video_setup.h"
+#include "store/config_block.h"
+#include "store/file_table.h"
+#include "store/notes_db.h"
+
+namespace tvx {
+namespace {
+
+constexpr int FirstNoteColumn = 17;
+constexpr int LastNoteColumn = 75;
+constexpr int LastListRow = 18;
+constexpr int PageStep = 18;
+
+void refuse() {
+    beep(100);
+}
+
+void put_in(const ColourPair &c, int column, int row, const char *text) {
+    put_text(column, row, c.foreground, c.background, text);
+}
+
+// Double horizontal frame line cells (code 205) on the bottom frame row.
+void frame_line(int column, int count) {
+    char line[32];
+    std::memset(line, 205, static_cast<std::size_t>(count));
+    line[count] = '\0';
+    put_in(Config->PrimaryWindowColor, column, 23, line);
+}
+
+void draw_counter(const ColourPair &c, const char *format) {
+    put_textf(75, 2, c.foreground, c.background, format, static_cast<short>(EditView.NotePosition));
+}
+
+std::size_t current_record() {
+    return EditView.TopRecord + EditView.CursorRow;
+}
+
+bool on_last_record() {
+    return current_record() + 1 >= Files.EntryCount;
+}
+
+// The note bytes of the record under the cursor, or nullptr when there is none.
+std::uint8_t *current_note() {
+    if (Files.EntryCount == 0 || current_record() >= Files.EntryCount) return nullptr;
+    return Files.note(current_record());
+}
+
+// Back to the first note character with no scroll.
+void column_home() {
+    EditView.CursorColumn = FirstNoteColumn;
+    EditView.NotePosition = 1;
+    EditView.ScrollOffset = 0;
+}
+
+void act_on_ascii(int code) {
+    switch (code) {
+    case 8: backspace_char(); break;
+    case 13: next_line(); break;
+    case 18: toggle_rulers(); break;
+    case 27:
+        cursor_off();
+        highlight_title(Menu.CurrentMenu);
+        show_footer(0);
+        break;
+    default: type_char(code); break;
+    }
+}
+
+void act_on_scan(int code) {
+    switch (code) {
+    case 46:
+        cancel_edits();
+        move_text_cursor();
+        break;
+    case 60: save_notes(0); break;
+    case 61: break;
+    case 62: break;
+    case 71: note_home(); break;
+    case 72: line_up(); break;
+    case 73: page_up(); break;
+    case 75: cursor_left(); break;
+    case 77: cursor_right(); break;
+    case 79: note_end(); break;
+    case 80: line_down(); break;
+    case 81: page_down(); break;
+    case 82: toggle_insert(); break;
+    case 83: delete_char(); break;
+    case 117: list_bottom(); break;
+    case 119: list_top(); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void move_text_cursor() {
+    set_cursor_position(EditView.CursorColumn + 1, EditView.CursorRow + 4);
+}
+
+void edit_notes() {
+    normal_title(Menu.CurrentMenu);
+    cursor_on();
+    move_text_cursor();
+    draw_counter(Config->BorderColor, "%-3hd");
+    for (;;) {
+        Keys.LastKey = static_cast<std::uint16_t>(read_key());
+        frame_line(31, 17);
+        draw_counter(Config->ConstantColor, "%-3hd");
+        if (Keys.KeyAscii == 0)
+            act_on_scan(Keys.KeyScan);
+        else
+            act_on_ascii(Keys.KeyAscii);
+        draw_counter(Config->ConstantColor, "%-4hd");
+        if (Keys.KeyAscii == 27) return;
+    }
+}
+
+void type_char(int c) {
+    if (Files.EntryCount == 0) return refuse();
+    if (EditView.InsertMode == 1 && !open_gap()) return;
+    std::uint8_t *note = current_note();
+    if (!note || EditView.NotePosition > Files.NoteSize) return refuse();
+    note[EditView.NotePosition - 1] = static_cast<std::uint8_t>(c);
+    if (EditView.CursorColumn == LastNoteColumn) {
+        if (EditView.NotePosition == Files.NoteSize) {
+            redraw_list();
+            beep(100);
+            return;
+        }
+        ++EditView.NotePosition;
+        ++EditView.ScrollOffset;
+        redraw_list();
+        return;
+    }
+    const ColourPair &text = Config->TextColor;
+    video_memory()[(3 + EditView.CursorRow) * VideoColumns + EditView.CursorColumn] =
+        static_cast<std::uint16_t>(attribute_of(text.foreground, text.background) << 8 |
+                                   static_cast<std::uint8_t>(c));
+    put_in(Config->ConstantColor, 66, 23, "Esc-Exit");
+    ++EditView.NotePosition;
+    ++EditView.CursorColumn;
+    move_text_cursor();
+}
+
+bool open_gap() {
+    std::uint8_t *note = current_note();
+    const int size = Files.NoteSize;
+    if (!note || note[size - 1] != ' ') {
+        beep(900);
+        return false;
+    }
+    const int pos = EditView.NotePosition;
+    if (pos < size) {
+        std::memmove(note + pos, note + pos - 1, static_cast<std::size_t>(size - pos));
+        note[pos - 1] = ' ';
+    }
+    redraw_list();
+    return true;
+}
+
+void toggle_insert() {
+    if (EditView.InsertMode == 0) {
+        EditView.InsertMode = 1;
+        put_in(Config->ConstantColor, 3, 23, " INSERT ");
+    } else {
+        EditView.InsertMode = 0;
+        frame_line(3, 8);
+    }
+}
+
+void delete_char() {
+    std::uint8_t *note = current_note();
+    const int size = Files.NoteSize;
+    const int pos = EditView.NotePosition;
+    if (note && pos <= size) {
+        std::memmove(note + pos - 1, note + pos, static_cast<std::size_t>(size - pos));
+        note[size - 1] = ' ';
+    }
+    redraw_list();
+}
+
+void backspace_char() {
+    if (EditView.NotePosition == 1) return refuse();
+    std::uint8_t *note = current_note();
+    if (EditView.CursorColumn == FirstNoteColumn) {
+        if (note) note[EditView.NotePosition - 2] = ' ';
+        --EditView.NotePosition;
+        --EditView.ScrollOffset;
+        redraw_list();
+        return;
+    }
+    --EditView.CursorColumn;
+    move_text_cursor();
+    if (note) note[EditView.NotePosition - 2] = ' ';
+    --EditView.NotePosition;
+    redraw_list();
+}
+
+void cursor_right() {
+    if (Files.EntryCount == 0 || EditView.NotePosition > Files.NoteSize) return refuse();
+    if (EditView.CursorColumn == LastNoteColumn) {
+        if (EditView.NotePosition != Files.NoteSize) {
+            ++EditView.NotePosition;
+            ++EditView.ScrollOffset;
+        }
+        redraw_list();
+        return;
+    }
+    ++EditView.CursorColumn;
+    ++EditView.NotePosition;
+    move_text_cursor();
+}
+
+void cursor_left() {
+    if (EditView.NotePosition == 1) return refuse();
+    --EditView.NotePosition;
+    if (EditView.CursorColumn == FirstNoteColumn) {
+        --EditView.ScrollOffset;
+        redraw_list();
+        return;
+    }
+    --EditView.CursorColumn;
+    move_text_cursor();
+}
+
+void line_down() {
+    if (Files.EntryCount == 0) return refuse();
+    if (on_last_record()) return show_end_of_list();
+    if (EditView.CursorRow == LastListRow) {
+        ++EditView.TopRecord;
+        redraw_list();
+        return;
+    }
+    ++EditView.CursorRow;
+    move_text_cursor();
+}
+
+void line_up() {
+    if (Files.EntryCount == 0) return refuse();
+    if (EditView.CursorRow == 0) {
+        if (EditView.TopRecord == 0) return refuse();
+        --EditView.TopRecord;
+        redraw_list();
+        return;
+    }
+    --EditView.CursorRow;
+    move_text_cursor();
+}
+
+void page_down() {
+    if (Files.EntryCount == 0) return refuse();
+    if (EditView.CursorRow > 0) {
+        EditView.TopRecord = current_record();
+        EditView.CursorRow = 0;
+    } else {
+        // Fewer than 18 records below: stay, silently.
+        if (EditView.TopRecord + PageStep >= Files.EntryCount) return;
+        EditView.TopRecord += PageStep;
+    }
+    redraw_list();
+    move_text_cursor();
+}
+
+void page_up() {
+    if (Files.EntryCount == 0) return refuse();
+    const std::size_t current = current_record();
+    EditView.TopRecord = current < PageStep ? 0 : current - PageStep;
+    EditView.CursorRow = 0;
+    redraw_list();
+    move_text_cursor();
+}
+
+void note_home() {
+    column_home();
+    move_text_cursor();
+    redraw_list();
+}
+
+void note_end() {
+    const int size = Files.NoteSize;
+    if (Files.EntryCount == 0 || EditView.NotePosition == size) return refuse();
+    if (size > 59) {
+        EditView.CursorColumn = LastNoteColumn;
+        EditView.ScrollOffset = size - 59;
+    } else {
+        EditView.CursorColumn = 16 + size;
+        EditView.ScrollOffset = 0;
+    }
+    EditView.NotePosition = size;
+    move_text_cursor();
+    redraw_list();
+}
+
+void next_line() {
+    if (Files.EntryCount == 0) return refuse();
+    if (on_last_record()) return show_end_of_list();
+    if (EditView.CursorRow == LastListRow)
+        ++EditView.TopRecord;
+    else
+        ++EditView.CursorRow;
+    column_home();
+    move_text_cursor();
+    redraw_list();
+}
+
+void list_top() {
+    EditView.TopRecord = 0;
+    EditView.CursorRow = 0;
+    column_home();
+    move_text_cursor();
+    redraw_list();
+}
+
+void list_bottom() {
+    if (Files.EntryCount <= 19) return refuse();
+    EditView.TopRecord = Files.EntryCount - 19;
+    EditView.CursorRow = LastListRow;
+    column_home();
+    move_text_cursor();
+    redraw_list();
+}
+
+} // namespace tvx

@@ -1,0 +1,368 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/video.h"
+
+namespace tvx {
+namespace {
+
+constexpr std::uint16_t BlankCell = VideoStartupAttribute << 8 | ' ';
+constexpr char SmallNotice[] = "TAMROVEX Plus needs a window of at least 80 x 25 - please enlarge it";
+
+// Set from signal handlers.
+volatile std::sig_atomic_t SignalTermination = 0;
+volatile std::sig_atomic_t SignalResized = 0;
+volatile std::sig_atomic_t TtyOpen = 0;
+
+// The real terminal on standard input and output.
+struct TtyState {
+    termios saved{};
+    bool alternate = false;
+    bool linux_console = false;
+    bool utf8 = false;
+    int wake[2] = {-1, -1}; // self-pipe: the signal handlers wake a waiting read
+    char restore[64] = {};
+    std::size_t restore_length = 0;
+};
+TtyState Tty;
+
+// What the terminal shows of the grid, and the modes it is in.
+struct TerminalState {
+    TerminalBackend *backend = nullptr;
+    std::array<std::uint16_t, VideoCells> shown{};
+    std::bitset<VideoCells> plain; // a blank in the terminal's own colours
+    bool repaint = true;
+    bool notice = false;
+    int attr = -1;             // colours in effect; -1 after SGR 0
+    int column = -1, row = -1; // terminal cursor; -1 when not known
+    int cursor_shown = -1;     // DECTCEM state; -1 when not known
+    bool bell = false;
+    bool termination = false;
+    std::size_t bytes = 0;
+
+    TerminalState() { forget_screen(); }
+    // A new terminal: it was cleared to its own colours, nothing else is known.
+    void forget_screen() {
+        shown.fill(BlankCell);
+        plain.set();
+        forget_modes();
+    }
+    // Everything must be sent again (a resize).
+    void forget_modes() {
+        repaint = true;
+        notice = false;
+        attr = column = row = cursor_shown = -1;
+    }
+};
+TerminalState Term;
+
+void write_all(int fd, const char *data, std::size_t n) {
+    while (n > 0) {
+        ssize_t k = ::write(fd, data, n);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += k;
+        n -= static_cast<std::size_t>(k);
+    }
+}
+
+void wake_reader() {
+    int saved = errno;
+    if (Tty.wake[1] >= 0) {
+        char b = 0;
+        ssize_t k = ::write(Tty.wake[1], &b, 1);
+        (void)k;
+    }
+    errno = saved;
+}
+
+void on_termination(int) {
+    SignalTermination = 1;
+    wake_reader();
+}
+
+void on_resize(int) {
+    SignalResized = 1;
+    wake_reader();
+}
+
+// Restores the terminal with async-signal-safe calls, then dies of the signal as it would have.
+void on_crash(int sig) {
+    if (TtyOpen) {
+        write_all(STDOUT_FILENO, Tty.restore, Tty.restore_length);
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.saved);
+        TtyOpen = 0;
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+bool locale_is_utf8() {
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *v = std::getenv(name);
+        if (!v || !*v) continue;
+        std::string s(v);
+        for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
+    }
+    return false;
+}
+
+struct TtyBackend : TerminalBackend {
+    long read_bytes(unsigned char *buffer, std::size_t n, int timeout_ms) override {
+        for (;;) {
+            if (SignalTermination) return -1;
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {Tty.wake[0], POLLIN, 0}};
+            int r = poll(fds, Tty.wake[0] >= 0 ? 2 : 1, timeout_ms);
+            if (r < 0 && errno != EINTR) break;
+            if (r == 0) return 0;
+            if (r < 0 || fds[1].revents) {
+                char drain[16];
+                while (Tty.wake[0] >= 0 && ::read(Tty.wake[0], drain, sizeof drain) > 0) {
+                }
+                if (SignalTermination) return -1;
+                if (SignalResized) return 0; // the caller flushes: the resize is drawn
+                continue;
+            }
+            ssize_t k = ::read(STDIN_FILENO, buffer, n);
+            if (k > 0) return k;
+            if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            break; // end of file, EIO: the terminal is gone
+        }
+        terminal_request_termination();
+        return -1;
+    }
+    void write_bytes(const char *data, std::size_t n) override { write_all(STDOUT_FILENO, data, n); }
+    void size(int &columns, int &rows) override {
+        winsize ws{};
+        bool ok = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0;
+        columns = ok ? ws.ws_col : VideoColumns;
+        rows = ok ? ws.ws_row : VideoRows;
+    }
+    bool take_resized() override {
+        bool was = SignalResized;
+        SignalResized = 0;
+        return was;
+    }
+    bool utf8() override { return Tty.utf8; }
+    bool alternate_screen() override { return Tty.alternate; }
+};
+TtyBackend TtyTerminal;
+
+void emit(const std::string &out) {
+    if (out.empty() || !Term.backend) return;
+    Term.backend->write_bytes(out.data(), out.size());
+    Term.bytes += out.size();
+}
+
+void move_to(std::string &out, int column, int row) {
+    if (Term.column == column && Term.row == row) return;
+    out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+    Term.column = column;
+    Term.row = row;
+}
+
+// PC colour numbers to ANSI ones: red and blue change places.
+constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Sends the SGR for a PC attribute, only the parts that change.
+void set_colours(std::string &out, int attr) {
+    if (attr == Term.attr) return;
+    int fg = attr & 15, bg = attr >> 4 & 15;
+    bool known = Term.attr >= 0, blink = bg >= 8, was_blink = known && (Term.attr & 0x80);
+    std::string sgr;
+    auto add = [&](int v) {
+        if (!sgr.empty()) sgr += ';';
+        sgr += std::to_string(v);
+    };
+    if (!known) add(0);
+    if (blink && !was_blink) add(5);
+    if (!blink && was_blink) add(25);
+    if (!known || (Term.attr & 15) != fg) add(fg < 8 ? 30 + AnsiColour[fg] : 90 + AnsiColour[fg - 8]);
+    if (!known || (Term.attr >> 4 & 7) != (bg & 7)) add(40 + AnsiColour[bg & 7]);
+    out += "\x1b[" + sgr + 'm';
+    Term.attr = attr;
+}
+
+void put_cell(std::string &out, int index, std::uint16_t cell, bool utf8, bool &acs) {
+    int column = index % VideoColumns, row = index / VideoColumns;
+    move_to(out, column, row);
+    set_colours(out, cell >> 8);
+    auto ch = static_cast<std::uint8_t>(cell & 0xFF);
+    if (utf8) {
+        out += cp437_utf8(ch);
+    } else {
+        Cp437Fallback f = cp437_fallback(ch);
+        if (f.acs != acs) out += f.acs ? "\x1b(0" : "\x1b(B";
+        acs = f.acs;
+        out += f.ch;
+    }
+    // After the last column the terminal may wait to wrap: say the place is unknown.
+    Term.column = column + 1 < VideoColumns ? column + 1 : -1;
+}
+
+void set_cursor_shown(std::string &out, bool shown) {
+    if (Term.cursor_shown == static_cast<int>(shown)) return;
+    out += shown ? "\x1b[?25h" : "\x1b[?25l";
+    Term.cursor_shown = shown;
+}
+
+void clear_screen(std::string &out) {
+    out += "\x1b[0m\x1b[2J";
+    Term.attr = Term.column = Term.row = -1;
+}
+
+} // namespace
+
+int terminal_open_tty() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("TAMROVEX Plus must be run in a terminal.\n", stderr);
+        return 1;
+    }
+    if (!TtyOpen) {
+        if (tcgetattr(STDIN_FILENO, &Tty.saved) != 0) {
+            std::fprintf(stderr, "TAMROVEX Plus: cannot set up the terminal: %s\n",
+                         std::strerror(errno));
+            return 1;
+        }
+        const char *term = std::getenv("TERM");
+        Tty.linux_console = term && std::strcmp(term, "linux") == 0;
+        Tty.alternate = !Tty.linux_console;
+        Tty.utf8 = locale_is_utf8();
+        if (Tty.wake[0] < 0 && pipe2(Tty.wake, O_CLOEXEC | O_NONBLOCK) != 0)
+            Tty.wake[0] = Tty.wake[1] = -1;
+        std::snprintf(Tty.restore, sizeof Tty.restore, "\x1b[0m\x1b(B\x1b[?25h%s",
+                      Tty.alternate ? "\x1b[?1049l" : "");
+        Tty.restore_length = std::strlen(Tty.restore);
+
+        termios raw = Tty.saved;
+        raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+        raw.c_oflag &= ~OPOST;
+        raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+        TtyOpen = 1;
+
+        struct sigaction sa{};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sa.sa_handler = on_termination;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+        sa.sa_handler = on_resize;
+        sigaction(SIGWINCH, &sa, nullptr);
+        sa.sa_handler = on_crash;
+        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+        static bool registered = false;
+        if (!registered) std::atexit(terminal_restore);
+        registered = true;
+    }
+    terminal_use_backend(&TtyTerminal);
+    if (Tty.alternate) emit("\x1b[?1049h");
+    return 0;
+}
+
+void terminal_use_backend(TerminalBackend *backend) {
+    Term.backend = backend;
+    Term.forget_screen();
+}
+
+TerminalBackend *terminal_backend() { return Term.backend; }
+
+bool terminal_linux_console() { return TtyOpen && Tty.linux_console; }
+
+void terminal_restore() {
+    if (!TtyOpen) return;
+    write_all(STDOUT_FILENO, Tty.restore, Tty.restore_length);
+    Term.bytes += Tty.restore_length;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.saved);
+    TtyOpen = 0;
+    if (Term.backend == &TtyTerminal) Term.backend = nullptr;
+}
+
+void terminal_flush() {
+    TerminalBackend *b = Term.backend;
+    if (!b) return;
+    std::string out;
+    if (b->take_resized()) Term.forget_modes();
+    if (video_take_clear_default()) {
+        Term.shown.fill(BlankCell);
+        Term.plain.set();
+        Term.repaint = true;
+    }
+    if (video_take_invalidate()) Term.repaint = true;
+
+    int columns = 0, rows = 0;
+    b->size(columns, rows);
+    if (columns < VideoColumns || rows < VideoRows) {
+        if (!Term.notice) {
+            clear_screen(out);
+            out += "\x1b[H";
+            out.append(SmallNotice, std::min<std::size_t>(std::strlen(SmallNotice), columns));
+            Term.column = Term.row = -1;
+            set_cursor_shown(out, false);
+            Term.notice = true;
+        }
+        Term.repaint = true; // the grid comes back whole once the window is large enough
+    } else {
+        if (Term.repaint) clear_screen(out);
+        const std::uint16_t *grid = video_memory();
+        bool utf8 = b->utf8(), acs = false;
+        for (int i = 0; i < VideoCells; ++i) {
+            bool changed = grid[i] != Term.shown[i];
+            if (!changed && !(Term.repaint && !Term.plain[i])) continue;
+            put_cell(out, i, grid[i], utf8, acs);
+            Term.shown[i] = grid[i];
+            Term.plain[i] = false;
+        }
+        if (acs) out += "\x1b(B";
+        Term.repaint = false;
+        Term.notice = false;
+
+        int column = video_cursor_column1() - 1, row = video_cursor_row1() - 1;
+        bool visible = video_cursor_visible() && column >= 0 && column < VideoColumns &&
+                       row >= 0 && row < VideoRows;
+        if (visible) move_to(out, column, row);
+        set_cursor_shown(out, visible);
+    }
+    if (Term.bell) out += '\a';
+    Term.bell = false;
+    emit(out);
+}
+
+void terminal_bell() { Term.bell = true; }
+
+std::size_t terminal_bytes_written() { return Term.bytes; }
+
+bool terminal_termination_requested() { return Term.termination || SignalTermination; }
+
+void terminal_request_termination() { Term.termination = true; }
+
+void terminal_reset() {
+    Term = TerminalState{};
+    SignalTermination = 0;
+    SignalResized = 0;
+}
+
+} // namespace tvx

@@ -1,0 +1,105 @@
+#include "screen/video_setup.h"
+
+#include "platform/video.h"
+
+namespace tvx {
+
+VideoState Video;
+
+namespace {
+
+// The emulated display is a VGA in colour text mode: the BIOS keeps the rows and the
+// character height.
+void detect_adapter() {
+    Video.ega_active = 0;
+    Video.vga_active = 1;
+    Video.bios_rows = Video.ega_active || Video.vga_active ? 1 : 0;
+}
+
+// Mode 3, 80 columns, page 0 displayed; the grid is the emulated page 0.
+int read_video_mode() {
+    Video.mode = VideoMode;
+    Video.grid = video_memory();
+    Video.page = 0;
+    return Video.mode;
+}
+
+bool inside_grid(int row, int column) {
+    return row >= 0 && row < VideoRows && column >= 0 && column < VideoColumns;
+}
+
+} // namespace
+
+int video_setup() {
+    detect_adapter();
+    int mode = read_video_mode();
+    Video.startup_start = VideoStartupCursorStart;
+    Video.startup_end = VideoStartupCursorEnd;
+    Video.columns = VideoColumns;
+    Video.page_size = 4096; // the BIOS page size of an 80 x 25 text mode
+    Video.rows = Video.page_size / (2 * Video.columns);
+    Video.cursor_shape = get_cursor_shape();
+    Video.mono = (mode == 7 || mode == 15) ? 1 : 0;
+    Video.char_height = Video.bios_rows ? 16 : (Video.mono ? 14 : 8);
+    return mode;
+}
+
+std::uint16_t get_cursor_shape() {
+    return video_get_cursor_shape();
+}
+
+void set_cursor_shape(std::uint8_t start, std::uint8_t end) {
+    if (start == 0 && end == 0) {
+        video_set_cursor_shape(0x21, 0x00);
+        Video.cursor_shape = 0;
+        return;
+    }
+    std::uint8_t ch = start;
+    std::uint8_t cl = end;
+    if (Video.ega_active && Video.rows != 25)
+        cl = end < Video.char_height - 1 ? static_cast<std::uint8_t>(end + 1) : 0;
+    video_set_cursor_shape(ch, cl);
+    Video.cursor_shape = static_cast<std::uint16_t>(start << 8 | end);
+}
+
+void cursor_off() {
+    if (Video.cursor_shape == 0) return;
+    Video.saved_shape = get_cursor_shape();
+    if (Video.saved_shape != 0) set_cursor_shape(0, 0);
+}
+
+void cursor_on() {
+    if (Video.saved_shape == 0)
+        set_cursor_shape(Video.startup_start, Video.startup_end);
+    else
+        set_cursor_shape(static_cast<std::uint8_t>(Video.saved_shape >> 8),
+                         static_cast<std::uint8_t>(Video.saved_shape & 0xFF));
+}
+
+void set_cursor_position(int column1, int row1) {
+    video_set_cursor_position(column1, row1);
+}
+
+// Cells outside the 80 x 25 grid are neither read nor written; their buffer places are
+// still taken, so the buffer keeps the layout of the whole rectangle.
+void save_area(int top, int bottom, int left, int right, std::uint16_t *buffer) {
+    if (!Video.grid || !buffer || bottom < top || right < left) return;
+    std::uint16_t *out = buffer;
+    for (int row = top; row <= bottom; ++row)
+        for (int column = left; column <= right; ++column, ++out)
+            if (inside_grid(row, column)) *out = Video.grid[row * 80 + column];
+}
+
+void restore_area(int top, int bottom, int left, int right, const std::uint16_t *buffer) {
+    if (!Video.grid || !buffer || bottom < top || right < left) return;
+    const std::uint16_t *in = buffer;
+    for (int row = top; row <= bottom; ++row)
+        for (int column = left; column <= right; ++column, ++in)
+            if (inside_grid(row, column)) Video.grid[row * 80 + column] = *in;
+}
+
+void clear_screen() {
+    video_clear_default();
+}
+
+} // namespace tvx

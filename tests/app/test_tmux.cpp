@@ -1,0 +1,97 @@
+// The real binary in a real terminal: tmux runs it, send-keys types, capture-pane reads.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "support/test_support.h"
+#include "support/tmux.h"
+
+namespace tvx::test {
+namespace {
+
+struct RealTerminal : ::testing::Test {
+    TempDir dir;
+    void SetUp() override {
+        if (!Tmux::available() || tamrovex_binary().empty()) GTEST_SKIP() << "no tmux or binary";
+        dir.mkdir("work");
+        dir.write("work/alpha.txt", "a");
+        dir.write("work/beta.doc", "bb");
+        dir.write("work/README", "r");
+    }
+    // Runs the program in the directory between two stty reads, then waits.
+    std::string command() const {
+        return "cd " + shell_quote(dir.sub("work")) +
+               " && echo BEFORE-RUN && stty -a > ../stty.before && sh -c 'echo $$ > ../tvx.pid; exec \"$0\"' " +
+               shell_quote(tamrovex_binary()) + "; echo EXIT=$?; stty -a > ../stty.after; sleep 60";
+    }
+};
+
+TEST_F(RealTerminal, LogoMainScreenQuitAndTheTerminalComesBack) {
+    Tmux t(command());
+    ASSERT_TRUE(t.wait_for("T A M R O V E X")) << t.screen_text();
+    EXPECT_NE(t.screen_text().find("Version 3.01"), std::string::npos);
+    ASSERT_TRUE(t.wait_for("Esc-Menu")) << t.screen_text();
+    ASSERT_TRUE(t.wait_gone("Version 3.01")) << t.screen_text();
+
+    std::vector<std::string> lines = t.screen();
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_NE(lines[0].find("File"), std::string::npos);
+    EXPECT_NE(lines[0].find("TAMROVEX Plus"), std::string::npos);
+    EXPECT_EQ(lines[1].substr(0, 3), "╒");
+    // The list: name field at columns 2-13, the triangle at 15, the note window after it.
+    EXPECT_EQ(lines[3].substr(0, 3 + 2 + 12), "│ ALPHA   .TXT");
+    EXPECT_NE(lines[3].find("►"), std::string::npos);
+    EXPECT_EQ(lines[4].substr(0, 3 + 2 + 12), "│ BETA    .DOC");
+    EXPECT_EQ(lines[5].substr(0, 3 + 2 + 6), "│ README");
+    EXPECT_NE(lines[24].find(dir.sub("work").substr(0, 40)), std::string::npos);
+
+    t.send({"Escape"});
+    ASSERT_TRUE(t.wait_for("Esc-Edit"));
+    t.send({"Left", "Enter"});
+    ASSERT_TRUE(t.wait_for("Exit  TAMROVEX ?")) << t.screen_text();
+    t.send({"y"});
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
+    // The normal screen is back with what the shell had written, and the modes are as before.
+    EXPECT_NE(t.screen_text().find("BEFORE-RUN"), std::string::npos);
+    EXPECT_EQ(t.screen_text().find("TAMROVEX Plus"), std::string::npos);
+    usleep(300000);
+    EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
+    EXPECT_FALSE(dir.exists("work/TAMRO###.DB")); // nothing typed, nothing saved
+}
+
+TEST_F(RealTerminal, TypedNoteIsSavedAndShownAgain) {
+    {
+        Tmux t(command());
+        ASSERT_TRUE(t.wait_for("Esc-Menu", 15000));
+        t.send({"Hi", "F2", "Escape", "Left", "Enter"});
+        ASSERT_TRUE(t.wait_for("Exit  TAMROVEX ?")) << t.screen_text();
+        t.send({"y"});
+        ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
+    }
+    // Header (NoteSize 16, SortOrder 1) and the one record with a note.
+    std::string expected = std::string("\x10\x01") + "ALPHA   .TXT" + std::string(1, '\0') + "Hi" +
+                           std::string(14, ' ');
+    EXPECT_EQ(dir.read("work/TAMRO###.DB"), expected);
+
+    Tmux again(command());
+    ASSERT_TRUE(again.wait_for("Esc-Menu", 15000));
+    std::vector<std::string> lines = again.screen();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_NE(lines[3].find("► Hi"), std::string::npos) << lines[3];
+}
+
+TEST_F(RealTerminal, SigtermSavesAndRestores) {
+    Tmux t(command());
+    ASSERT_TRUE(t.wait_for("Esc-Menu", 15000));
+    t.send({"Note"});
+    std::system(("kill -TERM $(cat " + shell_quote(dir.sub("tvx.pid")) + ")").c_str());
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
+    EXPECT_NE(dir.read("work/TAMRO###.DB").find("Note"), std::string::npos);
+    usleep(300000);
+    EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
+}
+
+} // namespace
+} // namespace tvx::test

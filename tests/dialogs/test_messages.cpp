@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/messages.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/sound.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "screen/screen_fixture.h"
+#include "screen/video_setup.h"
+
+namespace tvx::test {
+namespace {
+
+struct Dialogs : ScreenTest {
+    std::vector<Grid> at_key; // the grid at every key read
+
+    void SetUp() override {}
+    void start_with(std::vector<std::string> script) {
+        start(std::move(script));
+        term->on_key_read = [this](std::size_t, const ScreenSnapshot &) {
+            at_key.push_back(grid_copy());
+        };
+    }
+};
+
+std::string trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    std::size_t first = s.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+// The message box, as the tables of its cells say.
+void expect_message_box(const Grid &g, const char *prompt, int prompt_column) {
+    EXPECT_EQ(cell_ch(g, 18, 9), 214);
+    EXPECT_EQ(cell_ch(g, 62, 9), 183);
+    EXPECT_EQ(cell_ch(g, 18, 14), 211);
+    EXPECT_EQ(cell_ch(g, 62, 14), 189);
+    for (int r = 9; r <= 14; ++r)
+        for (int c = 18; c <= 62; ++c) {
+            bool border = r == 9 || r == 14 || c == 18 || c == 62;
+            bool title = r == 9 && c >= 31 && c < 31 + 18;
+            if (title) {
+                EXPECT_EQ(cell_attr(g, c, r), MessagesAttr) << c << "," << r;
+            } else if (border) {
+                EXPECT_EQ(cell_attr(g, c, r), SecondaryAttr) << c << "," << r;
+                if (r != 9 && r != 14) {
+                    EXPECT_EQ(cell_ch(g, c, r), 186) << c << "," << r;
+                } else if (c != 18 && c != 62) {
+                    EXPECT_EQ(cell_ch(g, c, r), 196) << c << "," << r;
+                }
+            } else {
+                EXPECT_EQ(cell_attr(g, c, r), MessagesAttr) << c << "," << r;
+            }
+        }
+    EXPECT_EQ(cell_text(g, 31, 9, 18), " Error / Warnings ");
+    std::string p = prompt;
+    EXPECT_EQ(cell_text(g, prompt_column, 13, static_cast<int>(p.size())), p);
+    EXPECT_EQ(cell_text(g, 19, 13, prompt_column - 19), std::string(prompt_column - 19, ' '));
+    EXPECT_EQ(cell_text(g, 19, 10, 43), std::string(43, ' '));
+}
+
+TEST_F(Dialogs, ShowErrorDrawsTheBoxAndPutsTheScreenBack) {
+    start_with({"x"});
+    cursor_off();
+    Grid before = grid_copy();
+    show_error(msg::AlreadyDeleted);
+    ASSERT_EQ(at_key.size(), 1u);
+    const Grid &box = at_key[0];
+    expect_message_box(box, " Press key to continue ! ", 28);
+    EXPECT_EQ(cell_text(box, 20, 11, 42), "4020 - File has already been Deleted !    ");
+    EXPECT_EQ(cell_text(box, 19, 12, 43), std::string(43, ' '));
+    EXPECT_EQ(changes_outside(before, 18, 9, 62, 14), 0);
+    EXPECT_EQ(grid_copy(), before);
+    EXPECT_TRUE(video_cursor_visible());
+}
+
+TEST_F(Dialogs, ShowErrorTakesBothCharactersOfAnExtendedKey) {
+    start_with({keys::F4, "z"});
+    show_error(msg::NoFiles);
+    EXPECT_EQ(console_read_char(), 'z');
+}
+
+TEST_F(Dialogs, AskYesNoAnswers) {
+    struct Case {
+        std::vector<std::string> script;
+        int answer;
+        std::size_t beeps;
+    };
+    const Case cases[] = {
+        {{"x", "y"}, 'Y', 2},
+        {{"n"}, 'N', 1},
+        {{"Y"}, 'Y', 1},
+        {{keys::F2, "n"}, 'N', 3},   // 0 refused, then the scan code 3Ch ';' refused
+        {{"\x1b[17;2~"}, 'Y', 2},    // Shift-F6: 0 refused, then its scan code 59h is 'Y'
+        {{"\r", " ", "\x1b", "N"}, 'N', 4},
+    };
+    for (const Case &k : cases) {
+        at_key.clear();
+        start_with(k.script);
+        Grid before = grid_copy();
+        EXPECT_EQ(ask_yes_no(msg::OverlayFile), k.answer);
+        std::vector<int> beeps = sound_beeps();
+        EXPECT_EQ(beeps.size(), k.beeps) << k.script[0];
+        for (int b : beeps) EXPECT_EQ(b, 700);
+        ASSERT_FALSE(at_key.empty());
+        expect_message_box(at_key[0], " Y = To Proceed , N = To Cancel ", 24);
+        EXPECT_EQ(cell_text(at_key[0], 20, 11, 30), "4021 - Overlay Existing File ?");
+        EXPECT_EQ(grid_copy(), before);
+        EXPECT_FALSE(video_cursor_visible());
+    }
+}
+
+TEST_F(Dialogs, AskYesNoEndsWithNoWhenTheProgramMustEnd) {
+    start_with({}); // the script's end is a hang-up
+    Grid before = grid_copy();
+    EXPECT_EQ(ask_yes_no(msg::ExitProgram), 'N');
+    EXPECT_EQ(sound_beeps().size(), 1u);
+    EXPECT_EQ(grid_copy(), before);
+    // Asked again once the end is known: no box, no beep.
+    EXPECT_TRUE(terminal_termination_requested());
+    EXPECT_EQ(ask_yes_no(msg::ExitProgram), 'N');
+    EXPECT_EQ(sound_beeps().size(), 1u);
+}
+
+TEST_F(Dialogs, EveryMessageStaysInsideTheBoxWhole) {
+    const char *const all[] = {
+        msg::WriteProtected, msg::NotReady,       msg::OutOfPaper,      msg::GeneralFailure,
+        msg::ExitProgram,    msg::NotSavedExit,   msg::DiskFull,        msg::NoMemory,
+        msg::ConfigAlloc,    msg::FilenamesAlloc, msg::MatchAlloc,      msg::NotesSaveError,
+        msg::OptionsSaveError, msg::DeleteAllNotes, msg::InvalidPath,   msg::NoFiles,
+        msg::PrintDiskError, msg::AlreadyDeleted, msg::OverlayFile,     msg::UnableCopy,
+        msg::InvalidFileName, msg::UnableRename,  msg::UnableBrowse,    msg::NoteSizeMax,
+        msg::NoteDataLost,
+        "A message of a caller that is far too long for a single row of the box",
+    };
+    const std::string unbroken(60, 'X');
+    std::vector<const char *> messages(std::begin(all), std::end(all));
+    messages.push_back(unbroken.c_str());
+    for (const char *m : messages) {
+        at_key.clear();
+        start_with({"k"});
+        show_error(m);
+        ASSERT_EQ(at_key.size(), 1u);
+        const Grid &g = at_key[0];
+        // The borders are whole and the rows above and below the text are blank.
+        for (int r = 10; r <= 13; ++r) {
+            EXPECT_EQ(cell_ch(g, 18, r), 186) << m;
+            EXPECT_EQ(cell_ch(g, 62, r), 186) << m;
+        }
+        EXPECT_EQ(cell_text(g, 19, 10, 43), std::string(43, ' ')) << m;
+        EXPECT_EQ(cell_ch(g, 19, 11), ' ') << m;
+        EXPECT_EQ(cell_ch(g, 19, 12), ' ') << m;
+        // The text read back from rows 11 and 12 is the message.
+        std::string row11 = trim(cell_text(g, 19, 11, 43));
+        std::string row12 = trim(cell_text(g, 19, 12, 43));
+        bool blanks = std::string(m).find(' ') != std::string::npos;
+        std::string shown = row12.empty() ? row11 : row11 + (blanks ? " " : "") + row12;
+        EXPECT_EQ(shown, trim(m)) << m;
+    }
+}
+
+TEST_F(Dialogs, LongMessagesWrapUnderTheirText) {
+    start_with({"k", "k"});
+    show_error(msg::NoMemory);
+    show_error(msg::DiskFull);
+    ASSERT_EQ(at_key.size(), 2u);
+    EXPECT_EQ(cell_text(at_key[0], 20, 11, 42), "0020 - Not Enough Memory for this         ");
+    EXPECT_EQ(cell_text(at_key[0], 20, 12, 42), "       Function !                         ");
+    EXPECT_EQ(cell_text(at_key[1], 20, 11, 42), "0017 - Disk is Full -- No More Free Space ");
+    EXPECT_EQ(cell_text(at_key[1], 20, 12, 42), std::string(42, ' '));
+}
+
+TEST_F(Dialogs, BeforeTheScreenMessagesWaitForStandardError) {
+    term = &fresh_program({"x"});
+    Grid before = grid_copy();
+    show_error(msg::FilenamesAlloc);
+    show_error(msg::NoFiles);
+    EXPECT_EQ(std::string(pending_startup_messages()),
+              std::string(msg::FilenamesAlloc) + "\n" + msg::NoFiles + "\n");
+    EXPECT_EQ(term->keys_read, 0u);
+    EXPECT_EQ(grid_copy(), before);
+    dialogs_reset();
+    EXPECT_EQ(std::string(pending_startup_messages()), "");
+}
+
+TEST_F(Dialogs, BoxesShowWithoutHeapMemory) {
+    start_with({"k", "y"});
+    Grid before = grid_copy();
+    mem_fail_always(true);
+    show_error(msg::NoMemory);
+    EXPECT_EQ(ask_yes_no(msg::NoteDataLost), 'Y');
+    status_box(" Loading  ", 0);
+    Grid status = grid_copy();
+    status_box(nullptr, 2);
+    mem_fail_always(false);
+    ASSERT_EQ(at_key.size(), 2u);
+    EXPECT_EQ(cell_text(at_key[0], 20, 11, 33), "0020 - Not Enough Memory for this");
+    EXPECT_EQ(cell_text(status, 35, 11, 10), " Loading  ");
+    EXPECT_EQ(grid_copy(), before);
+}
+
+TEST_F(Dialogs, StatusBoxKeepsWhatModeZeroFound) {
+    start_with({});
+    Grid before = grid_copy();
+    status_box(" Loading  ", 0);
+    Grid open = grid_copy();
+    EXPECT_EQ(changes_outside(before, 34, 10, 46, 12), 0);
+    EXPECT_EQ(cell_ch(open, 34, 10), 214);
+    EXPECT_EQ(cell_ch(open, 46, 10), 183);
+    EXPECT_EQ(cell_ch(open, 34, 12), 211);
+    EXPECT_EQ(cell_ch(open, 46, 12), 189);
+    EXPECT_EQ(cell_ch(open, 34, 11), 186);
+    EXPECT_EQ(cell_ch(open, 46, 11), 186);
+    for (int c = 35; c <= 45; ++c) {
+        EXPECT_EQ(cell_ch(open, c, 10), 196);
+        EXPECT_EQ(cell_attr(open, c, 10), SecondaryAttr);
+        EXPECT_EQ(cell_attr(open, c, 11), MessagesAttr);
+    }
+    EXPECT_EQ(cell_text(open, 35, 11, 11), " Loading   ");
+    status_box(" Sorting  ", 1);
+    status_box(" Matching ", 1);
+    EXPECT_EQ(grid_text(35, 11, 10), " Matching ");
+    status_box(" Pr", 1); // a shorter text leaves the end of the old one
+    EXPECT_EQ(grid_text(35, 11, 10), " Prtching ");
+    EXPECT_EQ(changes_outside(before, 34, 10, 46, 12), 0);
+    status_box(nullptr, 2);
+    EXPECT_EQ(grid_copy(), before);
+    // Closed: mode 1 and mode 2 draw nothing; other modes do nothing.
+    status_box(" Printing ", 1);
+    status_box(nullptr, 2);
+    status_box(" Printing ", 3);
+    EXPECT_EQ(grid_copy(), before);
+}
+
+TEST_F(Dialogs, BeepSoundsTheFrequency) {
+    start_with({});
+    beep(700);
+    beep(100);
+    EXPECT_EQ(sound_beeps(), (std::vector<int>{700, 100}));
+}
+
+} // namespace
+} // namespace tvx::test
