@@ -5,6 +5,7 @@ set -euo pipefail
 build=${1:-build-bench}
 export TAMROVEX_BENCH_DIR=${TAMROVEX_BENCH_DIR:-/tmp/tamrovex-bench}
 for b in "$build"/*_bench; do
+  [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.5
 done

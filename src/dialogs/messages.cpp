@@ -201,18 +201,12 @@ void show_error(const char *message) {
     cursor_on();
 }
 
+// A question that cannot be asked (no screen yet, the program must end) is answered N.
 int ask_yes_no(const char *question) {
-    if (!Video.grid) {
-        keep_startup_message(question);
-        return 'N';
-    }
-    if (terminal_termination_requested()) return 'N';
+    if (!Video.grid || terminal_termination_requested()) return 'N';
     cursor_off();
     BoxBuffer buffer;
-    if (!open_message_box(question, " Y = To Proceed , N = To Cancel ", 24, buffer)) {
-        keep_startup_message(question);
-        return 'N';
-    }
+    if (!open_message_box(question, " Y = To Proceed , N = To Cancel ", 24, buffer)) return 'N';
     int answer = ' ';
     while (answer != 'Y' && answer != 'N') {
         beep(700);

@@ -30,13 +30,15 @@ extern const char *const NoteSizeMax;      // 5031
 extern const char *const NoteDataLost;     // 5032
 } // namespace msg
 
+// Before the screen exists the message is kept for standard error and no key is read.
 void show_error(const char *message);
-// 'Y' or 'N'.
+// 'Y' or 'N'; 'N' at once when there is no screen yet or the program must end.
 int ask_yes_no(const char *question);
 // Mode 0 open, 1 new text, 2 close.
 void status_box(const char *text, int mode);
 void beep(int frequency);
-// Messages shown before the screen existed, for standard error at exit.
+// Messages (and critical errors) met before the screen existed, one a line, for standard
+// error once the terminal is restored.
 const char *pending_startup_messages();
 void dialogs_reset();
 

@@ -60,7 +60,9 @@ void critical_raise(int dos_code) {
     Pending += '\n';
 }
 
-const char *critical_pending_report() { return Pending.c_str(); }
+const char *critical_pending_report() {
+    return Pending.c_str();
+}
 
 void critical_reset() {
     Hook = nullptr;

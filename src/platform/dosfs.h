@@ -9,8 +9,7 @@
 namespace tvx {
 
 // Attribute bits.
-constexpr std::uint8_t DosReadOnly = 0x01, DosHidden = 0x02, DosSystem = 0x04,
-                       DosArchive = 0x20;
+constexpr std::uint8_t DosReadOnly = 0x01, DosHidden = 0x02, DosSystem = 0x04, DosArchive = 0x20;
 
 struct DosEntry {
     char name[13];         // DOS name, upper case, zero-terminated: "README.TXT", "LO7JQ0~4.TXT"
@@ -65,8 +64,7 @@ int dos_read_all(int handle, std::string &out);
 // On success returns 0 and, when new_handle is given, a handle open for reading and writing on
 // the new file, positioned after its last byte. On failure returns 1 and the old file is as it
 // was. New files are spelt as given (upper case) unless a spelling exists on disk.
-int dos_replace_file(const std::string &dos_name, const void *data, std::size_t n,
-                     int *new_handle);
+int dos_replace_file(const std::string &dos_name, const void *data, std::size_t n, int *new_handle);
 
 // 0 deleted, 1 failed (missing, read-only, not allowed).
 int dos_delete(const std::string &dos_name);

@@ -26,7 +26,7 @@ struct ScreenSnapshot {
 
 struct HeadlessTerminal : TerminalBackend {
     // Each entry is one key press as the terminal sends it ("a", "\x1b[A", "\x1b" ...); the
-    // ESC timeout falls between entries.
+    // ESC timeout falls between entries. Empty entries are skipped.
     std::vector<std::string> script;
     // Called at every key read, before the key is taken: index of the key about to be read.
     std::function<void(std::size_t key_index, const ScreenSnapshot &)> on_key_read;
@@ -38,10 +38,10 @@ struct HeadlessTerminal : TerminalBackend {
     bool keep_output = false;
     std::size_t bytes = 0;
 
-    // The screen at the last flush.
+    // The screen at the last flush or key read.
     ScreenSnapshot last;
-    std::size_t next = 0; // next script entry
-    std::size_t offset = 0;
+    std::size_t next = 0;   // script entry being read
+    std::size_t offset = 0; // bytes of it already read (0: not started)
     std::size_t keys_read = 0;
 
     long read_bytes(unsigned char *buffer, std::size_t n, int timeout_ms) override;
@@ -65,7 +65,8 @@ inline const std::string Home = "\x1b[H", End = "\x1b[F", PgUp = "\x1b[5~", PgDn
 inline const std::string Ins = "\x1b[2~", Del = "\x1b[3~";
 inline const std::string F2 = "\x1bOQ", F3 = "\x1bOR", F4 = "\x1bOS";
 inline const std::string CtrlHome = "\x1b[1;5H", CtrlEnd = "\x1b[1;5F", CtrlR = "\x12";
-inline const std::string AltC = "\x1b" "c";
+inline const std::string AltC = "\x1b"
+                                "c";
 } // namespace keys
 
 } // namespace tvx

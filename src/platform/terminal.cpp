@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -23,7 +22,8 @@ namespace tvx {
 namespace {
 
 constexpr std::uint16_t BlankCell = VideoStartupAttribute << 8 | ' ';
-constexpr char SmallNotice[] = "TAMROVEX Plus needs a window of at least 80 x 25 - please enlarge it";
+constexpr char SmallNotice[] =
+    "TAMROVEX Plus needs a window of at least 80 x 25 - please enlarge it";
 
 // Set from signal handlers.
 volatile std::sig_atomic_t SignalTermination = 0;
@@ -46,7 +46,6 @@ TtyState Tty;
 struct TerminalState {
     TerminalBackend *backend = nullptr;
     std::array<std::uint16_t, VideoCells> shown{};
-    std::bitset<VideoCells> plain; // a blank in the terminal's own colours
     bool repaint = true;
     bool notice = false;
     int attr = -1;             // colours in effect; -1 after SGR 0
@@ -56,15 +55,8 @@ struct TerminalState {
     bool termination = false;
     std::size_t bytes = 0;
 
-    TerminalState() { forget_screen(); }
-    // A new terminal: it was cleared to its own colours, nothing else is known.
-    void forget_screen() {
-        shown.fill(BlankCell);
-        plain.set();
-        forget_modes();
-    }
-    // Everything must be sent again (a resize).
-    void forget_modes() {
+    // Everything must be sent again (a new terminal, a resize).
+    void forget() {
         repaint = true;
         notice = false;
         attr = column = row = cursor_shown = -1;
@@ -120,7 +112,8 @@ bool locale_is_utf8() {
         const char *v = std::getenv(name);
         if (!v || !*v) continue;
         std::string s(v);
-        for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char &c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
     }
     return false;
@@ -150,7 +143,9 @@ struct TtyBackend : TerminalBackend {
         terminal_request_termination();
         return -1;
     }
-    void write_bytes(const char *data, std::size_t n) override { write_all(STDOUT_FILENO, data, n); }
+    void write_bytes(const char *data, std::size_t n) override {
+        write_all(STDOUT_FILENO, data, n);
+    }
     void size(int &columns, int &rows) override {
         winsize ws{};
         bool ok = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0;
@@ -196,7 +191,8 @@ void set_colours(std::string &out, int attr) {
     if (!known) add(0);
     if (blink && !was_blink) add(5);
     if (!blink && was_blink) add(25);
-    if (!known || (Term.attr & 15) != fg) add(fg < 8 ? 30 + AnsiColour[fg] : 90 + AnsiColour[fg - 8]);
+    if (!known || (Term.attr & 15) != fg)
+        add(fg < 8 ? 30 + AnsiColour[fg] : 90 + AnsiColour[fg - 8]);
     if (!known || (Term.attr >> 4 & 7) != (bg & 7)) add(40 + AnsiColour[bg & 7]);
     out += "\x1b[" + sgr + 'm';
     Term.attr = attr;
@@ -263,7 +259,7 @@ int terminal_open_tty() {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
         TtyOpen = 1;
 
-        struct sigaction sa{};
+        struct sigaction sa {};
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
         sa.sa_handler = on_termination;
@@ -273,7 +269,8 @@ int terminal_open_tty() {
         sigaction(SIGWINCH, &sa, nullptr);
         sa.sa_handler = on_crash;
         sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+        for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            sigaction(sig, &sa, nullptr);
         static bool registered = false;
         if (!registered) std::atexit(terminal_restore);
         registered = true;
@@ -285,12 +282,16 @@ int terminal_open_tty() {
 
 void terminal_use_backend(TerminalBackend *backend) {
     Term.backend = backend;
-    Term.forget_screen();
+    Term.forget();
 }
 
-TerminalBackend *terminal_backend() { return Term.backend; }
+TerminalBackend *terminal_backend() {
+    return Term.backend;
+}
 
-bool terminal_linux_console() { return TtyOpen && Tty.linux_console; }
+bool terminal_linux_console() {
+    return TtyOpen && Tty.linux_console;
+}
 
 void terminal_restore() {
     if (!TtyOpen) return;
@@ -305,13 +306,15 @@ void terminal_flush() {
     TerminalBackend *b = Term.backend;
     if (!b) return;
     std::string out;
-    if (b->take_resized()) Term.forget_modes();
-    if (video_take_clear_default()) {
-        Term.shown.fill(BlankCell);
-        Term.plain.set();
-        Term.repaint = true;
-    }
+    if (b->take_resized()) Term.forget();
     if (video_take_invalidate()) Term.repaint = true;
+    // A clear shows blanks in the terminal's own colours; what is drawn after it goes out as
+    // changes. It stands for any repaint asked for before it.
+    bool cleared = video_take_clear_default();
+    if (cleared) {
+        Term.shown.fill(BlankCell);
+        Term.repaint = false;
+    }
 
     int columns = 0, rows = 0;
     b->size(columns, rows);
@@ -326,23 +329,21 @@ void terminal_flush() {
         }
         Term.repaint = true; // the grid comes back whole once the window is large enough
     } else {
-        if (Term.repaint) clear_screen(out);
+        if (Term.repaint || cleared) clear_screen(out);
         const std::uint16_t *grid = video_memory();
         bool utf8 = b->utf8(), acs = false;
         for (int i = 0; i < VideoCells; ++i) {
-            bool changed = grid[i] != Term.shown[i];
-            if (!changed && !(Term.repaint && !Term.plain[i])) continue;
+            if (grid[i] == Term.shown[i] && !Term.repaint) continue;
             put_cell(out, i, grid[i], utf8, acs);
             Term.shown[i] = grid[i];
-            Term.plain[i] = false;
         }
         if (acs) out += "\x1b(B";
         Term.repaint = false;
         Term.notice = false;
 
         int column = video_cursor_column1() - 1, row = video_cursor_row1() - 1;
-        bool visible = video_cursor_visible() && column >= 0 && column < VideoColumns &&
-                       row >= 0 && row < VideoRows;
+        bool visible = video_cursor_visible() && column >= 0 && column < VideoColumns && row >= 0 &&
+                       row < VideoRows;
         if (visible) move_to(out, column, row);
         set_cursor_shown(out, visible);
     }
@@ -351,13 +352,21 @@ void terminal_flush() {
     emit(out);
 }
 
-void terminal_bell() { Term.bell = true; }
+void terminal_bell() {
+    Term.bell = true;
+}
 
-std::size_t terminal_bytes_written() { return Term.bytes; }
+std::size_t terminal_bytes_written() {
+    return Term.bytes;
+}
 
-bool terminal_termination_requested() { return Term.termination || SignalTermination; }
+bool terminal_termination_requested() {
+    return Term.termination || SignalTermination;
+}
 
-void terminal_request_termination() { Term.termination = true; }
+void terminal_request_termination() {
+    Term.termination = true;
+}
 
 void terminal_reset() {
     Term = TerminalState{};

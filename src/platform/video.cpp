@@ -1,6 +1,7 @@
 #include "platform/video.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tvx {
 namespace {
@@ -14,61 +15,61 @@ struct PcVideo {
     bool clear_default = false;
 };
 
-PcVideo Video;
+PcVideo Pc;
 
 constexpr std::uint16_t blank_cell() {
     return static_cast<std::uint16_t>(VideoStartupAttribute << 8 | ' ');
 }
 } // namespace
 
-std::uint16_t *video_memory() { return Video.cells; }
+std::uint16_t *video_memory() { return Pc.cells; }
 
 void video_set_cursor_shape(std::uint8_t start, std::uint8_t end) {
-    Video.cursor_start = start;
-    Video.cursor_end = end;
+    Pc.cursor_start = start;
+    Pc.cursor_end = end;
 }
 
 std::uint16_t video_get_cursor_shape() {
-    return static_cast<std::uint16_t>(Video.cursor_start << 8 | Video.cursor_end);
+    return static_cast<std::uint16_t>(Pc.cursor_start << 8 | Pc.cursor_end);
 }
 
 bool video_cursor_visible() {
-    if (Video.cursor_start & 0x20) return false;
-    return !(Video.cursor_start == 0 && Video.cursor_end == 0);
+    if (Pc.cursor_start & 0x20) return false;
+    return !(Pc.cursor_start == 0 && Pc.cursor_end == 0);
 }
 
 void video_set_cursor_position(int column1, int row1) {
-    Video.cursor_column1 = column1;
-    Video.cursor_row1 = row1;
+    Pc.cursor_column1 = column1;
+    Pc.cursor_row1 = row1;
 }
 
-int video_cursor_column1() { return Video.cursor_column1; }
-int video_cursor_row1() { return Video.cursor_row1; }
+int video_cursor_column1() { return Pc.cursor_column1; }
+int video_cursor_row1() { return Pc.cursor_row1; }
 
 void video_clear_default() {
-    std::fill(std::begin(Video.cells), std::end(Video.cells), blank_cell());
-    Video.cursor_column1 = 1;
-    Video.cursor_row1 = 1;
-    Video.clear_default = true;
+    std::fill(std::begin(Pc.cells), std::end(Pc.cells), blank_cell());
+    Pc.cursor_column1 = 1;
+    Pc.cursor_row1 = 1;
+    Pc.clear_default = true;
 }
 
-void video_invalidate() { Video.invalidate = true; }
+void video_invalidate() { Pc.invalidate = true; }
 
 bool video_take_invalidate() {
-    bool was = Video.invalidate;
-    Video.invalidate = false;
+    bool was = Pc.invalidate;
+    Pc.invalidate = false;
     return was;
 }
 
 bool video_take_clear_default() {
-    bool was = Video.clear_default;
-    Video.clear_default = false;
+    bool was = Pc.clear_default;
+    Pc.clear_default = false;
     return was;
 }
 
 void video_reset() {
-    Video = PcVideo{};
-    std::fill(std::begin(Video.cells), std::end(Video.cells), blank_cell());
+    Pc = PcVideo{};
+    std::fill(std::begin(Pc.cells), std::end(Pc.cells), blank_cell());
 }
 
 } // namespace tvx

@@ -14,18 +14,18 @@ struct ColourPair {
 };
 
 struct ConfigBlock {
-    char ConfigPath[ConfigPathSize] = {}; // offset 0
-    std::int16_t SortOrder = 1;           // 65
-    std::int16_t NoteSize = 16;           // 67
-    ColourPair ConstantColor;             // 69
-    ColourPair BorderColor;               // 73
-    ColourPair TextColor;                 // 77
-    ColourPair MessagesColor;             // 81
-    ColourPair PrimaryWindowColor;        // 85
-    ColourPair SecondaryWindowColor;      // 89
+    char ConfigPath[ConfigPathSize] = {};             // offset 0
+    std::int16_t SortOrder = 1;                       // 65
+    std::int16_t NoteSize = 16;                       // 67
+    ColourPair ConstantColor;                         // 69
+    ColourPair BorderColor;                           // 73
+    ColourPair TextColor;                             // 77
+    ColourPair MessagesColor;                         // 81
+    ColourPair PrimaryWindowColor;                    // 85
+    ColourPair SecondaryWindowColor;                  // 89
     std::int16_t PrinterCodes[PrinterCodeCount] = {}; // 93
-    std::int16_t Reserved129 = 0;         // 129
-    std::int16_t Reserved131 = 1;         // 131
+    std::int16_t Reserved129 = 0;                     // 129
+    std::int16_t Reserved131 = 1;                     // 131
 };
 
 // The 133 data bytes of a block, little-endian words.

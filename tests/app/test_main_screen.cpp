@@ -142,7 +142,7 @@ TEST_F(MenuSession, ExtendedKeysActLikeTheLettersOfTheirCodes) {
         {"\x1b[19;3~", 50}, {"\x1b[20;3~", 24},   {"\x1b[21;3~", 60}, {"U", 38},
     };
     for (const Case &c : cases) {
-        SessionResult r = run_session({Esc, c.key}); // the script's end hangs up
+        SessionResult r = run_session({Esc, c.key, "z"}); // then the script ends: a hang-up
         ASSERT_GE(r.screens.size(), 3u) << c.key;
         EXPECT_EQ(r.screens[2].attr(c.menu_column, 0), Highlight) << c.key;
         EXPECT_EQ(r.screens[2].text(65, 23, 10), " Esc-Exit ") << c.key;

@@ -41,10 +41,10 @@ TEST_F(RealTerminal, LogoMainScreenQuitAndTheTerminalComesBack) {
     EXPECT_NE(lines[0].find("TAMROVEX Plus"), std::string::npos);
     EXPECT_EQ(lines[1].substr(0, 3), "╒");
     // The list: name field at columns 2-13, the triangle at 15, the note window after it.
-    EXPECT_EQ(lines[3].substr(0, 3 + 2 + 12), "│ ALPHA   .TXT");
+    EXPECT_EQ(lines[3].substr(0, 3 + 1 + 12), "│ ALPHA   .TXT");
     EXPECT_NE(lines[3].find("►"), std::string::npos);
-    EXPECT_EQ(lines[4].substr(0, 3 + 2 + 12), "│ BETA    .DOC");
-    EXPECT_EQ(lines[5].substr(0, 3 + 2 + 6), "│ README");
+    EXPECT_EQ(lines[4].substr(0, 3 + 1 + 12), "│ BETA    .DOC");
+    EXPECT_EQ(lines[5].substr(0, 3 + 1 + 6), "│ README");
     EXPECT_NE(lines[24].find(dir.sub("work").substr(0, 40)), std::string::npos);
 
     t.send({"Escape"});

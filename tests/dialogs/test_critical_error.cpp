@@ -30,9 +30,9 @@ TEST_F(CriticalBox, MessagePerCode) {
         std::string message;
     };
     const Case cases[] = {
-        {0, "0001 - Disk is Write Protected !"},   {2, "0002 - Drive / Printer Not Ready !"},
-        {9, "0009 - Printer is Out of Paper !"},   {6, "0012 - General Device Failure !"},
-        {12, "0012 - General Device Failure !"},   {1, "0012 - General Device Failure !"},
+        {0, "0001 - Disk is Write Protected !"},      {2, "0002 - Drive / Printer Not Ready !"},
+        {9, "0009 - Printer is Out of Paper !"},      {6, "0012 - General Device Failure !"},
+        {12, "0012 - General Device Failure !"},      {1, "0012 - General Device Failure !"},
         {0x7F09, "0009 - Printer is Out of Paper !"}, // only the low byte counts
     };
     for (const Case &k : cases) {
@@ -70,7 +70,9 @@ TEST_F(CriticalBox, MessagePerCode) {
 }
 
 int previous_calls = 0;
-void previous_hook(int) { ++previous_calls; }
+void previous_hook(int) {
+    ++previous_calls;
+}
 
 TEST_F(CriticalBox, InstalledThroughTheHookAndRemovedAgain) {
     start_with({"k"});

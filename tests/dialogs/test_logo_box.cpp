@@ -9,6 +9,7 @@
 #include "platform/video.h"
 #include "screen/screen_fixture.h"
 #include "screen/video_setup.h"
+#include "store/config_file.h"
 
 namespace tvx::test {
 namespace {
@@ -20,6 +21,8 @@ TEST_F(LogoBox, ShownForTwoAndAHalfSecondsThenRemoved) {
     Grid before = grid_copy();
     std::uint64_t t0 = clock_now_ms();
     EXPECT_EQ(logo_box(), 0);
+    // What the terminal showed during the wait (the last flush).
+    const ScreenSnapshot s = term->last;
     EXPECT_EQ(clock_now_ms() - t0, 2500u);
     EXPECT_EQ(grid_copy(), before);
     EXPECT_TRUE(video_cursor_visible());
@@ -27,8 +30,6 @@ TEST_F(LogoBox, ShownForTwoAndAHalfSecondsThenRemoved) {
     EXPECT_EQ(term->keys_read, 0u);
     EXPECT_EQ(console_read_char(), 'q');
 
-    // What the terminal showed during the wait.
-    const ScreenSnapshot &s = term->last;
     EXPECT_EQ(s.ch(28, 7), 201);
     EXPECT_EQ(s.ch(51, 7), 187);
     EXPECT_EQ(s.ch(28, 18), 200);
@@ -64,12 +65,12 @@ TEST_F(LogoBox, ShownForTwoAndAHalfSecondsThenRemoved) {
 
 TEST_F(LogoBox, DefaultColoursAreLightGreyOnBlack) {
     start();
-    ConfigBlock defaults;
-    Config = &defaults;
+    release_config();
+    ASSERT_EQ(default_config(), 0);
     logo_box();
     for (int r = 7; r <= 18; ++r)
-        for (int c = 28; c <= 51; ++c) ASSERT_EQ(term->last.attr(c, r), 0x07) << c << "," << r;
-    Config = &colours;
+        for (int c = 28; c <= 51; ++c)
+            ASSERT_EQ(term->last.attr(c, r), 0x07) << c << "," << r;
 }
 
 TEST_F(LogoBox, NoBufferShowsNothing) {

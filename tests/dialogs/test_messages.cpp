@@ -29,7 +29,8 @@ struct Dialogs : ScreenTest {
 };
 
 std::string trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     std::size_t first = s.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : s.substr(first);
 }
@@ -95,8 +96,8 @@ TEST_F(Dialogs, AskYesNoAnswers) {
         {{"x", "y"}, 'Y', 2},
         {{"n"}, 'N', 1},
         {{"Y"}, 'Y', 1},
-        {{keys::F2, "n"}, 'N', 3},   // 0 refused, then the scan code 3Ch ';' refused
-        {{"\x1b[17;2~"}, 'Y', 2},    // Shift-F6: 0 refused, then its scan code 59h is 'Y'
+        {{keys::F2, "n"}, 'N', 3}, // 0 refused, then the scan code 3Ch ';' refused
+        {{"\x1b[17;2~"}, 'Y', 2},  // Shift-F6: 0 refused, then its scan code 59h is 'Y'
         {{"\r", " ", "\x1b", "N"}, 'N', 4},
     };
     for (const Case &k : cases) {
@@ -106,7 +107,8 @@ TEST_F(Dialogs, AskYesNoAnswers) {
         EXPECT_EQ(ask_yes_no(msg::OverlayFile), k.answer);
         std::vector<int> beeps = sound_beeps();
         EXPECT_EQ(beeps.size(), k.beeps) << k.script[0];
-        for (int b : beeps) EXPECT_EQ(b, 700);
+        for (int b : beeps)
+            EXPECT_EQ(b, 700);
         ASSERT_FALSE(at_key.empty());
         expect_message_box(at_key[0], " Y = To Proceed , N = To Cancel ", 24);
         EXPECT_EQ(cell_text(at_key[0], 20, 11, 30), "4021 - Overlay Existing File ?");
@@ -129,12 +131,30 @@ TEST_F(Dialogs, AskYesNoEndsWithNoWhenTheProgramMustEnd) {
 
 TEST_F(Dialogs, EveryMessageStaysInsideTheBoxWhole) {
     const char *const all[] = {
-        msg::WriteProtected, msg::NotReady,       msg::OutOfPaper,      msg::GeneralFailure,
-        msg::ExitProgram,    msg::NotSavedExit,   msg::DiskFull,        msg::NoMemory,
-        msg::ConfigAlloc,    msg::FilenamesAlloc, msg::MatchAlloc,      msg::NotesSaveError,
-        msg::OptionsSaveError, msg::DeleteAllNotes, msg::InvalidPath,   msg::NoFiles,
-        msg::PrintDiskError, msg::AlreadyDeleted, msg::OverlayFile,     msg::UnableCopy,
-        msg::InvalidFileName, msg::UnableRename,  msg::UnableBrowse,    msg::NoteSizeMax,
+        msg::WriteProtected,
+        msg::NotReady,
+        msg::OutOfPaper,
+        msg::GeneralFailure,
+        msg::ExitProgram,
+        msg::NotSavedExit,
+        msg::DiskFull,
+        msg::NoMemory,
+        msg::ConfigAlloc,
+        msg::FilenamesAlloc,
+        msg::MatchAlloc,
+        msg::NotesSaveError,
+        msg::OptionsSaveError,
+        msg::DeleteAllNotes,
+        msg::InvalidPath,
+        msg::NoFiles,
+        msg::PrintDiskError,
+        msg::AlreadyDeleted,
+        msg::OverlayFile,
+        msg::UnableCopy,
+        msg::InvalidFileName,
+        msg::UnableRename,
+        msg::UnableBrowse,
+        msg::NoteSizeMax,
         msg::NoteDataLost,
         "A message of a caller that is far too long for a single row of the box",
     };

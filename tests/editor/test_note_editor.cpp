@@ -98,7 +98,8 @@ class NoteEditorTest : public ::testing::Test {
         Config->BorderColor = Border;
         Config->TextColor = Text;
         Config->PrimaryWindowColor = Primary;
-        ASSERT_EQ(video_setup(), 0);
+        video_setup();
+        ASSERT_NE(Video.grid, nullptr);
         ListView.RulersShown = 1;
         Files.NoteSize = note_size;
         Files.RecordSize = note_size + NoteOffset;
@@ -228,6 +229,18 @@ const EditCase edit_cases[] = {
     {"LeftScrolledWindow", 100, "", 0, 42, 41, {k::Left}, "", 41, 40, {}},
     {"RightInside", 16, "", 0, 3, 0, {k::Right, k::Right}, "", 5, 0, {}},
     {"HomeFromScrolled", 100, "", 0, 80, 41, {k::Home}, "", 1, 0, {}},
+    // Letters with the numbers of extended keys' scan codes are typed, not acted on.
+    {"LettersSharingScanCodes",
+     16,
+     "",
+     0,
+     1,
+     0,
+     {"H", "K", "M", "P", "G", "O", "R", "S", "."},
+     "HKMPGORS.",
+     10,
+     0,
+     {}},
     {"TabAndHighCodesStored",
      16,
      "",
@@ -245,7 +258,7 @@ class EditKeys : public NoteEditorTest, public ::testing::WithParamInterface<Edi
 
 TEST_P(EditKeys, NoteCursorAndCounter) {
     const EditCase &c = GetParam();
-    prepare(c.keys, c.note_size, 3);
+    ASSERT_NO_FATAL_FAILURE(prepare(c.keys, c.note_size, 3));
     set_note(0, padded(c.note, c.note_size));
     EditView.InsertMode = c.insert;
     place(0, 0, c.position, c.scroll);
@@ -306,7 +319,7 @@ class NavKeys : public NoteEditorTest, public ::testing::WithParamInterface<NavC
 
 TEST_P(NavKeys, RecordAndPosition) {
     const NavCase &c = GetParam();
-    prepare(c.keys, 16, c.entries);
+    ASSERT_NO_FATAL_FAILURE(prepare(c.keys, 16, c.entries));
     place(c.top, c.row, c.position);
     run();
     EXPECT_EQ(EditView.TopRecord, c.expect_top);
@@ -325,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NavKeys, ::testing::ValuesIn(nav_cases),
 // ---- The screen ----
 
 TEST_F(NoteEditorTest, TypingWritesOneListCellAndTheLabel) {
-    prepare({"x", k::Right, k::Left, k::Down, k::Up}, 16, 3);
+    ASSERT_NO_FATAL_FAILURE(prepare({"x", k::Right, k::Left, k::Down, k::Up}, 16, 3));
     set_note(0, "ABC");
     // A mark in the list area that only a redraw would remove.
     run([] { video_memory()[10 * 80 + 40] = 0x4F00 | 'S'; });
@@ -350,13 +363,13 @@ TEST_F(NoteEditorTest, TypingWritesOneListCellAndTheLabel) {
 }
 
 TEST_F(NoteEditorTest, RedrawKeysRepaintTheList) {
-    prepare({k::Home}, 16, 3);
+    ASSERT_NO_FATAL_FAILURE(prepare({k::Home}, 16, 3));
     run([] { video_memory()[10 * 80 + 40] = 0x4F00 | 'S'; });
     EXPECT_NE(grid_now()[10 * 80 + 40], 0x4F00 | 'S');
 }
 
 TEST_F(NoteEditorTest, CounterDrawnBeforeAndAfterEveryKey) {
-    prepare({k::Right}, 16, 3);
+    ASSERT_NO_FATAL_FAILURE(prepare({k::Right}, 16, 3));
     place(0, 0, 9);
     run([] { std::fill_n(video_memory() + 2 * 80 + 75, 5, 0x7000 | '#'); });
     const Grid &first = frames[0].grid;
@@ -367,7 +380,7 @@ TEST_F(NoteEditorTest, CounterDrawnBeforeAndAfterEveryKey) {
 }
 
 TEST_F(NoteEditorTest, TypingAtTheEdgeScrollsRowsAndRulers) {
-    prepare({"Z"}, 100, 3);
+    ASSERT_NO_FATAL_FAILURE(prepare({"Z"}, 100, 3));
     std::string a, b;
     for (int i = 0; i < 100; ++i) {
         a += static_cast<char>('A' + i % 26);
@@ -391,7 +404,7 @@ TEST_F(NoteEditorTest, TypingAtTheEdgeScrollsRowsAndRulers) {
 TEST_F(NoteEditorTest, EndOfListMarkerUntilTheNextKey) {
     for (const std::string &key : {k::Down, k::Enter}) {
         frames.clear();
-        prepare({key, "x"}, 16, 3);
+        ASSERT_NO_FATAL_FAILURE(prepare({key, "x"}, 16, 3));
         place(0, 2, 1);
         run();
         ASSERT_EQ(frames.size(), 3u);
@@ -409,14 +422,14 @@ TEST_F(NoteEditorTest, EndOfListMarkerUntilTheNextKey) {
 }
 
 TEST_F(NoteEditorTest, UpOnFirstRecordShowsNoMarker) {
-    prepare({k::Up}, 16, 3);
+    ASSERT_NO_FATAL_FAILURE(prepare({k::Up}, 16, 3));
     run();
     EXPECT_EQ(text(frames[1].grid, 33, 23, 13), std::string(13, '\xCD'));
     EXPECT_EQ(sound_beeps(), std::vector<int>{100});
 }
 
 TEST_F(NoteEditorTest, InsertIndicatorToggles) {
-    prepare({k::Ins, k::Ins}, 16, 3);
+    ASSERT_NO_FATAL_FAILURE(prepare({k::Ins, k::Ins}, 16, 3));
     run();
     EXPECT_EQ(text(frames[1].grid, 3, 23, 8), " INSERT ");
     EXPECT_EQ(at(frames[1].grid, 3, 23), attr(Constant));
@@ -428,7 +441,7 @@ TEST_F(NoteEditorTest, InsertIndicatorToggles) {
 }
 
 TEST_F(NoteEditorTest, EscLeavesForTheMenuBar) {
-    prepare({"a"}, 16, 3);
+    ASSERT_NO_FATAL_FAILURE(prepare({"a"}, 16, 3));
     term->script.push_back("b"); // after the Esc: never read
     run();
     EXPECT_EQ(frames.size(), 2u);
@@ -444,9 +457,10 @@ TEST_F(NoteEditorTest, EscLeavesForTheMenuBar) {
 }
 
 TEST_F(NoteEditorTest, EmptyTable) {
-    prepare({"a", k::Right, k::Up, k::Down, k::PgUp, k::PgDn, k::End, k::Enter, k::CtrlEnd, k::Left,
-             k::Backspace, k::Del, k::Home, k::CtrlHome, k::Ins, k::CtrlR},
-            16, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        prepare({"a", k::Right, k::Up, k::Down, k::PgUp, k::PgDn, k::End, k::Enter, k::CtrlEnd,
+                 k::Left, k::Backspace, k::Del, k::Home, k::CtrlHome, k::Ins, k::CtrlR},
+                16, 0));
     run();
     EXPECT_EQ(sound_beeps(), std::vector<int>(11, 100));
     EXPECT_EQ(EditView.TopRecord, 0u);
@@ -461,7 +475,7 @@ TEST_F(NoteEditorTest, EmptyTable) {
 }
 
 TEST_F(NoteEditorTest, F2SavesEveryRecordWithoutRedraw) {
-    prepare({k::F2}, 16, 3);
+    ASSERT_NO_FATAL_FAILURE(prepare({k::F2}, 16, 3));
     set_note(1, "HELLO");
     run([] { video_memory()[10 * 80 + 40] = 0x4F00 | 'S'; });
     ASSERT_TRUE(dir.exists("TAMRO###.DB"));
@@ -476,7 +490,7 @@ TEST_F(NoteEditorTest, F2SavesEveryRecordWithoutRedraw) {
 TEST_F(NoteEditorTest, AltCReloadsAndResetsTheView) {
     dir.write("ONE.TXT", "1");
     dir.write("TWO.TXT", "2");
-    prepare({k::Down, k::Right, "x", k::AltC}, 16, 30);
+    ASSERT_NO_FATAL_FAILURE(prepare({k::Down, k::Right, "x", k::AltC}, 16, 30));
     App.CurrentPath = dir.path;
     place(4, 3, 5);
     run();

@@ -12,15 +12,16 @@
 #include "platform/video.h"
 #include "screen/video_setup.h"
 #include "store/config_block.h"
+#include "store/config_file.h"
 #include "support/test_support.h"
 
 namespace tvx::test {
 
-constexpr std::uint8_t ConstantAttr = 0x1E; // yellow on blue
-constexpr std::uint8_t BorderAttr = 0x17;   // light grey on blue
-constexpr std::uint8_t TextAttr = 0x0F;     // white on black
-constexpr std::uint8_t MessagesAttr = 0x4F; // white on red
-constexpr std::uint8_t PrimaryAttr = 0x1B;  // light cyan on blue
+constexpr std::uint8_t ConstantAttr = 0x1E;  // yellow on blue
+constexpr std::uint8_t BorderAttr = 0x17;    // light grey on blue
+constexpr std::uint8_t TextAttr = 0x0F;      // white on black
+constexpr std::uint8_t MessagesAttr = 0x4F;  // white on red
+constexpr std::uint8_t PrimaryAttr = 0x1B;   // light cyan on blue
 constexpr std::uint8_t SecondaryAttr = 0x30; // black on cyan
 
 using Grid = std::array<std::uint16_t, VideoCells>;
@@ -28,23 +29,36 @@ using Grid = std::array<std::uint16_t, VideoCells>;
 inline Grid grid_copy() {
     Grid g;
     const std::uint16_t *cells = video_memory();
-    for (int i = 0; i < VideoCells; ++i) g[i] = cells[i];
+    for (int i = 0; i < VideoCells; ++i)
+        g[i] = cells[i];
     return g;
 }
 
-inline std::uint16_t grid_cell(int column, int row) { return video_memory()[row * 80 + column]; }
-inline std::uint8_t grid_ch(int column, int row) { return grid_cell(column, row) & 0xFF; }
-inline std::uint8_t grid_attr(int column, int row) { return grid_cell(column, row) >> 8; }
+inline std::uint16_t grid_cell(int column, int row) {
+    return video_memory()[row * 80 + column];
+}
+inline std::uint8_t grid_ch(int column, int row) {
+    return grid_cell(column, row) & 0xFF;
+}
+inline std::uint8_t grid_attr(int column, int row) {
+    return grid_cell(column, row) >> 8;
+}
 inline std::string grid_text(int column, int row, int length) {
     std::string s;
-    for (int i = 0; i < length; ++i) s += static_cast<char>(grid_ch(column + i, row));
+    for (int i = 0; i < length; ++i)
+        s += static_cast<char>(grid_ch(column + i, row));
     return s;
 }
-inline std::uint8_t cell_ch(const Grid &g, int column, int row) { return g[row * 80 + column] & 0xFF; }
-inline std::uint8_t cell_attr(const Grid &g, int column, int row) { return g[row * 80 + column] >> 8; }
+inline std::uint8_t cell_ch(const Grid &g, int column, int row) {
+    return g[row * 80 + column] & 0xFF;
+}
+inline std::uint8_t cell_attr(const Grid &g, int column, int row) {
+    return g[row * 80 + column] >> 8;
+}
 inline std::string cell_text(const Grid &g, int column, int row, int length) {
     std::string s;
-    for (int i = 0; i < length; ++i) s += static_cast<char>(cell_ch(g, column + i, row));
+    for (int i = 0; i < length; ++i)
+        s += static_cast<char>(cell_ch(g, column + i, row));
     return s;
 }
 
@@ -68,24 +82,21 @@ inline int changes_outside(const Grid &g, int left, int top, int right, int bott
 }
 
 struct ScreenTest : ::testing::Test {
-    ConfigBlock colours;
     HeadlessTerminal *term = nullptr;
 
     void start(std::vector<std::string> script = {}) {
         term = &fresh_program(std::move(script));
-        colours = ConfigBlock{};
-        colours.ConstantColor = {1, 14};
-        colours.BorderColor = {1, 7};
-        colours.TextColor = {0, 15};
-        colours.MessagesColor = {4, 15};
-        colours.PrimaryWindowColor = {1, 11};
-        colours.SecondaryWindowColor = {3, 0};
-        Config = &colours;
+        ASSERT_EQ(default_config(), 0);
+        Config->ConstantColor = {1, 14};
+        Config->BorderColor = {1, 7};
+        Config->TextColor = {0, 15};
+        Config->MessagesColor = {4, 15};
+        Config->PrimaryWindowColor = {1, 11};
+        Config->SecondaryWindowColor = {3, 0};
         video_setup();
         fill_pattern();
     }
     void SetUp() override { start(); }
-    void TearDown() override { Config = nullptr; }
 };
 
 } // namespace tvx::test

@@ -72,7 +72,8 @@ TEST_F(TextOutput, FillArea) {
     Grid before = grid_copy();
     fill_area(34, 10, 46, 12, 7, 1, ' ');
     for (int r = 10; r <= 12; ++r)
-        for (int c = 34; c <= 46; ++c) ASSERT_EQ(grid_cell(c, r), 0x1720);
+        for (int c = 34; c <= 46; ++c)
+            ASSERT_EQ(grid_cell(c, r), 0x1720);
     EXPECT_EQ(changes_outside(before, 34, 10, 46, 12), 0);
     // One column narrower than nothing fills nothing.
     fill_area(5, 5, 4, 6, 7, 1, 'x');
@@ -111,13 +112,12 @@ TEST_F(TextOutput, PutTextfFormats) {
     put_textf(0, 4, 7, 0, "%-12s|", "AB.C");
     put_textf(0, 5, 7, 0, "%-8ld|", 123456L);
     const Case cases[] = {
-        {grid_text(0, 1, 3), "  7"},
-        {grid_text(0, 2, 5), "12  |"},
-        {grid_text(0, 3, 8), "03/07/95"},
-        {grid_text(0, 4, 13), "AB.C        |"},
+        {grid_text(0, 1, 3), "  7"},       {grid_text(0, 2, 5), "12  |"},
+        {grid_text(0, 3, 8), "03/07/95"},  {grid_text(0, 4, 13), "AB.C        |"},
         {grid_text(0, 5, 9), "123456  |"},
     };
-    for (const Case &k : cases) EXPECT_EQ(k.shown, k.expected);
+    for (const Case &k : cases)
+        EXPECT_EQ(k.shown, k.expected);
     EXPECT_EQ(grid_attr(2, 1), 0x07);
 }
 

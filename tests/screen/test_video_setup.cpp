@@ -74,7 +74,8 @@ TEST_F(VideoSetup, SaveAndRestoreAreaInRowOrder) {
         for (int c = 0; c < 45; ++c)
             ASSERT_EQ(buffer[r * 45 + c], before[(9 + r) * 80 + 18 + c]) << r << "," << c;
     for (int r = 9; r <= 14; ++r)
-        for (int c = 18; c <= 62; ++c) video_memory()[r * 80 + c] = 0x4141;
+        for (int c = 18; c <= 62; ++c)
+            video_memory()[r * 80 + c] = 0x4141;
     restore_area(9, 14, 18, 62, buffer.data());
     EXPECT_EQ(grid_copy(), before);
 }
@@ -94,7 +95,8 @@ TEST_F(VideoSetup, SaveAreaBounds) {
         std::vector<std::uint16_t> buffer(4, 0xDEAD);
         save_area(k.top, k.bottom, k.left, k.right, buffer.data());
         int copied = 0;
-        for (std::uint16_t v : buffer) copied += v != 0xDEAD;
+        for (std::uint16_t v : buffer)
+            copied += v != 0xDEAD;
         EXPECT_EQ(copied, k.copied) << k.top << " " << k.bottom << " " << k.left << " " << k.right;
         if (k.copied) {
             EXPECT_EQ(buffer[0], grid_cell(k.left, k.top));
@@ -122,7 +124,8 @@ TEST_F(VideoSetup, AreasPastTheGridTouchOnlyCellsInside) {
 TEST_F(VideoSetup, ClearScreenBlanksInTheStartupAttribute) {
     set_cursor_position(10, 10);
     clear_screen();
-    for (int i = 0; i < VideoCells; ++i) ASSERT_EQ(video_memory()[i], 0x0720);
+    for (int i = 0; i < VideoCells; ++i)
+        ASSERT_EQ(video_memory()[i], 0x0720);
     EXPECT_EQ(video_cursor_column1(), 1);
     EXPECT_EQ(video_cursor_row1(), 1);
 }

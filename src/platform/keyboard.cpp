@@ -1,0 +1,348 @@
+#include "platform/keyboard.h"
+
+#include <cstring>
+#include <deque>
+
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+
+namespace tvx {
+namespace {
+
+constexpr std::uint16_t EscWord = 0x011B;
+enum Modifier { Shift = 1, Alt = 2, Ctrl = 4 };
+
+// The scan code of the key that types the printable ASCII character c on a US PC keyboard.
+std::uint8_t us_scan(unsigned char c) {
+    static const char *const Rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const std::uint8_t RowStarts[] = {0x10, 0x1E, 0x2C};
+    static const char Symbols[] = "1!2@3#4$5%6^7&8*9(0)-_=+[{]}\\|;:'\"`~,<.>/? ";
+    static const std::uint8_t SymbolScans[] = {
+        0x02, 0x02, 0x03, 0x03, 0x04, 0x04, 0x05, 0x05, 0x06, 0x06, 0x07, 0x07, 0x08, 0x08, 0x09,
+        0x09, 0x0A, 0x0A, 0x0B, 0x0B, 0x0C, 0x0C, 0x0D, 0x0D, 0x1A, 0x1A, 0x1B, 0x1B, 0x2B, 0x2B,
+        0x27, 0x27, 0x28, 0x28, 0x29, 0x29, 0x33, 0x33, 0x34, 0x34, 0x35, 0x35, 0x39};
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    for (int r = 0; r < 3; ++r)
+        if (const char *p = std::strchr(Rows[r], c))
+            return static_cast<std::uint8_t>(RowStarts[r] + (p - Rows[r]));
+    if (const char *p = std::strchr(Symbols, c)) return SymbolScans[p - Symbols];
+    return 0;
+}
+
+// The BIOS word of a typed ASCII character. Control characters carry the scan code of the key
+// held with Ctrl (Ctrl-A = 1E01), except the keys of their own.
+std::uint16_t ascii_word(unsigned char c) {
+    switch (c) {
+    case 0x00: return 0x0300; // Ctrl-2
+    case 0x08:
+    case 0x7F: return 0x0E08;
+    case 0x09: return 0x0F09;
+    case 0x0A:
+    case 0x0D: return 0x1C0D;
+    case 0x1B: return EscWord;
+    }
+    return static_cast<std::uint16_t>(us_scan(c < 0x20 ? c + 0x40 : c) << 8 | c);
+}
+
+// The BIOS word of Alt with the key of c: scan code high, ASCII 0 (Alt-C = 2E00, Alt-1 = 7800).
+std::uint16_t alt_word(unsigned char c) {
+    switch (c) {
+    case 0x09: return 0x0F00; // ESC Tab is Shift-Tab on the Linux console
+    case 0x0A:
+    case 0x0D: return 0x1C00;
+    case 0x08:
+    case 0x7F: return 0x0E00;
+    case ' ': return 0x3920;
+    }
+    std::uint8_t scan = us_scan(c < 0x20 ? c + 0x40 : c);
+    return static_cast<std::uint16_t>((scan >= 0x02 && scan <= 0x0D ? scan + 0x76 : scan) << 8);
+}
+
+// The function and cursor keys: F1-F12 are 0-11.
+enum Key { Home = 12, End, PgUp, PgDn, Ins, Del, Up, Down, Left, Right };
+struct KeyScans {
+    std::uint8_t plain, shift, ctrl, alt;
+};
+constexpr KeyScans Scans[] = {
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A}, // F1-F3
+    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D}, // F4-F6
+    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70}, // F7-F9
+    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C}, // F10-F12
+    {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},                           // Home End
+    {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1},                           // PgUp PgDn
+    {0x52, 0x52, 0x92, 0xA2}, {0x53, 0x53, 0x93, 0xA3},                           // Ins Del
+    {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0},                           // Up Down
+    {0x4B, 0x4B, 0x73, 0x9B}, {0x4D, 0x4D, 0x74, 0x9D},                           // Left Right
+};
+
+std::uint16_t key_word(int key, int mods) {
+    const KeyScans &k = Scans[key];
+    int scan = mods & Alt ? k.alt : mods & Ctrl ? k.ctrl : mods & Shift ? k.shift : k.plain;
+    return static_cast<std::uint16_t>(scan << 8);
+}
+
+// xterm's modifier parameter m = 1 + Shift + 2 Alt + 4 Ctrl (+ 8 Meta, taken as Alt).
+int modifiers(int m) {
+    int bits = m > 1 ? m - 1 : 0;
+    return (bits & 7) | (bits & 8 ? Alt : 0);
+}
+
+int arrow(int index) {
+    static const int Arrows[] = {Up, Down, Right, Left};
+    return Arrows[index];
+}
+
+// ESC [ A, ESC O H ...: the key of a final letter, or -1.
+int letter_key(char final) {
+    if (final >= 'A' && final <= 'D') return arrow(final - 'A');
+    if (final >= 'P' && final <= 'S') return final - 'P';
+    if (final == 'H') return Home;
+    if (final == 'F') return End;
+    return -1;
+}
+
+// ESC [ n ~: the key of n, or -1.
+int tilde_key(int n, bool linux_console, int &mods) {
+    switch (n) {
+    case 1:
+    case 7: return Home;
+    case 4:
+    case 8: return End;
+    case 2: return Ins;
+    case 3: return Del;
+    case 5: return PgUp;
+    case 6: return PgDn;
+    case 23: return 10;
+    case 24: return 11;
+    }
+    if (n >= 11 && n <= 15) return n - 11;
+    if (n >= 17 && n <= 21) return n - 12;
+    static const int Shifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 8; ++i) {
+        if (Shifted[i] != n) continue;
+        mods |= Shift;
+        return i + (linux_console ? 0 : 2);
+    }
+    return -1;
+}
+
+// Splits "n;m" into numbers; false for anything else (private markers, sub-parameters).
+bool numbers(const std::string &params, int (&v)[2], int &count) {
+    v[0] = v[1] = 0;
+    count = params.empty() ? 0 : 1;
+    for (char c : params) {
+        if (c == ';' && count < 2) {
+            ++count;
+        } else if (c >= '0' && c <= '9' && v[count - 1] < 10000) {
+            v[count - 1] = v[count - 1] * 10 + (c - '0');
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The word of ESC [ params final, or -1 when it is no key.
+int csi_word(const std::string &params, char final, bool linux_console) {
+    int v[2], count;
+    if (!numbers(params, v, count)) return -1;
+    if (final == 'Z') return count == 0 ? 0x0F00 : -1;
+    int mods = modifiers(count == 2 ? v[1] : 1), key;
+    if (final == '~' || final == '^' || final == '$' || final == '@') {
+        key = tilde_key(v[0], linux_console, mods);
+        if (final == '^' || final == '@') mods |= Ctrl; // rxvt
+        if (final == '$' || final == '@') mods |= Shift;
+    } else if (final >= 'a' && final <= 'd' && count == 0) { // rxvt Shift arrows
+        key = arrow(final - 'a');
+        mods |= Shift;
+    } else {
+        key = v[0] <= 1 ? letter_key(final) : -1;
+    }
+    return key < 0 ? -1 : key_word(key, mods);
+}
+
+// The word of ESC O params final, or -1.
+int ss3_word(const std::string &params, char final) {
+    int v[2], count;
+    if (!numbers(params, v, count)) return -1;
+    int mods = modifiers(count == 2 ? v[1] : count == 1 ? v[0] : 1), key;
+    if (final == 'M') return 0x1C0D;    // keypad Enter
+    if (final >= 'a' && final <= 'd') { // rxvt Ctrl arrows
+        key = arrow(final - 'a');
+        mods |= Ctrl;
+    } else {
+        key = letter_key(final);
+    }
+    return key < 0 ? -1 : key_word(key, mods);
+}
+
+// ESC [ ... or ESC O ... at s[i].
+std::size_t decode_sequence(const std::string &s, std::size_t i, bool at_end, bool linux_console,
+                            std::vector<std::uint16_t> &out) {
+    const auto *b = reinterpret_cast<const unsigned char *>(s.data());
+    std::size_t n = s.size(), j = i + 2;
+    bool csi = b[i + 1] == '[';
+    if (csi && j < n && b[j] == '[') { // Linux console F1-F5: ESC [ [ A..E
+        if (j + 1 >= n) return at_end ? n - i : 0;
+        if (b[j + 1] >= 'A' && b[j + 1] <= 'E') out.push_back(key_word(b[j + 1] - 'A', 0));
+        return 4;
+    }
+    auto is_final = [csi](unsigned char c) {
+        return (c >= 0x40 && c <= 0x7E) || (csi && c == '$');
+    };
+    auto is_inside = [csi](unsigned char c) {
+        return csi ? c >= 0x20 && c <= 0x3F : (c >= '0' && c <= '9') || c == ';';
+    };
+    std::size_t p = j;
+    while (p < n && !is_final(b[p]) && is_inside(b[p]))
+        ++p;
+    if (p >= n && !at_end) return 0;
+    if (p >= n || !is_final(b[p])) { // cut short, or broken off by a byte that has no place here
+        if (p > j) return p - i;     // drop what came so far
+        out.push_back(alt_word(b[i + 1])); // Alt-[ or Alt-O on its own
+        return 2;
+    }
+    std::string params(s, j, p - j);
+    char final = s[p];
+    std::size_t used = p + 1 - i;
+    if (csi && final == 'M' && params.empty()) { // X10 mouse report: three more bytes
+        if (p + 3 >= n) return at_end ? n - i : 0;
+        return used + 3;
+    }
+    int word = csi ? csi_word(params, final, linux_console) : ss3_word(params, final);
+    if (word >= 0) out.push_back(static_cast<std::uint16_t>(word));
+    return used;
+}
+
+// Decodes the key at s[i]. Returns the bytes it took, or 0 when more bytes are needed (never
+// at_end, when whatever is there must be taken).
+std::size_t decode_one(const std::string &s, std::size_t i, bool at_end, bool linux_console,
+                       std::vector<std::uint16_t> &out) {
+    const auto *b = reinterpret_cast<const unsigned char *>(s.data());
+    std::size_t n = s.size();
+    unsigned char c = b[i];
+    if (c >= 0x80) { // typed UTF-8: its code page 437 byte, scan code 0
+        char32_t cp = 0;
+        int len = utf8_decode(b + i, n - i, cp);
+        if (len == 0 && !at_end) return 0;
+        int code = len > 0 ? unicode_to_cp437(cp) : -1;
+        out.push_back(code > 0 ? static_cast<std::uint16_t>(code) : KeyRefused);
+        return len > 0 ? static_cast<std::size_t>(len) : len == 0 ? n - i : 1;
+    }
+    if (c != 0x1B) {
+        out.push_back(ascii_word(c));
+        return 1;
+    }
+    if (i + 1 >= n) {
+        if (!at_end) return 0;
+        out.push_back(EscWord);
+        return 1;
+    }
+    unsigned char next = b[i + 1];
+    if (next == 0x1B) { // Esc pressed twice: the second one starts afresh
+        out.push_back(EscWord);
+        return 1;
+    }
+    if (next == '[' || next == 'O') return decode_sequence(s, i, at_end, linux_console, out);
+    if (next >= 0x80) { // Alt with a character that has no key of its own
+        char32_t cp = 0;
+        int len = utf8_decode(b + i + 1, n - i - 1, cp);
+        if (len == 0 && !at_end) return 0;
+        out.push_back(KeyRefused);
+        return 1 + (len > 0 ? static_cast<std::size_t>(len) : len == 0 ? n - i - 1 : 1);
+    }
+    out.push_back(alt_word(next));
+    return 2;
+}
+
+struct KeyboardState {
+    KeyDecoder decoder;
+    std::deque<std::uint16_t> queue;
+    int pending_scan = -1; // the second half of an extended key for the console read
+};
+KeyboardState Kbd;
+
+// The next key word; false when the program must end.
+bool next_word(std::uint16_t &word) {
+    std::vector<std::uint16_t> out;
+    while (Kbd.queue.empty()) {
+        TerminalBackend *backend = terminal_backend();
+        if (!backend || terminal_termination_requested()) return false;
+        terminal_flush();
+        Kbd.decoder.linux_console = terminal_linux_console();
+        unsigned char bytes[256];
+        bool pending = Kbd.decoder.pending();
+        long n = backend->read_bytes(bytes, sizeof bytes, pending ? KeyEscTimeoutMs : -1);
+        if (n < 0) {
+            terminal_request_termination();
+            return false;
+        }
+        out.clear();
+        if (n > 0)
+            Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), out);
+        else if (pending)
+            Kbd.decoder.flush_timeout(out);
+        Kbd.queue.insert(Kbd.queue.end(), out.begin(), out.end());
+    }
+    if (terminal_termination_requested()) return false;
+    word = Kbd.queue.front();
+    Kbd.queue.pop_front();
+    return true;
+}
+
+} // namespace
+
+void KeyDecoder::feed(const unsigned char *bytes, std::size_t n, std::vector<std::uint16_t> &out) {
+    buffer.append(reinterpret_cast<const char *>(bytes), n);
+    std::size_t i = 0;
+    while (i < buffer.size()) {
+        std::size_t used = decode_one(buffer, i, false, linux_console, out);
+        if (used == 0) break;
+        i += used;
+    }
+    buffer.erase(0, i);
+}
+
+void KeyDecoder::flush_timeout(std::vector<std::uint16_t> &out) {
+    for (std::size_t i = 0; i < buffer.size();)
+        i += decode_one(buffer, i, true, linux_console, out);
+    buffer.clear();
+}
+
+std::vector<std::uint16_t> decode_keys(const std::string &bytes) {
+    KeyDecoder d;
+    std::vector<std::uint16_t> out;
+    d.feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out);
+    d.flush_timeout(out);
+    return out;
+}
+
+std::uint16_t keyboard_read_word() {
+    std::uint16_t word = 0;
+    return next_word(word) ? word : EscWord;
+}
+
+int console_read_char() {
+    if (terminal_termination_requested()) {
+        Kbd.pending_scan = -1;
+        return 27;
+    }
+    if (Kbd.pending_scan >= 0) {
+        int scan = Kbd.pending_scan;
+        Kbd.pending_scan = -1;
+        return scan;
+    }
+    std::uint16_t word = 0;
+    if (!next_word(word)) return 27;
+    if ((word & 0xFF) == 0) {
+        Kbd.pending_scan = word >> 8;
+        return 0;
+    }
+    return word & 0xFF;
+}
+
+void keyboard_reset() {
+    Kbd = KeyboardState{};
+}
+
+} // namespace tvx

@@ -1,0 +1,122 @@
+#include "store/config_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "app/program.h"
+#include "dialogs/messages.h"
+#include "platform/dosfs.h"
+#include "platform/memory.h"
+#include "store/notes_db.h"
+
+namespace tvx {
+
+const char ConfigFileName[] = "TAMRO###.CFG";
+
+namespace {
+
+constexpr int DefaultNoteSize = 16;
+constexpr std::int16_t DefaultBackground = 0, DefaultForeground = 7;
+// Enough file bytes for 133 data bytes, each 10 stored as 13 10, and one to see past a 13.
+constexpr std::size_t MostFileBytes = 2 * ConfigBlockSize + 1;
+
+ConfigBlock *new_block() {
+    void *p = mem_alloc(sizeof(ConfigBlock));
+    if (!p) {
+        show_error(msg::ConfigAlloc);
+        return nullptr;
+    }
+    return new (p) ConfigBlock{};
+}
+
+void fill_defaults(ConfigBlock &b) {
+    b = ConfigBlock{};
+    std::string dir = App.CurrentPath;
+    if (dir.empty()) dos_get_current_directory(dir);
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += ConfigFileName;
+    // A path too long for the field keeps what fits before its terminating zero.
+    std::size_t n = path.size() < ConfigPathSize - 2 ? path.size() : ConfigPathSize - 2;
+    std::memcpy(b.ConfigPath, path.data(), n);
+    b.ConfigPath[ConfigPathSize - 1] = 'a';
+    b.SortOrder = 1;
+    b.NoteSize = DefaultNoteSize;
+    for (ColourPair *p : {&b.ConstantColor, &b.BorderColor, &b.TextColor, &b.MessagesColor,
+                          &b.PrimaryWindowColor, &b.SecondaryWindowColor}) {
+        p->background = DefaultBackground;
+        p->foreground = DefaultForeground;
+    }
+    for (std::int16_t &code : b.PrinterCodes)
+        code = 32;
+    b.Reserved129 = 0;
+    b.Reserved131 = 1;
+}
+
+void install(ConfigBlock *b) {
+    release_config();
+    Config = b;
+}
+
+bool colour_ok(std::int16_t c) {
+    return c >= 0 && c <= 15;
+}
+
+} // namespace
+
+int default_config() {
+    ConfigBlock *b = new_block();
+    if (!b) return 1;
+    fill_defaults(*b);
+    install(b);
+    return 0;
+}
+
+int read_config() {
+    ConfigBlock *b = new_block();
+    if (!b) return 1;
+    fill_defaults(*b);
+    std::uint8_t bytes[ConfigBlockSize];
+    config_to_bytes(*b, bytes);
+    std::string raw(MostFileBytes, '\0');
+    long got = -1;
+    if (App.ConfigHandle > 0 && dos_seek(App.ConfigHandle, 0, SEEK_SET) == 0)
+        got = dos_read(App.ConfigHandle, raw.data(), raw.size());
+    raw.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    std::string data = text_decode(raw);
+    // A short file fills what it holds; the rest keeps the defaults.
+    std::memcpy(bytes, data.data(), data.size() < ConfigBlockSize ? data.size() : ConfigBlockSize);
+    config_from_bytes(bytes, *b);
+    if (b->NoteSize < 1 || b->NoteSize > 255) b->NoteSize = DefaultNoteSize;
+    ColourPair ConfigBlock::*pairs[] = {
+        &ConfigBlock::ConstantColor,      &ConfigBlock::BorderColor,
+        &ConfigBlock::TextColor,          &ConfigBlock::MessagesColor,
+        &ConfigBlock::PrimaryWindowColor, &ConfigBlock::SecondaryWindowColor};
+    for (auto pair : pairs) {
+        if (!colour_ok((b->*pair).background)) (b->*pair).background = DefaultBackground;
+        if (!colour_ok((b->*pair).foreground)) (b->*pair).foreground = DefaultForeground;
+    }
+    install(b);
+    return 0;
+}
+
+int load_config() {
+    if (App.ConfigHandle > 0) dos_close(App.ConfigHandle);
+    int h = dos_open(ConfigFileName, DosReadWriteMode);
+    // A read-only options file is still read (it must not silently give the defaults).
+    if (h < 0 && dos_file_exists(ConfigFileName)) h = dos_open(ConfigFileName, DosReadOnlyMode);
+    App.ConfigHandle = h;
+    if (h > 0) return read_config();
+    return default_config();
+}
+
+void release_config() {
+    if (!Config) return;
+    Config->~ConfigBlock();
+    mem_free(Config);
+    Config = nullptr;
+}
+
+} // namespace tvx

@@ -1,0 +1,125 @@
+#include "store/file_table.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/program.h"
+#include "dialogs/messages.h"
+#include "editor/edit_view.h"
+#include "platform/dosfs.h"
+#include "platform/memory.h"
+#include "screen/video_setup.h"
+#include "store/config_block.h"
+#include "store/name_sort.h"
+
+namespace tvx {
+
+FileTableState Files;
+const char DeletedNameField[NameFieldSize + 1] = "< Deleted > ";
+
+namespace {
+
+constexpr int DefaultNoteSize = 16;
+
+int note_size_in_use() {
+    int n = Files.NoteSize;
+    if (n < 1 || n > 255) n = Config ? Config->NoteSize : DefaultNoteSize;
+    if (n < 1 || n > 255) n = DefaultNoteSize;
+    return n;
+}
+
+// The table after a failed scan: empty, nothing current.
+void empty_table() {
+    release_file_table();
+    Files.DirectorySize = 0;
+    reset_edit_view();
+}
+
+} // namespace
+
+void make_name_field(const char *dos_name, std::uint8_t field[NameFieldSize]) {
+    std::memset(field, 0, NameFieldSize);
+    const char *dot = std::strchr(dos_name, '.');
+    std::size_t base = dot ? static_cast<std::size_t>(dot - dos_name) : std::strlen(dos_name);
+    if (base > 8) base = 8;
+    std::memcpy(field, dos_name, base);
+    if (!dot) return;
+    std::memset(field + base, ' ', 8 - base);
+    field[8] = '.';
+    std::size_t ext = std::strlen(dot + 1);
+    std::memcpy(field + 9, dot + 1, ext < 3 ? ext : 3);
+}
+
+std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]) {
+    if (std::memcmp(field, DeletedNameField, NameFieldSize) == 0) return "";
+    std::string name;
+    for (int i = 0; i < 8 && field[i] != 0 && field[i] != ' '; ++i)
+        name += char(field[i]);
+    if (field[8] == '.') {
+        name += '.';
+        for (int i = 9; i < NameFieldSize && field[i] != 0; ++i)
+            name += char(field[i]);
+    }
+    return name;
+}
+
+int load_file_table() {
+    status_box(" Loading  ", 0);
+    std::vector<DosEntry> entries;
+    if (dos_find_files(entries) != 0) entries.clear();
+    if (entries.empty()) {
+        empty_table();
+        status_box("", 2);
+        show_error(msg::NoFiles);
+        App.ListChanged = -1;
+        beep(200);
+        set_cursor_position(18, 4);
+        return 1;
+    }
+    Files.NoteSize = note_size_in_use();
+    Files.RecordSize = Files.NoteSize + NoteOffset;
+    std::size_t table_size = entries.size() * static_cast<std::size_t>(Files.RecordSize);
+    release_file_table();
+    auto *storage = static_cast<std::uint8_t *>(mem_alloc(2 * table_size));
+    if (!storage) {
+        empty_table();
+        status_box("", 2);
+        show_error(msg::FilenamesAlloc);
+        return 1;
+    }
+    Files.storage = storage;
+    Files.capacity = 2 * table_size;
+    Files.table_size = table_size;
+    Files.EntryCount = entries.size();
+    std::memset(storage, ' ', table_size);
+    reset_edit_view();
+    Files.DirectorySize = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::uint8_t *r = Files.record(i);
+        make_name_field(entries[i].name, r);
+        r[NameFieldSize] = 0;
+        Files.DirectorySize += entries[i].size;
+    }
+    if (Files.EntryCount > 1) {
+        status_box(" Sorting  ", 1);
+        sort_file_table(Config ? Config->SortOrder : 1);
+        reset_edit_view();
+    }
+    return 0;
+}
+
+void release_file_table() {
+    if (Files.storage) mem_free(Files.storage);
+    Files.storage = nullptr;
+    Files.capacity = 0;
+    Files.table_size = 0;
+    Files.EntryCount = 0;
+}
+
+long current_record_index() {
+    if (Files.EntryCount == 0) return -1;
+    std::size_t i = EditView.TopRecord + static_cast<std::size_t>(EditView.CursorRow);
+    return i < Files.EntryCount ? static_cast<long>(i) : -1;
+}
+
+} // namespace tvx

@@ -1,0 +1,46 @@
+#pragma once
+// A headless terminal on a fresh screen, keyboard and clock, for the platform tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/sound.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+
+namespace tvx::test {
+
+struct TerminalFixture : ::testing::Test {
+    HeadlessTerminal term;
+
+    void SetUp() override {
+        terminal_reset();
+        keyboard_reset();
+        sound_reset();
+        video_reset();
+        clock_use_virtual(true);
+        term.keep_output = true;
+        terminal_use_backend(&term);
+    }
+    void TearDown() override {
+        terminal_reset();
+        keyboard_reset();
+        sound_reset();
+        clock_use_virtual(false);
+    }
+    // What one flush sends.
+    std::string flush() {
+        term.output.clear();
+        terminal_flush();
+        return term.output;
+    }
+    static void put(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+        video_memory()[row * VideoColumns + column] = static_cast<std::uint16_t>(attr << 8 | ch);
+    }
+};
+
+} // namespace tvx::test

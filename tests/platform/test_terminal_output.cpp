@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal_fixture.h"
+
+namespace tvx::test {
+namespace {
+
+constexpr int PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A small terminal: just the sequences the program may send, and it fails on anything else.
+struct Emulator {
+    static constexpr int Width = 80, Height = 25;
+    struct Cell {
+        char32_t ch = ' ';
+        int fg = -1, bg = -1; // -1: the terminal's own colours
+        bool blink = false;
+    };
+    std::array<Cell, Width * Height> cells{};
+    int x = 0, y = 0, fg = -1, bg = -1;
+    bool blink = false, acs = false, cursor_shown = true;
+    int bells = 0;
+    std::string error; // the first thing it did not understand
+
+    void fail(const std::string &what) {
+        if (error.empty()) error = what;
+    }
+    void put(char32_t ch) {
+        if (x >= Width) x = 0, ++y; // autowrap
+        if (y >= Height) return fail("wrote past the screen");
+        cells[y * Width + x++] = {ch, fg, bg, blink};
+    }
+    void sgr(const std::string &params) {
+        std::size_t i = 0;
+        do {
+            std::size_t j = params.find(';', i);
+            int v = std::stoi(params.substr(i, j - i));
+            if (v == 0)
+                fg = bg = -1, blink = false;
+            else if (v == 5)
+                blink = true;
+            else if (v == 25)
+                blink = false;
+            else if (v >= 30 && v <= 37)
+                fg = v - 30;
+            else if (v >= 90 && v <= 97)
+                fg = v - 90 + 8;
+            else if (v >= 40 && v <= 47)
+                bg = v - 40;
+            else
+                fail("SGR " + params);
+            i = j == std::string::npos ? j : j + 1;
+        } while (i != std::string::npos);
+    }
+    void feed(const std::string &out) {
+        const auto *b = reinterpret_cast<const unsigned char *>(out.data());
+        for (std::size_t i = 0; i < out.size();) {
+            if (b[i] == 0x1B && i + 2 < out.size() && b[i + 1] == '(') {
+                acs = b[i + 2] == '0';
+                i += 3;
+            } else if (b[i] == 0x1B && i + 1 < out.size() && b[i + 1] == '[') {
+                std::size_t j = i + 2;
+                while (j < out.size() && (b[j] < 0x40 || b[j] > 0x7E))
+                    ++j;
+                std::string params(out, i + 2, j - i - 2);
+                char final = j < out.size() ? out[j] : 0;
+                if (final == 'm')
+                    sgr(params);
+                else if (final == 'J' && params == "2")
+                    cells.fill(Cell{});
+                else if (final == 'H' && params.empty())
+                    x = y = 0;
+                else if (final == 'H') {
+                    std::size_t semi = params.find(';');
+                    y = std::stoi(params.substr(0, semi)) - 1;
+                    x = std::stoi(params.substr(semi + 1)) - 1;
+                } else if (params == "?25" && (final == 'h' || final == 'l')) {
+                    cursor_shown = final == 'h';
+                } else {
+                    fail("CSI " + params + final);
+                }
+                i = j + 1;
+            } else if (b[i] == 0x07) {
+                ++bells;
+                ++i;
+            } else {
+                char32_t cp = 0;
+                int len = utf8_decode(b + i, out.size() - i, cp);
+                if (len <= 0) return fail("invalid UTF-8");
+                if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return fail("control character");
+                put(acs ? 0xAC5000 + cp : cp); // ACS characters are told apart by the marker
+                i += static_cast<std::size_t>(len);
+            }
+        }
+    }
+    // The cell as the program's grid says it should look.
+    static Cell expected(std::uint16_t cell) {
+        int f = cell >> 8 & 15, g = cell >> 12 & 15;
+        return {cp437_to_unicode(cell & 0xFF), f < 8 ? PcToAnsi[f] : 8 + PcToAnsi[f - 8],
+                PcToAnsi[g & 7], g >= 8};
+    }
+    bool shows_grid(std::string &why) const {
+        for (int i = 0; i < Width * Height; ++i) {
+            Cell want = expected(video_memory()[i]), got = cells[i];
+            // A blank in the start colours may still be the terminal's own blank.
+            if (video_memory()[i] == 0x0720 && got.ch == ' ' && got.fg < 0 && got.bg < 0) continue;
+            if (got.ch != want.ch || got.fg != want.fg || got.bg != want.bg ||
+                got.blink != want.blink) {
+                why = "cell " + std::to_string(i % 80) + "," + std::to_string(i / 80);
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+struct TerminalOutput : TerminalFixture {
+    Emulator screen;
+    std::string send() {
+        std::string out = flush();
+        screen.feed(out);
+        EXPECT_EQ(screen.error, "");
+        return out;
+    }
+    void expect_shown() {
+        std::string why;
+        EXPECT_TRUE(screen.shows_grid(why)) << why;
+    }
+    static void fill_screen(unsigned seed) {
+        std::mt19937 rng(seed);
+        for (int i = 0; i < VideoCells; ++i) {
+            auto cell = static_cast<std::uint16_t>(rng());
+            video_memory()[i] = cell == 0x0720 ? 0x0721 : cell; // no blank in the start colours
+        }
+    }
+};
+
+TEST_F(TerminalOutput, PcColoursBecomeAnsiWithRedAndBlueSwapped) {
+    struct Case {
+        std::uint8_t attr;
+        const char *sgr;
+    } cases[] = {
+        {0x07, "\x1b[0;37;40m"},   {0x1E, "\x1b[0;93;44m"},   {0x4F, "\x1b[0;97;41m"},
+        {0x61, "\x1b[0;34;43m"},   {0x30, "\x1b[0;30;46m"},   {0x25, "\x1b[0;35;42m"},
+        {0x9C, "\x1b[0;5;91;44m"}, {0xF8, "\x1b[0;5;90;47m"}, // background 8-15: blink
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        video_clear_default(); // the terminal's own colours: the next cell sends all of its SGR
+        send();
+        put(0, 0, 'X', c.attr);
+        EXPECT_EQ(send(), std::string(c.sgr) + "X\x1b[1;1H") << int(c.attr);
+    }
+    // Later changes send only what changed, blink switched on and off by itself.
+    put(1, 0, 'Y', 0xF8);
+    put(2, 0, 'Z', 0xF0);
+    put(3, 0, 'W', 0x70);
+    EXPECT_EQ(send(), "\x1b[1;2HY\x1b[30mZ\x1b[25mW\x1b[1;1H");
+    expect_shown();
+}
+
+TEST_F(TerminalOutput, OneChangedCellSendsAFewBytes) {
+    fill_screen(1);
+    send();
+    expect_shown();
+    std::size_t before = terminal_bytes_written();
+    EXPECT_GT(before, 4000u);
+    put(40, 12, 'A', 0x1F);
+    std::string out = send();
+    EXPECT_LE(out.size(), 30u);
+    EXPECT_NE(out.find('A'), std::string::npos);
+    EXPECT_EQ(terminal_bytes_written(), before + out.size());
+    expect_shown();
+    EXPECT_EQ(flush(), ""); // nothing changed: nothing sent
+    // Adjacent cells in one colour: one cursor move, one colour.
+    put(10, 5, 'a', 0x2A);
+    put(11, 5, 'b', 0x2A);
+    put(12, 5, 'c', 0x2A);
+    EXPECT_EQ(send(), "\x1b[6;11H\x1b[92;42mabc\x1b[1;1H");
+}
+
+TEST_F(TerminalOutput, EveryCodeGoesOutAsItsGlyph) {
+    for (bool utf8 : {true, false}) {
+        SetUp();
+        term.is_utf8 = utf8;
+        for (int i = 0; i < VideoCells; ++i)
+            video_memory()[i] = static_cast<std::uint16_t>(((i * 7) & 0xFF) << 8 | (i & 0xFF));
+        std::string out = send(); // fails on any control character outside a sequence
+        if (utf8) {
+            expect_shown();
+        } else {
+            for (unsigned char c : out)
+                EXPECT_LT(c, 0x80);
+            // Line drawing through the ACS set, the rest as ASCII.
+            Cp437Fallback h = cp437_fallback(0xCD), e = cp437_fallback(0x82);
+            EXPECT_TRUE(h.acs);
+            EXPECT_EQ(h.ch, 'q');
+            EXPECT_EQ(screen.cells[0xCD].ch, 0xAC5000 + U'q');
+            EXPECT_FALSE(e.acs);
+            EXPECT_EQ(screen.cells[0x82].ch, U'e');
+            EXPECT_FALSE(screen.acs); // left in the ASCII set
+        }
+        EXPECT_EQ(screen.cells[0].ch, U' ');     // 0x00 is a blank
+        EXPECT_NE(screen.cells[0x1B].ch, 0x1Bu); // ESC shows as its glyph
+    }
+}
+
+TEST_F(TerminalOutput, RandomChangesKeepTheTerminalInStep) {
+    std::mt19937 rng(7);
+    fill_screen(2);
+    send();
+    for (int round = 0; round < 50; ++round) {
+        int changes = static_cast<int>(rng() % 40);
+        for (int k = 0; k < changes; ++k)
+            video_memory()[rng() % VideoCells] = static_cast<std::uint16_t>(rng());
+        video_set_cursor_position(static_cast<int>(rng() % 82), static_cast<int>(rng() % 26));
+        if (round % 7 == 0) video_set_cursor_shape(0x20, 0);
+        if (round % 7 == 3) video_set_cursor_shape(6, 7);
+        send();
+        expect_shown();
+        bool visible = video_cursor_visible() && video_cursor_column1() >= 1 &&
+                       video_cursor_column1() <= 80 && video_cursor_row1() >= 1 &&
+                       video_cursor_row1() <= 25;
+        EXPECT_EQ(screen.cursor_shown, visible);
+        if (visible) {
+            EXPECT_EQ(screen.x, video_cursor_column1() - 1);
+            EXPECT_EQ(screen.y, video_cursor_row1() - 1);
+        }
+    }
+}
+
+TEST_F(TerminalOutput, ClearTakesTheTerminalsOwnColours) {
+    fill_screen(3);
+    send();
+    video_invalidate(); // a repaint asked for before the clear is part of it
+    video_clear_default();
+    put(5, 5, 'x', 0x07); // drawn after the clear: real PC colours
+    std::string out = send();
+    EXPECT_EQ(out.substr(0, 8), "\x1b[0m\x1b[2J");
+    EXPECT_LT(out.size(), 40u); // the blanks are not sent one by one
+    EXPECT_EQ(screen.cells[0].fg, -1);
+    EXPECT_EQ(screen.cells[5 * 80 + 5].fg, 7);
+    expect_shown();
+    // A repaint sends every cell in its PC colours, blanks too.
+    video_invalidate();
+    out = send();
+    EXPECT_GT(out.size(), 2000u);
+    EXPECT_EQ(screen.cells[0].bg, 0);
+    EXPECT_EQ(screen.cells[0].fg, 7);
+}
+
+TEST_F(TerminalOutput, RepaintAndResizeSendEverything) {
+    fill_screen(4);
+    send();
+    screen.cells.fill({});
+    video_invalidate();
+    send();
+    expect_shown();
+    screen.cells.fill({});
+    term.resized = true;
+    send();
+    expect_shown();
+}
+
+TEST_F(TerminalOutput, SmallWindowShowsANoticeUntilResized) {
+    fill_screen(5);
+    term.columns = 100;
+    term.rows = 40;
+    send();
+    expect_shown(); // a larger terminal: the screen at its top-left
+    term.columns = 60;
+    term.resized = true;
+    std::string out = send();
+    std::string notice = "TAMROVEX Plus needs a window of at least 80 x 25 - please enlarge it";
+    EXPECT_NE(out.find(notice.substr(0, 60)), std::string::npos);
+    EXPECT_EQ(out.find(notice.substr(0, 61)), std::string::npos); // cut to the width
+    EXPECT_FALSE(screen.cursor_shown);
+    put(0, 3, 'Z', 0x1F);
+    EXPECT_EQ(send(), ""); // the grid stays off the terminal
+    terminal_bell();
+    EXPECT_EQ(send(), "\a");
+    // Keys keep working.
+    term.script = {"k"};
+    EXPECT_EQ(keyboard_read_word(), 0x256B);
+    term.columns = 80;
+    term.rows = 25;
+    term.resized = true;
+    send();
+    expect_shown();
+}
+
+TEST_F(TerminalOutput, BellAndBeep) {
+    send();
+    terminal_bell();
+    EXPECT_EQ(send(), "\a");
+    EXPECT_EQ(flush(), ""); // rung once
+    put(0, 0, 'b', 0x07);
+    std::uint64_t t0 = clock_now_ms();
+    sound_beep(700); // the bell goes out at once, with the screen, then the tone's wait
+    screen.feed(term.output);
+    EXPECT_EQ(screen.bells, 2);
+    EXPECT_EQ(term.output.back(), '\a');
+    EXPECT_NE(term.output.find('b'), std::string::npos);
+    EXPECT_EQ(clock_now_ms() - t0, 100u);
+    EXPECT_EQ(sound_beeps(), std::vector<int>{700});
+}
+
+TEST(Cp437, GlyphTable) {
+    EXPECT_EQ(cp437_to_unicode(0x00), U' ');
+    EXPECT_EQ(cp437_to_unicode(0x01), U'\u263A');
+    EXPECT_EQ(cp437_to_unicode(0x1F), U'\u25BC');
+    EXPECT_EQ(cp437_to_unicode(0x41), U'A');
+    EXPECT_EQ(cp437_to_unicode(0x7F), U'\u2302');
+    EXPECT_EQ(cp437_to_unicode(0x9B), U'\u00A2');
+    EXPECT_EQ(cp437_to_unicode(0xC9), U'\u2554');
+    EXPECT_EQ(cp437_to_unicode(0xE1), U'\u00DF');
+    EXPECT_EQ(cp437_to_unicode(0xFF), U'\u00A0');
+    EXPECT_STREQ(cp437_utf8(0xCD), "\xe2\x95\x90");
+    EXPECT_STREQ(cp437_utf8(0x82), "\xc3\xa9");
+    for (int c = 1; c < 256; ++c) {
+        auto code = static_cast<std::uint8_t>(c);
+        EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(code)), c);
+        std::string u = cp437_utf8(code);
+        char32_t cp = 0;
+        EXPECT_EQ(utf8_decode(reinterpret_cast<const unsigned char *>(u.data()), u.size(), cp),
+                  static_cast<int>(u.size()));
+        EXPECT_EQ(cp, cp437_to_unicode(code));
+        EXPECT_TRUE(cp437_fallback(code).ch >= 0x20 && cp437_fallback(code).ch < 0x7F) << c;
+    }
+    EXPECT_EQ(unicode_to_cp437(U'\u20AC'), -1);
+}
+
+TEST(Cp437, HostTextToCodePage) {
+    struct Case {
+        std::string host, cp437;
+    } cases[] = {
+        {"readme.txt", "readme.txt"},
+        {"\303\234n\303\257c\303\266d\303\251", "\232n\213c\224d\202"}, // Ünïcödé
+        {"\xe2\x82\xac 5", "? 5"},          // no euro sign in the code page
+        {"a\377b", "a?b"},                  // invalid byte
+        {"a\xc3", "a?"},                    // cut-off character
+        {"\xed\xa0\x80", "???"},            // a surrogate is not UTF-8
+        {"\xc0\xaf", "??"},                 // nor an overlong form
+        {"tab\there\x01", "tab\there\x01"}, // control characters show as their glyphs
+        {"\xe2\x95\x94\xe2\x95\x90", "\xc9\xcd"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(host_to_cp437(c.host), c.cp437) << c.host;
+}
+
+} // namespace
+} // namespace tvx::test

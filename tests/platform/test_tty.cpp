@@ -1,0 +1,157 @@
+// The real terminal: this test binary runs itself inside tmux (TtyChild.Run) and is driven from
+// outside with keys, signals and window sizes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+#include "support/tmux.h"
+
+namespace tvx::test {
+namespace {
+
+void draw(int column, int row, const std::string &text, std::uint8_t attr) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        video_memory()[row * 80 + column + static_cast<int>(i)] =
+            static_cast<std::uint16_t>(attr << 8 | static_cast<unsigned char>(text[i]));
+}
+
+// The program side: draws a line, then logs every key word until q, a termination or a crash.
+TEST(TtyChild, Run) {
+    const char *log_path = std::getenv("TVX_TTY_CHILD");
+    if (!log_path) GTEST_SKIP() << "runs inside tmux, started by the TtySession tests";
+    const char *mode = std::getenv("TVX_TTY_MODE");
+    bool crash = mode && std::string(mode) == "crash";
+    std::FILE *log = std::fopen(log_path, "w");
+    ASSERT_NE(log, nullptr);
+    std::setvbuf(log, nullptr, _IONBF, 0);
+    std::fprintf(log, "PID %d\n", static_cast<int>(getpid()));
+    ASSERT_EQ(terminal_open_tty(), 0);
+    video_reset();
+    draw(0, 0, "TTY READY \xc9\xcd\xbb", 0x1E);
+    for (;;) {
+        std::uint16_t word = keyboard_read_word();
+        std::fprintf(log, "%04X\n", word);
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "KEY %04X", word);
+        draw(0, 1, shown, 0x07);
+        if (terminal_termination_requested()) {
+            std::fprintf(log, "TERM\n");
+            break;
+        }
+        if (word == 0x1071) break;
+        if (crash) std::raise(SIGSEGV);
+    }
+    terminal_flush();
+    terminal_restore();
+    std::fclose(log);
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct TtySession : ::testing::Test {
+    std::string dir;
+    std::unique_ptr<Tmux> tmux;
+
+    void SetUp() override {
+        if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+        const char *base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tvx-tty-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        tmux.reset();
+        if (dir.empty()) return;
+        for (const char *f : {"/log", "/before", "/after"})
+            unlink((dir + f).c_str());
+        rmdir(dir.c_str());
+    }
+    // Starts the child; stty -g before and after show whether the terminal came back.
+    void start(const std::string &mode = "") {
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        self[n] = 0;
+        for (const char *f : {"/log", "/before", "/after"})
+            unlink((dir + f).c_str());
+        std::string d = shell_quote(dir);
+        tmux = std::make_unique<Tmux>("cd " + d + " && stty -g > before; TVX_TTY_CHILD=" + d +
+                                      "/log TVX_TTY_MODE=" + mode + " " + shell_quote(self) +
+                                      " --gtest_filter=TtyChild.Run; echo STATUS $?;" +
+                                      " stty -g > after; sleep 60");
+        ASSERT_TRUE(tmux->wait_for("TTY READY \u2554\u2550\u2557"));
+    }
+    void resize(int columns) {
+        std::system(("tmux -L " + tmux->socket + " resize-window -x " + std::to_string(columns) +
+                     " -y 25 >/dev/null 2>&1")
+                        .c_str());
+    }
+    std::string log() { return read_file(dir + "/log"); }
+    int child_pid() { return std::atoi(log().substr(4).c_str()); }
+    void expect_restored(const std::string &status) {
+        ASSERT_TRUE(tmux->wait_for("STATUS " + status)) << tmux->screen_text();
+        for (int i = 0; i < 50 && read_file(dir + "/after").empty(); ++i)
+            usleep(50000);
+        EXPECT_EQ(read_file(dir + "/before"), read_file(dir + "/after"));
+        EXPECT_EQ(tmux->screen_text().find("TTY READY"), std::string::npos); // normal screen back
+    }
+};
+
+TEST_F(TtySession, RawKeysAndRestoreAtExit) {
+    start();
+    // Ctrl-C, Ctrl-S and Enter come through as keys: no signals, no flow control, no CR to LF.
+    tmux->send({"C-c", "C-s", "Enter", "C-Home", "Escape", "M-c", "\u00e9", "F2", "q"});
+    expect_restored("0");
+    EXPECT_EQ(log().substr(log().find('\n') + 1),
+              "2E03\n1F13\n1C0D\n7700\n011B\n2E00\n0082\n3C00\n1071\n");
+}
+
+TEST_F(TtySession, TerminationSignalsEndTheReadAndRestore) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        start();
+        ASSERT_EQ(kill(child_pid(), sig), 0);
+        expect_restored("0");
+        EXPECT_NE(log().find("011B\nTERM\n"), std::string::npos) << sig;
+    }
+}
+
+TEST_F(TtySession, CrashRestoresTheTerminal) {
+    start("crash");
+    tmux->send({"x"});
+    expect_restored(std::to_string(128 + SIGSEGV));
+}
+
+TEST_F(TtySession, SmallWindowNoticeAndResize) {
+    start();
+    resize(60);
+    ASSERT_TRUE(tmux->wait_for("TAMROVEX Plus needs a window of at least 80 x 25 - please"))
+        << tmux->screen_text();
+    EXPECT_EQ(tmux->screen_text().find("TTY READY"), std::string::npos);
+    tmux->send({"a"}); // keys keep working
+    resize(80);
+    ASSERT_TRUE(tmux->wait_for("KEY 1E61"));
+    EXPECT_TRUE(tmux->wait_for("TTY READY"));
+    EXPECT_EQ(tmux->screen_text().find("needs a window"), std::string::npos);
+    tmux->send({"q"});
+    expect_restored("0");
+}
+
+} // namespace
+} // namespace tvx::test

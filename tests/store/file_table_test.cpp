@@ -1,0 +1,146 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "dialogs/messages.h"
+#include "editor/edit_view.h"
+#include "platform/sound.h"
+#include "platform/video.h"
+#include "store/store_fixture.h"
+
+namespace tvx::test {
+namespace {
+
+TEST(NameField, LayoutOfDosNames) {
+    struct Case {
+        const char *name;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"AB.X", std::string("AB      .X\0\0", 12)},
+        {"README", std::string("README\0\0\0\0\0\0", 12)},
+        {"README.TXT", std::string("README  .TXT", 12)},
+        {"ABCDEFGH.XYZ", std::string("ABCDEFGH.XYZ", 12)},
+        {"A", std::string("A\0\0\0\0\0\0\0\0\0\0\0", 12)},
+        {"LO7JQ0~4.TX", std::string("LO7JQ0~4.TX\0", 12)},
+    };
+    for (const Case &c : cases) {
+        std::uint8_t field[NameFieldSize];
+        std::memset(field, 'x', sizeof field);
+        make_name_field(c.name, field);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(field), NameFieldSize), c.field) << c.name;
+        EXPECT_EQ(name_field_to_dos(field), c.name);
+    }
+    EXPECT_EQ(std::string(DeletedNameField), "< Deleted > ");
+    EXPECT_EQ(name_field_to_dos(reinterpret_cast<const std::uint8_t *>(DeletedNameField)), "");
+}
+
+struct FileTable : StoreTest {};
+
+TEST_F(FileTable, ScanListsEveryFileSortedWithBlankNotes) {
+    start();
+    dir.write("b.txt", "12345");
+    dir.write(".profile", "x");
+    dir.write("TAMRO###.DB", "");
+    dir.write("TAMRO###.CFG", std::string(133, 'c'));
+    dir.write("TAMRO###.PRT", "p");
+    dir.write("big.dat", std::string(70000, 'b'));
+    dir.write("Hidden.Sys", "hs");
+    setxattr("Hidden.Sys", "user.DOSATTRIB", "0x6", 3, 0); // listed whatever its attributes
+    ASSERT_EQ(mkdir("SUBDIR", 0755), 0);
+    ASSERT_EQ(mkdir("sub.dir", 0755), 0);
+    Config->SortOrder = 1;
+
+    ASSERT_EQ(load_file_table(), 0);
+    EXPECT_EQ(table_names(),
+              (std::vector<std::string>{"B.TXT", "BIG.DAT", "HIDDEN.SYS", "TAMRO###.CFG",
+                                        "TAMRO###.DB", "TAMRO###.PRT", dos_name_for(".profile")}));
+    EXPECT_EQ(Files.RecordSize, 29);
+    EXPECT_EQ(Files.table_size, 7u * 29);
+    EXPECT_GE(Files.capacity, 2 * Files.table_size);
+    EXPECT_EQ(Files.TableEnd(), Files.storage + 7 * 29);
+    EXPECT_EQ(Files.DirectorySize, 5u + 1 + 0 + 133 + 1 + 70000 + 2);
+    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+        EXPECT_EQ(Files.record(i)[12], 0);
+        EXPECT_EQ(note(i), std::string(16, ' '));
+    }
+    EXPECT_EQ(current_record_index(), 0);
+    EditView.CursorRow = 3;
+    EXPECT_EQ(current_record_index(), 3);
+    // The status box stays open for the matching, on its last text.
+    EXPECT_EQ(screen_text(35, 11, 10), " Sorting  ");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FileTable, OneFileIsNotSortedAndTheNoteSizeIsTheOneInUse) {
+    start({}, 40);
+    dir.write("ONLY.TXT", "1");
+    ASSERT_EQ(load_file_table(), 0);
+    EXPECT_EQ(Files.EntryCount, 1u);
+    EXPECT_EQ(Files.RecordSize, 53);
+    EXPECT_EQ(note(0), std::string(40, ' '));
+    EXPECT_EQ(screen_text(35, 11, 10), " Loading  ");
+}
+
+TEST_F(FileTable, DirectoryWithoutFilesFails) {
+    start({"k", "k"});
+    dir.write("a.txt", "1");
+    ASSERT_EQ(load_file_table(), 0);
+    unlink("a.txt");
+    ASSERT_EQ(mkdir("only-dirs", 0755), 0);
+    App.ListChanged = 0;
+    EXPECT_EQ(load_file_table(), 1);
+    EXPECT_EQ(Files.EntryCount, 0u);
+    EXPECT_EQ(Files.storage, nullptr);
+    EXPECT_EQ(Files.TableEnd(), nullptr);
+    EXPECT_EQ(current_record_index(), -1);
+    EXPECT_EQ(EditView.NotePosition, 1);
+    EXPECT_EQ(messages, std::vector<std::string>{msg::NoFiles});
+    EXPECT_EQ(App.ListChanged, -1);
+    EXPECT_EQ(sound_beeps(), std::vector<int>{200});
+    EXPECT_EQ(video_cursor_column1(), 18);
+    EXPECT_EQ(video_cursor_row1(), 4);
+    EXPECT_NE(screen_text(35, 11, 10), " Loading  "); // the status box is closed
+}
+
+TEST_F(FileTable, NoMemoryForTheTable) {
+    start({"k"});
+    dir.write("a.txt", "1");
+    dir.write("b.txt", "2");
+    mem_fail_always(true);
+    EXPECT_EQ(load_file_table(), 1);
+    mem_fail_always(false);
+    EXPECT_EQ(Files.EntryCount, 0u);
+    EXPECT_EQ(Files.storage, nullptr);
+    EXPECT_EQ(current_record_index(), -1);
+    EXPECT_EQ(messages, std::vector<std::string>{msg::FilenamesAlloc});
+    EXPECT_TRUE(sound_beeps().empty());
+    EXPECT_NE(screen_text(35, 11, 10), " Loading  ");
+}
+
+TEST_F(FileTable, AHundredThousandFilesLoad) {
+    start();
+    char name[32];
+    for (int i = 0; i < 100000; ++i) {
+        std::snprintf(name, sizeof name, "F%07d.%s", (i * 7919) % 100000, i % 2 ? "TXT" : "dat");
+        int fd = open(name, O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(load_file_table(), 0);
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
+    EXPECT_EQ(Files.EntryCount, 100000u);
+    EXPECT_GT(Files.table_size, 65535u);
+    for (std::size_t i = 1; i < Files.EntryCount; ++i)
+        ASSERT_LT(std::memcmp(Files.record(i - 1), Files.record(i), NameFieldSize), 0) << i;
+    EXPECT_LT(ms, 20000);
+}
+
+} // namespace
+} // namespace tvx::test
