@@ -35,7 +35,8 @@ struct View {
     dev_t dev = 0;
     ino_t ino = 0;
     std::unordered_map<std::string, std::string> by_dos;  // DOS name -> host name
-    std::unordered_map<std::string, std::string> by_host; // host name -> DOS name
+    std::unordered_map<std::string, std::string> by_host; // host name -> DOS name, on demand
+    bool by_host_built = false;
 };
 
 View Listing;
@@ -159,6 +160,11 @@ std::string resolve_plain(const std::string &name) {
         if (it != Listing.by_dos.end() && exists_l(it->second)) return it->second;
     }
     // A file the listing shows under another DOS name is not this name.
+    if (current && !Listing.by_host_built) {
+        Listing.by_host.reserve(Listing.by_dos.size());
+        for (const auto &[dos_name, host] : Listing.by_dos) Listing.by_host.emplace(host, dos_name);
+        Listing.by_host_built = true;
+    }
     auto reserved = [&](const std::string &host) {
         if (!current) return false;
         auto r = Listing.by_host.find(host);
@@ -355,17 +361,15 @@ int dos_find_files(std::vector<DosEntry> &out) {
         Listing.ino = here.st_ino;
     }
     Listing.by_dos.reserve(items.size());
-    Listing.by_host.reserve(items.size());
     out.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         DosEntry &e = out[i];
         std::snprintf(e.name, sizeof e.name, "%s", dos[i].c_str());
-        e.host_name = items[i].name;
         e.attributes = attributes_of(items[i].name, items[i].st);
         e.size = static_cast<std::uint64_t>(items[i].st.st_size);
         dos_pack_time(items[i].st.st_mtime, e.date, e.time);
-        Listing.by_dos.emplace(dos[i], items[i].name);
-        Listing.by_host.emplace(items[i].name, dos[i]);
+        Listing.by_dos.emplace(std::move(dos[i]), items[i].name);
+        e.host_name = std::move(items[i].name);
     }
     return 0;
 }

@@ -3,8 +3,8 @@
 namespace tvx {
 
 void fill_area(int left, int top, int right, int bottom, int fg, int bg, int character);
-int draw_frame(int left, int top, int right, int bottom, int horizontal_style,
-               int vertical_style, int fg, int bg);
+int draw_frame(int left, int top, int right, int bottom, int horizontal_style, int vertical_style,
+               int fg, int bg);
 // Column -1 centres the text.
 void put_text(int column, int row, int fg, int bg, const char *text);
 // Formats into the 266-byte format buffer (cut there), then put_text.

@@ -33,6 +33,8 @@ void restore_area(int top, int bottom, int left, int right, const std::uint16_t 
 // Every cell blank in the start-up attribute, cursor at the top-left (the user's colours).
 void clear_screen();
 // The attribute of a colour pair, foreground + 16 * background, cut to 8 bits.
-inline std::uint8_t attribute_of(int fg, int bg) { return static_cast<std::uint8_t>(fg + 16 * bg); }
+inline std::uint8_t attribute_of(int fg, int bg) {
+    return static_cast<std::uint8_t>(fg + 16 * bg);
+}
 
 } // namespace tvx

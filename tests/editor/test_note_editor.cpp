@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -254,6 +256,10 @@ const EditCase edit_cases[] = {
      {}},
 };
 
+void PrintTo(const EditCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class EditKeys : public NoteEditorTest, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(EditKeys, NoteCursorAndCounter) {
@@ -268,7 +274,9 @@ TEST_P(EditKeys, NoteCursorAndCounter) {
     EXPECT_EQ(EditView.ScrollOffset, c.expect_scroll);
     expect_cursor_in_step();
     EXPECT_EQ(sound_beeps(), c.expect_beeps);
-    // The other notes are untouched.
+    // The next record is untouched.
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(Files.record(1)), NameFieldSize + 1),
+              name_of(1) + '\0');
     EXPECT_EQ(note(1), padded("", c.note_size));
     const Grid g = grid_now();
     EXPECT_EQ(text(g, 75, 2, 4), counter(c.expect_position));
@@ -314,6 +322,10 @@ const NavCase nav_cases[] = {
     {"CtrlEndThirtyFiles", 30, 0, 3, 7, {k::CtrlEnd}, 11, 18, 1, {}},
     {"CtrlHome", 30, 11, 18, 7, {k::CtrlHome}, 0, 0, 1, {}},
 };
+
+void PrintTo(const NavCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class NavKeys : public NoteEditorTest, public ::testing::WithParamInterface<NavCase> {};
 

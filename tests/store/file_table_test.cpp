@@ -9,6 +9,7 @@
 #include "editor/edit_view.h"
 #include "platform/sound.h"
 #include "platform/video.h"
+#include "store/notes_db.h"
 #include "store/store_fixture.h"
 
 namespace tvx::test {
@@ -121,7 +122,9 @@ TEST_F(FileTable, NoMemoryForTheTable) {
     EXPECT_NE(screen_text(35, 11, 10), " Loading  ");
 }
 
-TEST_F(FileTable, AHundredThousandFilesLoad) {
+// A directory of 100,000 files loads, sorts and gets its notes back; anything that grows faster
+// than n log n would not end in time.
+TEST_F(FileTable, AHundredThousandFiles) {
     start();
     char name[32];
     for (int i = 0; i < 100000; ++i) {
@@ -131,15 +134,39 @@ TEST_F(FileTable, AHundredThousandFilesLoad) {
         close(fd);
     }
     auto t0 = std::chrono::steady_clock::now();
+    Config->SortOrder = 3; // half of the records move
     ASSERT_EQ(load_file_table(), 0);
+    EXPECT_EQ(Files.EntryCount, 100000u);
+    EXPECT_GT(Files.table_size, 65535u);
+    for (std::size_t i = 1; i < Files.EntryCount; ++i) {
+        const std::uint8_t *a = Files.record(i - 1), *b = Files.record(i);
+        int ext = std::memcmp(a + 9, b + 9, 3);
+        ASSERT_LE(ext, 0) << i;
+        if (ext == 0) { // equal keys keep their order
+            ASSERT_LT(std::memcmp(a, b, 8), 0) << i;
+        }
+    }
+    EXPECT_EQ(name_field_to_dos(Files.record(0)), "F0000000.DAT");
+    EXPECT_EQ(name_field_to_dos(Files.record(50000)), "F0000001.TXT");
+
+    for (std::size_t i = 0; i < Files.EntryCount; ++i)
+        set_note(i, std::string(reinterpret_cast<const char *>(Files.record(i)), 8));
+    ASSERT_EQ(save_notes(0), 0);
+    release_file_table();
+    open_notes_db();
+    ASSERT_EQ(load_file_table(), 0);
+    ASSERT_EQ(match_notes(), 0);
+    ASSERT_EQ(Files.EntryCount, 100001u); // and the database
+    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+        std::string n = name_field_to_dos(Files.record(i));
+        if (n != "TAMRO###.DB") {
+            ASSERT_EQ(note(i), padded(n.substr(0, 8))) << n;
+        }
+    }
     auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
             .count();
-    EXPECT_EQ(Files.EntryCount, 100000u);
-    EXPECT_GT(Files.table_size, 65535u);
-    for (std::size_t i = 1; i < Files.EntryCount; ++i)
-        ASSERT_LT(std::memcmp(Files.record(i - 1), Files.record(i), NameFieldSize), 0) << i;
-    EXPECT_LT(ms, 20000);
+    EXPECT_LT(ms, 60000);
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+// Whole sessions that type notes, save them, throw them away and read them back.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dosfs.h"
+#include "support/test_support.h"
+
+namespace tvx::test {
+namespace {
+
+using namespace keys;
+
+std::string record(const std::string &field, const std::string &note, int note_size = 16) {
+    return field + std::string(1, '\0') + note + std::string(note_size - note.size(), ' ');
+}
+
+const std::string Header = "\x10\x01"; // NoteSize 16, SortOrder 1
+const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC", Readme = std::string("README") + std::string(6, '\0');
+
+struct NotesSession : ::testing::Test {
+    TempDir dir;
+    void SetUp() override {
+        dir.write("alpha.txt", "a");
+        dir.write("beta.doc", "bb");
+        dir.write("README", "r");
+    }
+    // The menu bar's way out: Esc, Left onto Quit, Enter, "y".
+    static std::vector<std::string> with_quit(std::vector<std::string> keys) {
+        for (const char *k : {"\x1b", "\x1b[D", "\r", "y"}) keys.push_back(k);
+        return keys;
+    }
+};
+
+TEST_F(NotesSession, SaveWritesEveryRecordQuitCompactsAndTheNextRunShowsTheNotes) {
+    std::string after_f2;
+    SessionResult r = run_session(with_quit({"N", "1", Enter, Enter, "R", "m", F2, "x"}),
+                                  [&](std::size_t key, const ScreenSnapshot &) {
+                                      if (key == 7) after_f2 = dir.read("TAMRO###.DB");
+                                  });
+    EXPECT_EQ(r.status, 0);
+    // F2 wrote all three records, in list order.
+    EXPECT_EQ(after_f2, Header + record(Alpha, "N1") + record(Beta, "") + record(Readme, "Rm"));
+    // Quit kept only the records with a note ("x" overwrote position 3 of README's note).
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "N1") + record(Readme, "Rmx"));
+
+    SessionResult again = run_session({Home});
+    const ScreenSnapshot &s = again.screens[0];
+    EXPECT_EQ(s.text(17, 3, 4), "N1  ");
+    EXPECT_EQ(s.text(17, 4, 4), "    ");
+    EXPECT_EQ(s.text(17, 5, 4), "Rmx ");
+}
+
+TEST_F(NotesSession, NotesFollowTheirFilesAndRecordsOfVanishedFilesAreDropped) {
+    // Stored out of order, in lower case, with a file that no longer exists and a duplicate.
+    dir.write("tamro###.db", Header + record("GONE    .TXT", "old") + record(Readme, "first") +
+                                 record("alpha   .txt", "a note") + record(Readme, "second"));
+    SessionResult r = run_session({Home});
+    EXPECT_EQ(r.screens[0].text(17, 3, 6), "a note");
+    EXPECT_EQ(r.screens[0].text(17, 5, 6), "second");
+    // The hang-up at the script's end saves like a confirmed Quit, over the same file.
+    EXPECT_EQ(dir.read("tamro###.db"), Header + record(Alpha, "a note") + record(Readme, "second"));
+    EXPECT_FALSE(dir.exists("TAMRO###.DB"));
+}
+
+TEST_F(NotesSession, CancelThrowsAwayWhatWasTypedSinceTheLastSave) {
+    SessionResult r = run_session(with_quit({"A", F2, Down, "B", AltC, Home}));
+    const ScreenSnapshot &after = r.screens[5];
+    EXPECT_EQ(after.text(17, 3, 2), "A ");
+    EXPECT_EQ(after.text(17, 4, 2), "  ");
+    // Back on the first record, first note cell.
+    EXPECT_EQ(after.cursor_row, 3);
+    EXPECT_EQ(after.cursor_column, 17);
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "A"));
+}
+
+TEST_F(NotesSession, NewAnsweredNoKeepsEverythingAndYesDeletesTheDatabase) {
+    dir.write("TAMRO###.DB", Header + record(Alpha, "keep"));
+    // File menu, Down twice to New, Enter, "n"; then again with "y".
+    std::string after_no;
+    SessionResult r = run_session({Esc, "f", Down, Down, Enter, "n", "f", Down, Down, Enter, "y",
+                                   Esc, Home},
+                                  [&](std::size_t key, const ScreenSnapshot &) {
+                                      if (key == 6) after_no = dir.read("TAMRO###.DB");
+                                  });
+    EXPECT_EQ(r.screens[5].text(20, 11, 39), "1021 - All Note Data Will be Deleted ! ");
+    EXPECT_EQ(r.screens[6].text(17, 3, 4), "keep");
+    EXPECT_EQ(after_no, Header + record(Alpha, "keep"));
+    EXPECT_EQ(r.screens[12].text(17, 3, 4), "    ");
+    // Blank notes at the end: the compacting save leaves no file.
+    EXPECT_FALSE(dir.exists("TAMRO###.DB"));
+}
+
+TEST_F(NotesSession, FailedSaveKeepsTheOldFileAndQuitAsksBeforeEnding) {
+    dir.write("TAMRO###.DB", Header + record(Alpha, "old"));
+    // F2 fails: 1011, a key; Quit "y" fails: 1011, a key, then 0016 answered "n"; Quit again.
+    std::vector<std::string> keys = {"new", F2, "z", Esc, Left, Enter, "y", "z", "n", Enter, "y"};
+    SessionResult r = run_session(keys, [&](std::size_t key, const ScreenSnapshot &) {
+        if (key == 1 || key == 6) dos_inject_write_error(ENOSPC); // the disk is full
+    });
+    EXPECT_EQ(r.screens[2].text(20, 11, 33), "1011 - Error While Saving Notes !");
+    // The Quit's save fails too: asked, "n" keeps the program in the menu bar.
+    EXPECT_EQ(r.screens[7].text(20, 11, 33), "1011 - Error While Saving Notes !");
+    EXPECT_EQ(r.screens[8].text(20, 11, 38), "0016 - Notes Not Saved ! Exit Anyway ?");
+    EXPECT_EQ(r.screens[9].attr(60, 0), 120);
+    // Second Quit: the save works now, the program ends.
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "new"));
+}
+
+TEST_F(NotesSession, ReadOnlyDatabaseIsShownAndNeverReplaced) {
+    const std::string old = Header + record(Alpha, "locked");
+    dir.write("TAMRO###.DB", old);
+    ASSERT_EQ(dos_set_attributes("TAMRO###.DB", DosReadOnly), 0);
+    SessionResult r = run_session({"X", F2, "z", Esc, Left, Enter, "y", "z", "y"});
+    EXPECT_EQ(r.screens[0].text(17, 3, 6), "locked");
+    EXPECT_EQ(r.screens[2].text(20, 11, 33), "1011 - Error While Saving Notes !");
+    EXPECT_EQ(r.screens[8].text(20, 11, 38), "0016 - Notes Not Saved ! Exit Anyway ?");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("TAMRO###.DB"), old);
+}
+
+TEST_F(NotesSession, QuitFromTheMenuBarSavesNotesTypedWithoutADatabase) {
+    SessionResult r = run_session(with_quit({"typed"}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "typed"));
+}
+
+} // namespace
+} // namespace tvx::test
