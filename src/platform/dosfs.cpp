@@ -162,7 +162,8 @@ std::string resolve_plain(const std::string &name) {
     // A file the listing shows under another DOS name is not this name.
     if (current && !Listing.by_host_built) {
         Listing.by_host.reserve(Listing.by_dos.size());
-        for (const auto &[dos_name, host] : Listing.by_dos) Listing.by_host.emplace(host, dos_name);
+        for (const auto &[dos_name, host] : Listing.by_dos)
+            Listing.by_host.emplace(host, dos_name);
         Listing.by_host_built = true;
     }
     auto reserved = [&](const std::string &host) {
