@@ -43,7 +43,7 @@ void BM_TerminalBytes(benchmark::State &state) {
     std::string dir = make_directory("editor-100", 100);
     using namespace tvx::keys;
     // Key i is answered by the flush before key i + 1 is read.
-    const std::vector<std::string> script = {"a", Down, Down, Down, Down, Down, Down, Down, Down,
+    const std::vector<std::string> script = {"a", "b", Down, Down, Down, Down, Down, Down, Down, Down,
                                              Down, Down, Down, Down, Down, Down, Down, Down, Down,
                                              Down, Down, PgDn, Esc, "q", Enter, "n"};
     std::vector<std::size_t> at_read;
@@ -59,10 +59,11 @@ void BM_TerminalBytes(benchmark::State &state) {
     auto answer = [&](std::size_t key) {
         return key + 1 < at_read.size() ? static_cast<double>(at_read[key + 1] - at_read[key]) : -1;
     };
-    state.counters["typed_char"] = answer(0);
-    state.counters["line_move"] = answer(1);
-    state.counters["scroll_line"] = answer(19); // the 19th Down moves the window
-    state.counters["page_move"] = answer(20);
+    state.counters["first_typed_char"] = answer(0); // also turns the footer label to Esc-Exit
+    state.counters["typed_char"] = answer(1);
+    state.counters["line_move"] = answer(2);
+    state.counters["scroll_line"] = answer(20); // the 19th Down moves the window
+    state.counters["page_move"] = answer(21);
 }
 BENCHMARK(BM_TerminalBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 

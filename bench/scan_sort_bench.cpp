@@ -29,9 +29,11 @@ std::string bench_directory(long files) {
     std::system(("mkdir -p " + base).c_str());
     for (long i = 0; i < files; ++i) {
         // A mix of valid 8.3 names and long names that need mangling.
-        std::string name = (i % 3 == 0) ? "F" + std::to_string(i) + ".TXT"
-                                        : "Long file name " + std::to_string(i * 7919 % files) +
-                                              ".document";
+        char name[64];
+        if (i % 3 == 0)
+            std::snprintf(name, sizeof name, "F%ld.TXT", i);
+        else
+            std::snprintf(name, sizeof name, "Long file name %ld.document", i * 7919 % files);
         int fd = open((base + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) close(fd);
     }

@@ -342,7 +342,10 @@ int console_read_char() {
 }
 
 void keyboard_reset() {
-    Kbd = KeyboardState{};
+    Kbd.decoder.buffer.clear();
+    Kbd.decoder.linux_console = false;
+    Kbd.queue.clear();
+    Kbd.pending_scan = -1;
 }
 
 } // namespace tvx

@@ -63,18 +63,26 @@ int save_failed() {
 std::string text_encode(const std::string &data) {
     std::string out;
     out.reserve(data.size() + data.size() / 16);
-    for (char c : data) {
-        if (c == '\n') out += '\r';
-        out += c;
+    std::size_t start = 0;
+    for (std::size_t i = data.find('\n'); i != std::string::npos; i = data.find('\n', i + 1)) {
+        out.append(data, start, i - start);
+        out += "\r\n";
+        start = i + 1;
     }
+    out.append(data, start, std::string::npos);
     return out;
 }
 
 std::string text_decode(const std::string &bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) out += bytes[i];
+    std::size_t start = 0;
+    for (std::size_t i = bytes.find("\r\n"); i != std::string::npos;
+         i = bytes.find("\r\n", i + 1)) {
+        out.append(bytes, start, i - start); // the 13 before a 10 is dropped
+        start = i + 1;
+    }
+    out.append(bytes, start, std::string::npos);
     return out;
 }
 
@@ -194,6 +202,7 @@ int delete_all_notes() {
     }
     reset_edit_view();
     set_cursor_position(18, 4);
+    App.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
     if (load_file_table() != 0) return 1;
     if (match_notes() == 1) return 1;
     return 0;

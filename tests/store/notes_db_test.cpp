@@ -314,8 +314,10 @@ TEST_F(NotesDb, NewAsksThenThrowsAllNotesAway) {
     dir.write("A.TXT", "");
     write_db(16, 1, db_record("A.TXT", "old", 16));
     load();
+    App.ListChanged = 0;
     EXPECT_EQ(delete_all_notes(), 0);
     EXPECT_TRUE(dir.exists("TAMRO###.DB"));
+    EXPECT_EQ(App.ListChanged, 0);
     EXPECT_EQ(note_of("A.TXT"), padded("old"));
     EditView.CursorRow = 1;
     EXPECT_EQ(delete_all_notes(), 0);
@@ -326,6 +328,7 @@ TEST_F(NotesDb, NewAsksThenThrowsAllNotesAway) {
     EXPECT_EQ(note_of("A.TXT"), padded(""));
     EXPECT_EQ(current_record_index(), 0);
     EXPECT_EQ(Files.NoteSize, 16);
+    EXPECT_EQ(App.ListChanged, -1);
 }
 
 } // namespace
