@@ -43,9 +43,9 @@ void BM_TerminalBytes(benchmark::State &state) {
     std::string dir = make_directory("editor-100", 100);
     using namespace tvx::keys;
     // Key i is answered by the flush before key i + 1 is read.
-    const std::vector<std::string> script = {"a", "b", Down, Down, Down, Down, Down, Down, Down, Down,
-                                             Down, Down, Down, Down, Down, Down, Down, Down, Down,
-                                             Down, Down, PgDn, Esc, "q", Enter, "n"};
+    const std::vector<std::string> script = {"a",  "b",  Down, Down, Down, Down, Down,  Down, Down,
+                                             Down, Down, Down, Down, Down, Down, Down,  Down, Down,
+                                             Down, Down, Down, PgDn, Esc,  "q",  Enter, "n"};
     std::vector<std::size_t> at_read;
     for (auto _ : state) {
         if (chdir(dir.c_str()) != 0) state.SkipWithError("no directory");
@@ -75,12 +75,14 @@ void prepare_table(long files) {
     tvx::video_setup();
     tvx::Files.NoteSize = 16;
     tvx::load_file_table();
-    for (std::size_t i = 0; i < tvx::Files.EntryCount; ++i) tvx::Files.note(i)[0] = 'n';
+    for (std::size_t i = 0; i < tvx::Files.EntryCount; ++i)
+        tvx::Files.note(i)[0] = 'n';
 }
 
 void BM_Save(benchmark::State &state) {
     prepare_table(state.range(0));
-    for (auto _ : state) tvx::save_notes(0);
+    for (auto _ : state)
+        tvx::save_notes(0);
     state.counters["records"] = static_cast<double>(tvx::Files.EntryCount);
 }
 BENCHMARK(BM_Save)->Arg(100000)->Unit(benchmark::kMillisecond);

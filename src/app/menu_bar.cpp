@@ -4,8 +4,8 @@
 
 #include "app/program.h"
 #include "editor/list_view.h"
-#include "platform/terminal.h"
 #include "platform/keyboard.h"
+#include "platform/terminal.h"
 #include "platform/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
@@ -19,8 +19,8 @@ struct MenuTitle {
     int column;
 };
 
-constexpr MenuTitle MenuTitles[6] = {{"File", 3},     {"Information", 10}, {"Print Notes", 24},
-                                     {"Utilities", 38}, {"Options", 50},   {"Quit", 60}};
+constexpr MenuTitle MenuTitles[6] = {{"File", 3},       {"Information", 10}, {"Print Notes", 24},
+                                     {"Utilities", 38}, {"Options", 50},     {"Quit", 60}};
 
 constexpr const char *MenuItems[20] = {
     " Save              F2  ", " Cancel         ALT-C  ", " New                   ",
@@ -69,7 +69,8 @@ void draw_main_screen() {
     if (path.size() > 78) path.resize(78);
     put_in(c.TextColor, 2, 24, path.c_str());
     show_footer(1);
-    for (int menu = 0; menu < 6; ++menu) normal_title(menu);
+    for (int menu = 0; menu < 6; ++menu)
+        normal_title(menu);
     Menu.CurrentMenu = 0;
     // Every cell was drawn anew: let the terminal repaint them all in these colours.
     video_invalidate();
@@ -142,7 +143,8 @@ void draw_pulldown(int menu) {
     bottom[24] = static_cast<char>(217);
     top[25] = middle[25] = bottom[25] = '\0';
     put_in(c.PrimaryWindowColor, column, 1, top);
-    for (int row = 2; row <= 5; ++row) put_in(c.PrimaryWindowColor, column, row, middle);
+    for (int row = 2; row <= 5; ++row)
+        put_in(c.PrimaryWindowColor, column, row, middle);
     put_in(c.PrimaryWindowColor, column, 6, bottom);
     for (int item = 0; item < 4; ++item)
         put_in(c.ConstantColor, MenuTitles[menu].column, item + 2, MenuItems[4 * menu + item]);
@@ -185,11 +187,21 @@ void step_item(int step) {
 }
 } // namespace
 
-void next_menu() { step_menu(1); }
-void previous_menu() { step_menu(-1); }
-void next_item() { step_item(1); }
-void previous_item() { step_item(-1); }
+void next_menu() {
+    step_menu(1);
+}
+void previous_menu() {
+    step_menu(-1);
+}
+void next_item() {
+    step_item(1);
+}
+void previous_item() {
+    step_item(-1);
+}
 
-void restore_current_pulldown() { restore_pulldown(Menu.CurrentMenu); }
+void restore_current_pulldown() {
+    restore_pulldown(Menu.CurrentMenu);
+}
 
 } // namespace tvx

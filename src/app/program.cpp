@@ -33,7 +33,9 @@ void save_start_directory() {
     App.StartDrive = 2;
 }
 
-void read_current_path() { dos_get_current_directory(App.CurrentPath); }
+void read_current_path() {
+    dos_get_current_directory(App.CurrentPath);
+}
 
 void restore_start_directory() {
     if (!App.StartDirectory.empty() && chdir(App.StartDirectory.c_str()) != 0) {
@@ -65,12 +67,18 @@ void main_loop() {
             show_footer(1);
             edit_notes();
             break;
-        case 'F': case 'f': select_menu(0); break;
-        case 'I': case 'i': select_menu(1); break;
-        case 'P': case 'p': select_menu(2); break;
-        case 'U': case 'u': select_menu(3); break;
-        case 'O': case 'o': select_menu(4); break;
-        case 'Q': case 'q': select_menu(5); break;
+        case 'F':
+        case 'f': select_menu(0); break;
+        case 'I':
+        case 'i': select_menu(1); break;
+        case 'P':
+        case 'p': select_menu(2); break;
+        case 'U':
+        case 'u': select_menu(3); break;
+        case 'O':
+        case 'o': select_menu(4); break;
+        case 'Q':
+        case 'q': select_menu(5); break;
         case 75: move_title(-1); break;
         case 77: move_title(1); break;
         default: break;

@@ -13,7 +13,8 @@ std::uint64_t clock_now_ms() {
     if (virtual_clock) return virtual_now;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 void clock_sleep_ms(int ms) {
@@ -24,7 +25,8 @@ void clock_sleep_ms(int ms) {
     }
     timespec req{ms / 1000, (ms % 1000) * 1000000L};
     timespec rem{};
-    while (nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;
+    while (nanosleep(&req, &rem) != 0 && errno == EINTR)
+        req = rem;
 }
 
 void clock_use_virtual(bool on) {
@@ -32,6 +34,8 @@ void clock_use_virtual(bool on) {
     virtual_now = 0;
 }
 
-bool clock_is_virtual() { return virtual_clock; }
+bool clock_is_virtual() {
+    return virtual_clock;
+}
 
 } // namespace tvx

@@ -18,13 +18,17 @@ void *mem_alloc(std::size_t size) {
     return std::malloc(size == 0 ? 1 : size);
 }
 
-void mem_free(void *block) { std::free(block); }
+void mem_free(void *block) {
+    std::free(block);
+}
 
 void mem_fail_after(int after) {
     fail_countdown = after;
     if (after < 0) fail_every = false;
 }
 
-void mem_fail_always(bool on) { fail_every = on; }
+void mem_fail_always(bool on) {
+    fail_every = on;
+}
 
 } // namespace tvx

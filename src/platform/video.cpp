@@ -22,7 +22,9 @@ constexpr std::uint16_t blank_cell() {
 }
 } // namespace
 
-std::uint16_t *video_memory() { return Pc.cells; }
+std::uint16_t *video_memory() {
+    return Pc.cells;
+}
 
 void video_set_cursor_shape(std::uint8_t start, std::uint8_t end) {
     Pc.cursor_start = start;
@@ -43,8 +45,12 @@ void video_set_cursor_position(int column1, int row1) {
     Pc.cursor_row1 = row1;
 }
 
-int video_cursor_column1() { return Pc.cursor_column1; }
-int video_cursor_row1() { return Pc.cursor_row1; }
+int video_cursor_column1() {
+    return Pc.cursor_column1;
+}
+int video_cursor_row1() {
+    return Pc.cursor_row1;
+}
 
 void video_clear_default() {
     std::fill(std::begin(Pc.cells), std::end(Pc.cells), blank_cell());
@@ -53,7 +59,9 @@ void video_clear_default() {
     Pc.clear_default = true;
 }
 
-void video_invalidate() { Pc.invalidate = true; }
+void video_invalidate() {
+    Pc.invalidate = true;
+}
 
 bool video_take_invalidate() {
     bool was = Pc.invalidate;

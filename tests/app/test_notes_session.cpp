@@ -17,7 +17,8 @@ std::string record(const std::string &field, const std::string &note, int note_s
 }
 
 const std::string Header = "\x10\x01"; // NoteSize 16, SortOrder 1
-const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC", Readme = std::string("README") + std::string(6, '\0');
+const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC",
+                  Readme = std::string("README") + std::string(6, '\0');
 
 struct NotesSession : ::testing::Test {
     TempDir dir;
@@ -28,7 +29,8 @@ struct NotesSession : ::testing::Test {
     }
     // The menu bar's way out: Esc, Left onto Quit, Enter, "y".
     static std::vector<std::string> with_quit(std::vector<std::string> keys) {
-        for (const char *k : {"\x1b", "\x1b[D", "\r", "y"}) keys.push_back(k);
+        for (const char *k : {"\x1b", "\x1b[D", "\r", "y"})
+            keys.push_back(k);
         return keys;
     }
 };
@@ -79,11 +81,11 @@ TEST_F(NotesSession, NewAnsweredNoKeepsEverythingAndYesDeletesTheDatabase) {
     dir.write("TAMRO###.DB", Header + record(Alpha, "keep"));
     // File menu, Down twice to New, Enter, "n"; then again with "y".
     std::string after_no;
-    SessionResult r = run_session({Esc, "f", Down, Down, Enter, "n", "f", Down, Down, Enter, "y",
-                                   Esc, Home},
-                                  [&](std::size_t key, const ScreenSnapshot &) {
-                                      if (key == 6) after_no = dir.read("TAMRO###.DB");
-                                  });
+    SessionResult r =
+        run_session({Esc, "f", Down, Down, Enter, "n", "f", Down, Down, Enter, "y", Esc, Home},
+                    [&](std::size_t key, const ScreenSnapshot &) {
+                        if (key == 6) after_no = dir.read("TAMRO###.DB");
+                    });
     EXPECT_EQ(r.screens[5].text(20, 11, 39), "1021 - All Note Data Will be Deleted ! ");
     EXPECT_EQ(r.screens[6].text(17, 3, 4), "keep");
     EXPECT_EQ(after_no, Header + record(Alpha, "keep"));

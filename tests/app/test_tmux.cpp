@@ -23,7 +23,8 @@ struct RealTerminal : ::testing::Test {
     // Runs the program in the directory between two stty reads, then waits.
     std::string command() const {
         return "cd " + shell_quote(dir.sub("work")) +
-               " && echo BEFORE-RUN && stty -a > ../stty.before && sh -c 'echo $$ > ../tvx.pid; exec \"$0\"' " +
+               " && echo BEFORE-RUN && stty -a > ../stty.before && sh -c 'echo $$ > ../tvx.pid; "
+               "exec \"$0\"' " +
                shell_quote(tamrovex_binary()) + "; echo EXIT=$?; stty -a > ../stty.after; sleep 60";
     }
 };

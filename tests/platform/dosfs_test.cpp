@@ -24,6 +24,7 @@
 namespace tvx {
 namespace {
 
+using test::as_unprivileged;
 using test::TempDir;
 
 std::vector<int> Raised;
@@ -75,18 +76,6 @@ std::string read_handle(int h) {
     std::string s;
     EXPECT_EQ(dos_read_all(h, s), 0);
     return s;
-}
-
-// Runs fn in a child process without root's rights (root ignores permission bits).
-int as_unprivileged(const std::function<int()> &fn) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-        _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(DosFs, ListingHoldsRegularFilesAndLinksToThemOnly) {

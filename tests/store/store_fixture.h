@@ -103,17 +103,4 @@ inline std::string db_record(const char *dos_name, const std::string &note, int 
     return r + n;
 }
 
-// Runs fn in a child process without root's rights (root ignores permission bits); returns
-// fn's result.
-inline int as_unprivileged(const std::function<int()> &fn) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-        _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace tvx::test

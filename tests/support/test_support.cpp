@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,7 +26,7 @@ void remove_tree(const std::string &path) {
         while (dirent *e = readdir(d)) {
             if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
             std::string p = path + "/" + e->d_name;
-            struct stat st{};
+            struct stat st {};
             if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
                 chmod(p.c_str(), 0700);
                 remove_tree(p);
@@ -74,11 +75,13 @@ std::string TempDir::read(const std::string &name) const {
 }
 
 bool TempDir::exists(const std::string &name) const {
-    struct stat st{};
+    struct stat st {};
     return lstat(sub(name).c_str(), &st) == 0;
 }
 
-void TempDir::mkdir(const std::string &name) const { ::mkdir(sub(name).c_str(), 0755); }
+void TempDir::mkdir(const std::string &name) const {
+    ::mkdir(sub(name).c_str(), 0755);
+}
 
 HeadlessTerminal &fresh_program(std::vector<std::string> script) {
     reset_program_state();
@@ -103,6 +106,19 @@ SessionResult run_session(const std::vector<std::string> &script,
     return result;
 }
 
-std::string row_text(const ScreenSnapshot &s, int row) { return s.text(0, row, 80); }
+int as_unprivileged(const std::function<int()> &fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string row_text(const ScreenSnapshot &s, int row) {
+    return s.text(0, row, 80);
+}
 
 } // namespace tvx::test

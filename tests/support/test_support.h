@@ -44,6 +44,10 @@ struct SessionResult {
 SessionResult run_session(const std::vector<std::string> &script,
                           std::function<void(std::size_t, const ScreenSnapshot &)> on_key = {});
 
+// Runs fn in a child process without root's rights (root ignores permission bits); returns
+// fn's result.
+int as_unprivileged(const std::function<int()> &fn);
+
 // Text of a row of a snapshot, code page 437 bytes.
 std::string row_text(const ScreenSnapshot &s, int row);
 

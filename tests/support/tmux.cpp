@@ -16,7 +16,8 @@ std::string run(const std::string &command) {
     if (!p) return out;
     std::array<char, 4096> buf{};
     std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
     pclose(p);
     return out;
 }
@@ -41,7 +42,9 @@ std::string tamrovex_binary() {
     return b ? b : "";
 }
 
-bool Tmux::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+bool Tmux::available() {
+    return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
 
 Tmux::Tmux(const std::string &command, int columns, int rows) {
     socket = "tvx-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -52,7 +55,9 @@ Tmux::Tmux(const std::string &command, int columns, int rows) {
     std::system(("tmux -L " + socket + " set-option -g status off >/dev/null 2>&1").c_str());
 }
 
-Tmux::~Tmux() { std::system(("tmux -L " + socket + " kill-server >/dev/null 2>&1").c_str()); }
+Tmux::~Tmux() {
+    std::system(("tmux -L " + socket + " kill-server >/dev/null 2>&1").c_str());
+}
 
 void Tmux::send(const std::vector<std::string> &keys, int pause_ms) {
     for (const std::string &k : keys) {
@@ -65,11 +70,14 @@ std::vector<std::string> Tmux::screen() {
     std::vector<std::string> lines;
     std::istringstream in(screen_text());
     std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
+    while (std::getline(in, line))
+        lines.push_back(line);
     return lines;
 }
 
-std::string Tmux::screen_text() { return run("tmux -u -L " + socket + " capture-pane -p"); }
+std::string Tmux::screen_text() {
+    return run("tmux -u -L " + socket + " capture-pane -p");
+}
 
 bool Tmux::wait_for(const std::string &text, int timeout_ms) {
     for (int waited = 0; waited <= timeout_ms; waited += 50) {
