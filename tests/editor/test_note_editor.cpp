@@ -64,7 +64,7 @@ Grid grid_now() {
 }
 
 std::string name_of(std::size_t i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "F%03zu    .TXT", i);
     return name;
 }
