@@ -37,10 +37,6 @@ struct Rect {
 constexpr Rect PulldownRects[6] = {{1, 6, 2, 27},  {1, 6, 9, 40},  {1, 6, 23, 48},
                                    {1, 6, 37, 62}, {1, 6, 49, 74}, {0, 0, 0, 0}};
 
-void put_in(const ColourPair &c, int column, int row, const char *text) {
-    put_text(column, row, c.foreground, c.background, text);
-}
-
 void restore_pulldown(int menu) {
     const Rect &r = PulldownRects[menu];
     restore_area(r.top, r.bottom, r.left, r.right, Menu.PulldownSave);
@@ -63,11 +59,11 @@ void draw_main_screen() {
     fill_area(0, 0, 79, 24, c.BorderColor.foreground, c.BorderColor.background, ' ');
     draw_frame(0, 1, 79, 23, 'd', 's', c.PrimaryWindowColor.foreground,
                c.PrimaryWindowColor.background);
-    put_in(c.ConstantColor, 67, 0, "TAMROVEX Plus");
+    put_text(67, 0, c.ConstantColor, "TAMROVEX Plus");
     // The path as the system gives it, in the screen's code page, cut to the bottom line.
     std::string path = host_to_cp437(App.CurrentPath);
     if (path.size() > 78) path.resize(78);
-    put_in(c.TextColor, 2, 24, path.c_str());
+    put_text(2, 24, c.TextColor, path.c_str());
     show_footer(1);
     for (int menu = 0; menu < 6; ++menu)
         normal_title(menu);
@@ -88,15 +84,15 @@ void show_footer(int mode) {
     line[20] = static_cast<char>(205);
     line[21] = static_cast<char>(205);
     line[22] = '\0';
-    put_in(c.PrimaryWindowColor, 55, 23, line);
-    put_in(c.ConstantColor, 66, 23, labels[mode]);
+    put_text(55, 23, c.PrimaryWindowColor, line);
+    put_text(66, 23, c.ConstantColor, labels[mode]);
     put_text(66, 23, c.ConstantColor.foreground + 8, c.ConstantColor.background, "Esc");
 }
 
 void normal_title(int menu) {
     const ConfigBlock &c = *Config;
     const MenuTitle &t = MenuTitles[menu];
-    put_in(c.ConstantColor, t.column, 0, t.text);
+    put_text(t.column, 0, c.ConstantColor, t.text);
     char hot[2] = {t.text[0], '\0'};
     put_text(t.column, 0, 15, c.ConstantColor.background, hot);
 }
@@ -107,8 +103,8 @@ void highlight_title(int menu) {
 }
 
 void normal_item(int menu) {
-    put_in(Config->ConstantColor, MenuTitles[menu].column, Menu.CurrentItem + 2,
-           MenuItems[4 * menu + Menu.CurrentItem]);
+    put_text(MenuTitles[menu].column, Menu.CurrentItem + 2, Config->ConstantColor,
+             MenuItems[4 * menu + Menu.CurrentItem]);
 }
 
 void highlight_item(int menu) {
@@ -142,12 +138,12 @@ void draw_pulldown(int menu) {
     middle[24] = static_cast<char>(179);
     bottom[24] = static_cast<char>(217);
     top[25] = middle[25] = bottom[25] = '\0';
-    put_in(c.PrimaryWindowColor, column, 1, top);
+    put_text(column, 1, c.PrimaryWindowColor, top);
     for (int row = 2; row <= 5; ++row)
-        put_in(c.PrimaryWindowColor, column, row, middle);
-    put_in(c.PrimaryWindowColor, column, 6, bottom);
+        put_text(column, row, c.PrimaryWindowColor, middle);
+    put_text(column, 6, c.PrimaryWindowColor, bottom);
     for (int item = 0; item < 4; ++item)
-        put_in(c.ConstantColor, MenuTitles[menu].column, item + 2, MenuItems[4 * menu + item]);
+        put_text(MenuTitles[menu].column, item + 2, c.ConstantColor, MenuItems[4 * menu + item]);
     Menu.CurrentItem = 0;
     highlight_item(menu);
 }

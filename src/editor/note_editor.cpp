@@ -27,16 +27,12 @@ void refuse() {
     beep(100);
 }
 
-void put_in(const ColourPair &c, int column, int row, const char *text) {
-    put_text(column, row, c.foreground, c.background, text);
-}
-
 // Double horizontal frame line cells (code 205) on the bottom frame row.
 void frame_line(int column, int count) {
     char line[32];
     std::memset(line, 205, static_cast<std::size_t>(count));
     line[count] = '\0';
-    put_in(Config->PrimaryWindowColor, column, 23, line);
+    put_text(column, 23, Config->PrimaryWindowColor, line);
 }
 
 void draw_counter(const ColourPair &c, const char *format) {
@@ -53,8 +49,8 @@ bool on_last_record() {
 
 // The note bytes of the record under the cursor, or nullptr when there is none.
 std::uint8_t *current_note() {
-    if (Files.EntryCount == 0 || current_record() >= Files.EntryCount) return nullptr;
-    return Files.note(current_record());
+    long i = current_record_index();
+    return i < 0 ? nullptr : Files.note(static_cast<std::size_t>(i));
 }
 
 // Back to the first note character with no scroll.
@@ -148,7 +144,7 @@ void type_char(int c) {
     video_memory()[(3 + EditView.CursorRow) * VideoColumns + EditView.CursorColumn] =
         static_cast<std::uint16_t>(attribute_of(text.foreground, text.background) << 8 |
                                    static_cast<std::uint8_t>(c));
-    put_in(Config->ConstantColor, 66, 23, "Esc-Exit");
+    put_text(66, 23, Config->ConstantColor, "Esc-Exit");
     ++EditView.NotePosition;
     ++EditView.CursorColumn;
     move_text_cursor();
@@ -173,7 +169,7 @@ bool open_gap() {
 void toggle_insert() {
     if (EditView.InsertMode == 0) {
         EditView.InsertMode = 1;
-        put_in(Config->ConstantColor, 3, 23, " INSERT ");
+        put_text(3, 23, Config->ConstantColor, " INSERT ");
     } else {
         EditView.InsertMode = 0;
         frame_line(3, 8);

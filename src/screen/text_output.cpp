@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 
 namespace tvx {
 
@@ -117,6 +118,10 @@ void put_text(int column, int row, int fg, int bg, const char *text) {
     // A text is cut at the last column; it never runs on into the next row.
     for (int i = 0; i < length; ++i)
         set_cell(column + i, row, static_cast<unsigned char>(text[i]), attribute);
+}
+
+void put_text(int column, int row, const ColourPair &colours, const char *text) {
+    put_text(column, row, colours.foreground, colours.background, text);
 }
 
 void put_textf(int column, int row, int fg, int bg, const char *format, ...) {

@@ -2,11 +2,15 @@
 // Filled areas, frames and text on the cell grid.
 namespace tvx {
 
+struct ColourPair;
+
 void fill_area(int left, int top, int right, int bottom, int fg, int bg, int character);
 int draw_frame(int left, int top, int right, int bottom, int horizontal_style, int vertical_style,
                int fg, int bg);
 // Column -1 centres the text.
 void put_text(int column, int row, int fg, int bg, const char *text);
+// The same in the two halves of a colour pair.
+void put_text(int column, int row, const ColourPair &colours, const char *text);
 // Formats into the 266-byte format buffer (cut there), then put_text.
 void put_textf(int column, int row, int fg, int bg, const char *format, ...)
     __attribute__((format(printf, 5, 6)));
