@@ -5,7 +5,6 @@
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
 #include "editor/list_view.h"
-#include "platform/dosfs.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 
@@ -83,11 +82,7 @@ void quit_command() {
 
 int cancel_edits() {
     reset_edit_view();
-    if (App.NotesHandle > 0) {
-        dos_close(App.NotesHandle);
-        App.NotesHandle = -1;
-    }
-    open_notes_db();
+    open_notes_db(); // closes the one open first
     if (load_file_table() != 0) {
         App.QuitFlag = 1;
         return 1;
