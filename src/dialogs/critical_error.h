@@ -10,5 +10,7 @@ void critical_error_handler(int dos_code);
 // Installs the handler through the platform's hook, keeping the one in force.
 void install_critical_error_handler();
 void remove_critical_error_handler();
+// Forgets the handler's installation (fresh program state).
+void critical_error_reset();
 
 } // namespace tvx

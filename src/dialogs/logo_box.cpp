@@ -1,11 +1,9 @@
 #include "dialogs/logo_box.h"
 
-#include <cstdint>
-#include <cstring>
+#include <string>
 
-#include "dialogs/box_support.h"
+#include "dialogs/box.h"
 #include "platform/clock.h"
-#include "platform/memory.h"
 #include "platform/terminal.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
@@ -15,7 +13,6 @@ namespace tvx {
 namespace {
 
 constexpr int BoxLeft = 28, BoxTop = 7, BoxRight = 51, BoxBottom = 18;
-constexpr std::size_t BoxBytes = 576;
 constexpr int ShowMs = 2500;
 
 struct LogoLine {
@@ -40,23 +37,17 @@ static_assert(all_19_wide(), "every logo line is 19 characters");
 
 int logo_box() {
     cursor_off();
-    if (!Video.grid) return 1;
-    auto *buffer = static_cast<std::uint16_t *>(mem_alloc(BoxBytes));
-    if (!buffer) return 1;
-    std::memset(buffer, 0, BoxBytes);
-    save_area(BoxTop, BoxBottom, BoxLeft, BoxRight, buffer);
+    Box box;
+    if (!box.open(BoxLeft, BoxTop, BoxRight, BoxBottom)) return 1;
     const ConfigBlock &c = box_colours();
-    fill_area(BoxLeft, BoxTop, BoxRight, BoxBottom, c.BorderColor.foreground,
-              c.BorderColor.background, ' ');
-    draw_frame(BoxLeft, BoxTop, BoxRight, BoxBottom, 'd', 'd', c.PrimaryWindowColor.foreground,
-               c.PrimaryWindowColor.background);
+    box.fill(c.BorderColor);
+    box.frame('d', 'd', c.PrimaryWindowColor);
     for (const LogoLine &l : Lines)
-        put_text(30, l.row, c.ConstantColor.foreground, c.ConstantColor.background, l.text);
+        put_text(30, l.row, c.ConstantColor, l.text);
     // Show the box, then wait; keys typed meanwhile stay queued for the main screen.
     terminal_flush();
     clock_sleep_ms(ShowMs);
-    restore_area(BoxTop, BoxBottom, BoxLeft, BoxRight, buffer);
-    mem_free(buffer);
+    box.close();
     cursor_on();
     return 0;
 }

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/box_support.h"
+#include "dialogs/box.h"
+#include "dialogs/critical_error.h"
+#include "platform/critical.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/sound.h"
@@ -14,10 +16,10 @@
 namespace tvx {
 
 namespace msg {
-const char *const WriteProtected = "0001 - Disk is Write Protected !";
-const char *const NotReady = "0002 - Drive / Printer Not Ready !";
-const char *const OutOfPaper = "0009 - Printer is Out of Paper !";
-const char *const GeneralFailure = "0012 - General Device Failure !";
+const char *const WriteProtected = CriticalWriteProtectedText;
+const char *const NotReady = CriticalNotReadyText;
+const char *const OutOfPaper = CriticalOutOfPaperText;
+const char *const GeneralFailure = CriticalGeneralFailureText;
 const char *const ExitProgram = "0015 -       Exit  TAMROVEX ?   ";
 const char *const NotSavedExit = "0016 - Notes Not Saved ! Exit Anyway ?";
 const char *const DiskFull = "0017 - Disk is Full -- No More Free Space  ";
@@ -52,127 +54,28 @@ constexpr int StatusLeft = 34, StatusTop = 10, StatusRight = 46, StatusBottom = 
 constexpr std::size_t StatusCells = 40;
 constexpr int StatusTextWidth = 11; // columns 35-45
 
-const ConfigBlock DefaultColours{};
-
 std::string StartupMessages;
 
-std::uint16_t MessageReserve[BoxCells];
-bool MessageReserveBusy = false;
-std::uint16_t StatusReserve[StatusCells];
-bool StatusReserveBusy = false;
-BoxBuffer StatusBuffer;
+std::uint16_t MessageCells[BoxCells];
+BoxReserve MessageReserve{MessageCells, BoxCells};
+std::uint16_t StatusCellsReserve[StatusCells];
+BoxReserve StatusReserve{StatusCellsReserve, StatusCells};
+Box StatusBox;
 
-bool starts_with_number(const char *text) {
-    for (int i = 0; i < 4; ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return std::strncmp(text + 4, " - ", 3) == 0;
-}
-
-bool has_alnum(const std::string &s) {
-    for (char c : s)
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-    return false;
-}
-
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-// Opens the message box with its title, the message and the prompt; the buffer holds the
-// screen under it. False when no buffer could be had (nothing drawn).
-bool open_message_box(const char *message, const char *prompt, int prompt_column,
-                      BoxBuffer &buffer) {
-    buffer = take_box_buffer(BoxCells, MessageReserve, BoxCells, MessageReserveBusy);
-    if (!buffer.cells) return false;
+// Opens the message box with its title, the message and the prompt. False when no backup
+// could be had (nothing drawn).
+bool open_message_box(Box &box, const char *message, const char *prompt, int prompt_column) {
+    if (!box.open(BoxLeft, BoxTop, BoxRight, BoxBottom, &MessageReserve)) return false;
     const ConfigBlock &c = box_colours();
-    const ColourPair &m = c.MessagesColor;
-    save_area(BoxTop, BoxBottom, BoxLeft, BoxRight, buffer.cells);
-    fill_area(BoxLeft, BoxTop, BoxRight, BoxBottom, m.foreground, m.background, ' ');
-    draw_frame(BoxLeft, BoxTop, BoxRight, BoxBottom, 's', 'd', c.SecondaryWindowColor.foreground,
-               c.SecondaryWindowColor.background);
-    put_text(31, 9, m.foreground, m.background, " Error / Warnings ");
-    put_box_message(message, m.foreground, m.background);
-    put_text(prompt_column, 13, m.foreground, m.background, prompt);
+    box.fill(c.MessagesColor);
+    box.frame('s', 'd', c.SecondaryWindowColor);
+    put_text(31, 9, c.MessagesColor, " Error / Warnings ");
+    put_box_message(message, c.MessagesColor);
+    put_text(prompt_column, 13, c.MessagesColor, prompt);
     return true;
 }
 
-void close_message_box(BoxBuffer &buffer) {
-    restore_area(BoxTop, BoxBottom, BoxLeft, BoxRight, buffer.cells);
-    release_box_buffer(buffer);
-}
-
 } // namespace
-
-const ConfigBlock &box_colours() {
-    return Config ? *Config : DefaultColours;
-}
-
-BoxBuffer take_box_buffer(std::size_t cells, std::uint16_t *reserve, std::size_t reserve_cells,
-                          bool &reserve_busy) {
-    BoxBuffer b;
-    b.cells = static_cast<std::uint16_t *>(mem_alloc(cells * sizeof(std::uint16_t)));
-    if (b.cells) {
-        b.from_heap = true;
-    } else if (!reserve_busy && reserve_cells >= cells) {
-        b.cells = reserve;
-        reserve_busy = true;
-        b.reserve_busy = &reserve_busy;
-    } else {
-        return b;
-    }
-    std::memset(b.cells, 0, cells * sizeof(std::uint16_t));
-    return b;
-}
-
-void release_box_buffer(BoxBuffer &buffer) {
-    if (buffer.from_heap) mem_free(buffer.cells);
-    if (buffer.reserve_busy) *buffer.reserve_busy = false;
-    buffer = BoxBuffer{};
-}
-
-void put_box_message(const char *message, int fg, int bg) {
-    constexpr int Column = 20, Width = 42;
-    std::string text = message ? message : "";
-    if (static_cast<int>(text.size()) <= Width) {
-        put_text(Column, 11, fg, bg, text.c_str());
-        return;
-    }
-    // Trailing blanks show as the box's own blanks.
-    std::string trimmed = trim_right(text);
-    if (static_cast<int>(trimmed.size()) <= Width) {
-        put_text(Column, 11, fg, bg, trimmed.c_str());
-        return;
-    }
-    // Wrap at a blank; the second line stands under the text after the number.
-    int indent = starts_with_number(trimmed.c_str()) ? 7 : 0;
-    int last = static_cast<int>(trimmed.size()) - 1;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int b = Width < last ? Width : last; b > indent; --b) {
-            if (trimmed[b] != ' ') continue;
-            std::string first = trim_right(trimmed.substr(0, b));
-            std::string rest = trimmed.substr(b + 1);
-            while (!rest.empty() && rest.front() == ' ')
-                rest.erase(0, 1);
-            if (first.empty() || rest.empty()) continue;
-            if (static_cast<int>(rest.size()) > Width - indent) break; // earlier breaks: longer
-            if (pass == 0 && !has_alnum(rest)) continue; // no lone "!" on a line of its own
-            put_text(Column, 11, fg, bg, first.c_str());
-            put_text(Column + indent, 12, fg, bg, rest.c_str());
-            return;
-        }
-    }
-    // No blank to break at: cut into two rows of the box's width.
-    put_text(Column, 11, fg, bg, trimmed.substr(0, Width).c_str());
-    put_text(Column, 12, fg, bg, trimmed.substr(Width, Width).c_str());
-}
-
-int read_box_key() {
-    int c = console_read_char();
-    if (c == 0 && !terminal_termination_requested()) console_read_char();
-    return c;
-}
 
 void keep_startup_message(const char *message) {
     if (!message) return;
@@ -190,14 +93,14 @@ void show_error(const char *message) {
         return;
     }
     cursor_off();
-    BoxBuffer buffer;
-    if (!open_message_box(message, " Press key to continue ! ", 28, buffer)) {
+    Box box;
+    if (!open_message_box(box, message, " Press key to continue ! ", 28)) {
         keep_startup_message(message);
         cursor_on();
         return;
     }
     read_box_key();
-    close_message_box(buffer);
+    box.close();
     cursor_on();
 }
 
@@ -205,8 +108,8 @@ void show_error(const char *message) {
 int ask_yes_no(const char *question) {
     if (!Video.grid || terminal_termination_requested()) return 'N';
     cursor_off();
-    BoxBuffer buffer;
-    if (!open_message_box(question, " Y = To Proceed , N = To Cancel ", 24, buffer)) return 'N';
+    Box box;
+    if (!open_message_box(box, question, " Y = To Proceed , N = To Cancel ", 24)) return 'N';
     int answer = ' ';
     while (answer != 'Y' && answer != 'N') {
         beep(700);
@@ -217,37 +120,28 @@ int ask_yes_no(const char *question) {
         }
         answer = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
     }
-    close_message_box(buffer);
+    box.close();
     return answer;
 }
 
 void status_box(const char *text, int mode) {
     if (!Video.grid) return;
     const ConfigBlock &c = box_colours();
-    const ColourPair &m = c.MessagesColor;
     std::string shown = text ? std::string(text).substr(0, StatusTextWidth) : std::string();
     switch (mode) {
     case 0:
-        if (!StatusBuffer.cells) {
-            StatusBuffer =
-                take_box_buffer(StatusCells, StatusReserve, StatusCells, StatusReserveBusy);
-            if (!StatusBuffer.cells) return;
-            save_area(StatusTop, StatusBottom, StatusLeft, StatusRight, StatusBuffer.cells);
-            fill_area(StatusLeft, StatusTop, StatusRight, StatusBottom, m.foreground, m.background,
-                      ' ');
-            draw_frame(StatusLeft, StatusTop, StatusRight, StatusBottom, 's', 'd',
-                       c.SecondaryWindowColor.foreground, c.SecondaryWindowColor.background);
+        if (!StatusBox.is_open()) {
+            if (!StatusBox.open(StatusLeft, StatusTop, StatusRight, StatusBottom, &StatusReserve))
+                return;
+            StatusBox.fill(c.MessagesColor);
+            StatusBox.frame('s', 'd', c.SecondaryWindowColor);
         }
-        put_text(35, 11, m.foreground, m.background, shown.c_str());
+        put_text(35, 11, c.MessagesColor, shown.c_str());
         break;
     case 1:
-        if (StatusBuffer.cells) put_text(35, 11, m.foreground, m.background, shown.c_str());
+        if (StatusBox.is_open()) put_text(35, 11, c.MessagesColor, shown.c_str());
         break;
-    case 2:
-        if (!StatusBuffer.cells) return;
-        restore_area(StatusTop, StatusBottom, StatusLeft, StatusRight, StatusBuffer.cells);
-        release_box_buffer(StatusBuffer);
-        break;
+    case 2: StatusBox.close(); break;
     default: break;
     }
 }
@@ -257,9 +151,9 @@ void beep(int frequency) {
 }
 
 void dialogs_reset() {
-    release_box_buffer(StatusBuffer);
-    StatusReserveBusy = false;
-    MessageReserveBusy = false;
+    StatusBox.release();
+    StatusReserve.busy = false;
+    MessageReserve.busy = false;
     StartupMessages.clear();
     critical_error_reset();
 }

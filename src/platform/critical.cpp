@@ -9,16 +9,16 @@ namespace {
 CriticalErrorHook Hook = nullptr;
 std::string Pending;
 
-const char *text_for(int dos_code) {
+} // namespace
+
+const char *critical_message(int dos_code) {
     switch (dos_code & 0xFF) {
-    case CriticalWriteProtected: return "0001 - Disk is Write Protected !";
-    case CriticalNotReady: return "0002 - Drive / Printer Not Ready !";
-    case CriticalOutOfPaper: return "0009 - Printer is Out of Paper !";
-    default: return "0012 - General Device Failure !";
+    case CriticalWriteProtected: return CriticalWriteProtectedText;
+    case CriticalNotReady: return CriticalNotReadyText;
+    case CriticalOutOfPaper: return CriticalOutOfPaperText;
+    default: return CriticalGeneralFailureText;
     }
 }
-
-} // namespace
 
 CriticalErrorHook critical_set_hook(CriticalErrorHook hook) {
     CriticalErrorHook old = Hook;
@@ -56,7 +56,7 @@ void critical_raise(int dos_code) {
         Hook(dos_code);
         return;
     }
-    Pending += text_for(dos_code);
+    Pending += critical_message(dos_code);
     Pending += '\n';
 }
 

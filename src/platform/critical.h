@@ -11,6 +11,14 @@ enum DosCriticalCode {
     CriticalGeneralFailure = 12 // EIO and other device failures
 };
 
+// The messages of the four codes; the dialogs' message table takes them from here.
+constexpr const char *CriticalWriteProtectedText = "0001 - Disk is Write Protected !";
+constexpr const char *CriticalNotReadyText = "0002 - Drive / Printer Not Ready !";
+constexpr const char *CriticalOutOfPaperText = "0009 - Printer is Out of Paper !";
+constexpr const char *CriticalGeneralFailureText = "0012 - General Device Failure !";
+// The message of a DOS critical-error code (any other code is a general failure).
+const char *critical_message(int dos_code);
+
 using CriticalErrorHook = void (*)(int dos_code);
 
 // Installs a handler; returns the one in force before (nullptr: none).

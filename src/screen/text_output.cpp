@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "screen/colour_pair.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
 
 namespace tvx {
 

@@ -2,16 +2,13 @@
 // The options record, byte for byte as it stands in "TAMRO###.CFG".
 #include <cstdint>
 
+#include "screen/colour_pair.h"
+
 namespace tvx {
 
 constexpr int ConfigBlockSize = 133;
 constexpr int ConfigPathSize = 65;
 constexpr int PrinterCodeCount = 18;
-
-struct ColourPair {
-    std::int16_t background = 0;
-    std::int16_t foreground = 7;
-};
 
 struct ConfigBlock {
     char ConfigPath[ConfigPathSize] = {};             // offset 0

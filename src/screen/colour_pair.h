@@ -1,0 +1,12 @@
+#pragma once
+// A foreground and background colour, as every drawing call takes them.
+#include <cstdint>
+
+namespace tvx {
+
+struct ColourPair {
+    std::int16_t background = 0;
+    std::int16_t foreground = 7;
+};
+
+} // namespace tvx
