@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "editor/list_view.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -152,10 +153,10 @@ void pulldown_key() {
     int key = read_key();
     Keys.LastKey = static_cast<std::uint16_t>(key);
     switch (key) {
-    case 72: previous_item(); break;
-    case 80: next_item(); break;
-    case 75: previous_menu(); break;
-    case 77: next_menu(); break;
+    case key::Up: previous_item(); break;
+    case key::Down: next_item(); break;
+    case key::Left: previous_menu(); break;
+    case key::Right: next_menu(); break;
     default: break;
     }
 }

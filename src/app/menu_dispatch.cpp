@@ -5,38 +5,55 @@
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
 #include "editor/list_view.h"
+#include "platform/key_codes.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 
 namespace tvx {
 namespace {
 
-constexpr std::uint16_t CloseKey = 27;
+constexpr std::uint16_t CloseKey = key::Esc;
+
+// The command of each pull-down item, by menu * 4 + item, and whether the pull-down closes
+// when it returns. An item whose command is not there yet does nothing.
+struct MenuCommand {
+    void (*run)();
+    bool closes;
+};
+
+constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
+    // File
+    {[] { save_notes(0); }, true},
+    {[] { cancel_edits(); }, true},
+    {[] { delete_all_notes(); }, true},
+    {nullptr, true}, // Change Path
+    // Information
+    {nullptr, false}, // File Information
+    {nullptr, false}, // Disk Information
+    {nullptr, true},  // Sort Criteria
+    {nullptr, false}, // File Attributes
+    // Print Notes
+    {nullptr, false}, // to Disk
+    {nullptr, false}, // to Lpt1
+    {nullptr, false}, // Selected Note
+    {nullptr, false}, // Printer Set / Reset
+    // Utilities: the commands that close set the close key themselves
+    {nullptr, false}, // Delete
+    {nullptr, false}, // Copy
+    {nullptr, false}, // Rename
+    {nullptr, false}, // Browse
+    // Options
+    {nullptr, true}, // Text Colors
+    {nullptr, true}, // Change Setup String
+    {nullptr, true}, // Note Size
+    {nullptr, true}, // Save Options
+};
 
 // Runs the command of a pull-down item. Returns true when the pull-down closes afterwards.
 bool run_command(int menu, int item) {
-    switch (menu * 4 + item) {
-    case 0: // Save
-        save_notes(0);
-        return true;
-    case 1: // Cancel
-        cancel_edits();
-        return true;
-    case 2: // New
-        delete_all_notes();
-        return true;
-    case 3: // Change Path: comes with the change of directory
-        return true;
-    case 6: // Sort Criteria: comes with the sort dialog
-        return true;
-    case 16: // Text Colors
-    case 17: // Change Setup String
-    case 18: // Note Size
-    case 19: // Save Options
-        return true;
-    default: // the information boxes, printing and the file utilities stay open
-        return false;
-    }
+    const MenuCommand &c = MenuCommands[menu * ItemsPerMenu + item];
+    if (c.run) c.run();
+    return c.closes;
 }
 
 } // namespace
@@ -53,8 +70,8 @@ void select_menu(int menu) {
 void run_menu() {
     do {
         pulldown_key();
-        if (Keys.LastKey == 13) {
-            if (Menu.CurrentMenu == 5) {
+        if (Keys.LastKey == key::Enter) {
+            if (Menu.CurrentMenu == QuitMenu) {
                 quit_command();
                 Keys.LastKey = CloseKey;
             } else if (run_command(Menu.CurrentMenu, Menu.CurrentItem)) {

@@ -1,8 +1,9 @@
 #pragma once
+#include "app/shell.h"
+
 namespace tvx {
 void select_menu(int menu);
 void run_menu();
-int cancel_edits();
 // The Quit confirmation of the pull-down loop.
 void quit_command();
 // The save of a confirmed Quit: true when the program may end (saved, or the user said to end

@@ -9,13 +9,12 @@
 #include "editor/list_view.h"
 #include "editor/note_editor.h"
 #include "platform/dosfs.h"
+#include "platform/key_codes.h"
 #include "platform/terminal.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
-
-#include <unistd.h>
 
 namespace tvx {
 namespace {
@@ -38,9 +37,8 @@ void read_current_path() {
 }
 
 void restore_start_directory() {
-    if (!App.StartDirectory.empty() && chdir(App.StartDirectory.c_str()) != 0) {
-        // The directory is gone; the process ends here anyway.
-    }
+    // A start directory that is gone is left alone: the process ends here anyway.
+    if (!App.StartDirectory.empty()) dos_change_directory(App.StartDirectory);
 }
 
 void main_loop() {
@@ -54,8 +52,8 @@ void main_loop() {
         int key = read_key();
         Keys.LastKey = static_cast<std::uint16_t>(key);
         switch (key) {
-        case 13:
-            if (Menu.CurrentMenu < 5) {
+        case key::Enter:
+            if (Menu.CurrentMenu < QuitMenu) {
                 open_pulldown();
                 run_menu();
                 show_footer(0);
@@ -63,7 +61,7 @@ void main_loop() {
                 quit_command();
             }
             break;
-        case 27:
+        case key::Esc:
             show_footer(1);
             edit_notes();
             break;
@@ -79,8 +77,8 @@ void main_loop() {
         case 'o': select_menu(4); break;
         case 'Q':
         case 'q': select_menu(5); break;
-        case 75: move_title(-1); break;
-        case 77: move_title(1); break;
+        case key::Left: move_title(-1); break;
+        case key::Right: move_title(1); break;
         default: break;
         }
         if (App.QuitFlag == 1) return;

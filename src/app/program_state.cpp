@@ -1,5 +1,7 @@
-#include "app/menu_bar.h"
-#include "app/program.h"
+#include "app/program_state.h"
+
+#include "app/app_state.h"
+#include "app/menu_state.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
@@ -17,10 +19,6 @@
 #include "store/file_table.h"
 
 namespace tvx {
-
-AppState App;
-KeyState Keys;
-MenuState Menu;
 
 void reset_program_state() {
     release_file_table();

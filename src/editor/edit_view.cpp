@@ -7,7 +7,7 @@ EditViewState EditView;
 void reset_edit_view() {
     EditView.TopRecord = 0;
     EditView.CursorRow = 0;
-    EditView.CursorColumn = 17;
+    EditView.CursorColumn = FirstNoteColumn;
     EditView.NotePosition = 1;
     EditView.ScrollOffset = 0;
 }

@@ -1,13 +1,21 @@
 #pragma once
+// Data-only state: may be read from any folder.
+// Where the note editor stands, and the geometry of the list it edits.
 #include <cstddef>
 
 namespace tvx {
 
+constexpr int ListRows = 19;        // list rows on screen rows 3 ... 21
+constexpr int FirstListRow = 3;     // screen row of list row 0
+constexpr int FirstNoteColumn = 17; // screen column of a note window's first cell
+constexpr int NoteWindowWidth = 59; // note cells on screen, columns 17 ... 75
+constexpr int LastNoteColumn = FirstNoteColumn + NoteWindowWidth - 1;
+
 struct EditViewState {
     std::size_t TopRecord = 0;
-    int CursorRow = 0;     // 0 ... 18, screen row 3 + CursorRow
-    int CursorColumn = 17; // 17 ... 75
-    int NotePosition = 1;  // 1 ... NoteSize + 1
+    int CursorRow = 0;                  // 0 ... 18, screen row 3 + CursorRow
+    int CursorColumn = FirstNoteColumn; // 17 ... 75
+    int NotePosition = 1;               // 1 ... NoteSize + 1
     int ScrollOffset = 0;
     int InsertMode = 0;
 };

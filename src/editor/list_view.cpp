@@ -26,9 +26,9 @@ static_assert(sizeof(RulerText) == 256);
 
 namespace {
 
-constexpr int FirstRow = 3, LastRow = 21;
+constexpr int FirstRow = FirstListRow, LastRow = FirstListRow + ListRows - 1;
 constexpr int UpperRulerRow = 2, LowerRulerRow = 22;
-constexpr int NoteColumn = 17, WindowMax = 59;
+constexpr int NoteColumn = FirstNoteColumn, WindowMax = NoteWindowWidth;
 constexpr int RulerLength = 255;
 
 const ConfigBlock DefaultColours{};

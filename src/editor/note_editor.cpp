@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/menu_bar.h"
-#include "app/menu_dispatch.h"
+#include "app/menu_state.h"
+#include "app/shell.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
 #include "editor/list_view.h"
+#include "platform/key_codes.h"
 #include "platform/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
@@ -18,10 +19,8 @@
 namespace tvx {
 namespace {
 
-constexpr int FirstNoteColumn = 17;
-constexpr int LastNoteColumn = 75;
-constexpr int LastListRow = 18;
-constexpr int PageStep = 18;
+constexpr int LastListRow = ListRows - 1;
+constexpr int PageStep = ListRows - 1;
 
 void refuse() {
     beep(100);
@@ -62,10 +61,10 @@ void column_home() {
 
 void act_on_ascii(int code) {
     switch (code) {
-    case 8: backspace_char(); break;
-    case 13: next_line(); break;
-    case 18: toggle_rulers(); break;
-    case 27:
+    case key::Backspace: backspace_char(); break;
+    case key::Enter: next_line(); break;
+    case key::CtrlR: toggle_rulers(); break;
+    case key::Esc:
         cursor_off();
         highlight_title(Menu.CurrentMenu);
         show_footer(0);
@@ -74,29 +73,39 @@ void act_on_ascii(int code) {
     }
 }
 
+// The editor's extended keys: one line each.
+struct ScanAction {
+    int scan;
+    void (*act)();
+};
+
+constexpr ScanAction ScanActions[] = {
+    {key::AltC,
+     [] {
+         cancel_edits();
+         move_text_cursor();
+     }},
+    {key::F2, [] { save_notes(0); }},
+    {key::Home, note_home},
+    {key::Up, line_up},
+    {key::PgUp, page_up},
+    {key::Left, cursor_left},
+    {key::Right, cursor_right},
+    {key::End, note_end},
+    {key::Down, line_down},
+    {key::PgDn, page_down},
+    {key::Ins, toggle_insert},
+    {key::Del, delete_char},
+    {key::CtrlEnd, list_bottom},
+    {key::CtrlHome, list_top},
+};
+
 void act_on_scan(int code) {
-    switch (code) {
-    case 46:
-        cancel_edits();
-        move_text_cursor();
-        break;
-    case 60: save_notes(0); break;
-    case 61: break;
-    case 62: break;
-    case 71: note_home(); break;
-    case 72: line_up(); break;
-    case 73: page_up(); break;
-    case 75: cursor_left(); break;
-    case 77: cursor_right(); break;
-    case 79: note_end(); break;
-    case 80: line_down(); break;
-    case 81: page_down(); break;
-    case 82: toggle_insert(); break;
-    case 83: delete_char(); break;
-    case 117: list_bottom(); break;
-    case 119: list_top(); break;
-    default: break;
-    }
+    for (const ScanAction &a : ScanActions)
+        if (a.scan == code) {
+            a.act();
+            return;
+        }
 }
 
 } // namespace
@@ -141,7 +150,7 @@ void type_char(int c) {
         return;
     }
     const ColourPair &text = Config->TextColor;
-    video_memory()[(3 + EditView.CursorRow) * VideoColumns + EditView.CursorColumn] =
+    video_memory()[(FirstListRow + EditView.CursorRow) * VideoColumns + EditView.CursorColumn] =
         static_cast<std::uint16_t>(attribute_of(text.foreground, text.background) << 8 |
                                    static_cast<std::uint8_t>(c));
     put_text(66, 23, Config->ConstantColor, "Esc-Exit");
@@ -320,8 +329,8 @@ void list_top() {
 }
 
 void list_bottom() {
-    if (Files.EntryCount <= 19) return refuse();
-    EditView.TopRecord = Files.EntryCount - 19;
+    if (Files.EntryCount <= ListRows) return refuse();
+    EditView.TopRecord = Files.EntryCount - ListRows;
     EditView.CursorRow = LastListRow;
     column_home();
     move_text_cursor();

@@ -1,4 +1,5 @@
 #pragma once
+// Data-only state: may be read from any folder.
 // The options record, byte for byte as it stands in "TAMRO###.CFG".
 #include <cstdint>
 
@@ -9,11 +10,13 @@ namespace tvx {
 constexpr int ConfigBlockSize = 133;
 constexpr int ConfigPathSize = 65;
 constexpr int PrinterCodeCount = 18;
+constexpr int DefaultNoteSize = 16;
+constexpr int MaxNoteSize = 255;
 
 struct ConfigBlock {
     char ConfigPath[ConfigPathSize] = {};             // offset 0
     std::int16_t SortOrder = 1;                       // 65
-    std::int16_t NoteSize = 16;                       // 67
+    std::int16_t NoteSize = DefaultNoteSize;          // 67
     ColourPair ConstantColor;                         // 69
     ColourPair BorderColor;                           // 73
     ColourPair TextColor;                             // 77
@@ -25,9 +28,12 @@ struct ConfigBlock {
     std::int16_t Reserved131 = 1;                     // 131
 };
 
-// The 133 data bytes of a block, little-endian words.
-void config_to_bytes(const ConfigBlock &block, std::uint8_t out[ConfigBlockSize]);
-void config_from_bytes(const std::uint8_t in[ConfigBlockSize], ConfigBlock &block);
+// The six colour pairs in file order (each stored background word, then foreground word).
+constexpr int ColourPairCount = 6;
+constexpr ColourPair ConfigBlock::*ColourPairs[ColourPairCount] = {
+    &ConfigBlock::ConstantColor,      &ConfigBlock::BorderColor,
+    &ConfigBlock::TextColor,          &ConfigBlock::MessagesColor,
+    &ConfigBlock::PrimaryWindowColor, &ConfigBlock::SecondaryWindowColor};
 
 // The one ConfigBlock of the run; nullptr until start-up has read or built it.
 extern ConfigBlock *Config;

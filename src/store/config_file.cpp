@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "app/program.h"
+#include "app/app_state.h"
 #include "dialogs/messages.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
@@ -17,10 +17,19 @@ const char ConfigFileName[] = "TAMRO###.CFG";
 
 namespace {
 
-constexpr int DefaultNoteSize = 16;
 constexpr std::int16_t DefaultBackground = 0, DefaultForeground = 7;
 // Enough file bytes for 133 data bytes, each 10 stored as 13 10, and one to see past a 13.
 constexpr std::size_t MostFileBytes = 2 * ConfigBlockSize + 1;
+
+void put_word(std::uint8_t *out, int offset, std::int16_t value) {
+    auto v = static_cast<std::uint16_t>(value);
+    out[offset] = static_cast<std::uint8_t>(v & 0xFF);
+    out[offset + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+std::int16_t get_word(const std::uint8_t *in, int offset) {
+    return static_cast<std::int16_t>(in[offset] | in[offset + 1] << 8);
+}
 
 ConfigBlock *new_block() {
     void *p = mem_alloc(sizeof(ConfigBlock));
@@ -44,11 +53,8 @@ void fill_defaults(ConfigBlock &b) {
     b.ConfigPath[ConfigPathSize - 1] = 'a';
     b.SortOrder = 1;
     b.NoteSize = DefaultNoteSize;
-    for (ColourPair *p : {&b.ConstantColor, &b.BorderColor, &b.TextColor, &b.MessagesColor,
-                          &b.PrimaryWindowColor, &b.SecondaryWindowColor}) {
-        p->background = DefaultBackground;
-        p->foreground = DefaultForeground;
-    }
+    for (auto pair : ColourPairs)
+        b.*pair = ColourPair{DefaultBackground, DefaultForeground};
     for (std::int16_t &code : b.PrinterCodes)
         code = 32;
     b.Reserved129 = 0;
@@ -65,6 +71,34 @@ bool colour_ok(std::int16_t c) {
 }
 
 } // namespace
+
+void config_to_bytes(const ConfigBlock &block, std::uint8_t out[ConfigBlockSize]) {
+    std::memcpy(out, block.ConfigPath, ConfigPathSize);
+    put_word(out, 65, block.SortOrder);
+    put_word(out, 67, block.NoteSize);
+    for (int i = 0; i < ColourPairCount; ++i) {
+        put_word(out, 69 + 4 * i, (block.*ColourPairs[i]).background);
+        put_word(out, 71 + 4 * i, (block.*ColourPairs[i]).foreground);
+    }
+    for (int i = 0; i < PrinterCodeCount; ++i)
+        put_word(out, 93 + 2 * i, block.PrinterCodes[i]);
+    put_word(out, 129, block.Reserved129);
+    put_word(out, 131, block.Reserved131);
+}
+
+void config_from_bytes(const std::uint8_t in[ConfigBlockSize], ConfigBlock &block) {
+    std::memcpy(block.ConfigPath, in, ConfigPathSize);
+    block.SortOrder = get_word(in, 65);
+    block.NoteSize = get_word(in, 67);
+    for (int i = 0; i < ColourPairCount; ++i) {
+        (block.*ColourPairs[i]).background = get_word(in, 69 + 4 * i);
+        (block.*ColourPairs[i]).foreground = get_word(in, 71 + 4 * i);
+    }
+    for (int i = 0; i < PrinterCodeCount; ++i)
+        block.PrinterCodes[i] = get_word(in, 93 + 2 * i);
+    block.Reserved129 = get_word(in, 129);
+    block.Reserved131 = get_word(in, 131);
+}
 
 int default_config() {
     ConfigBlock *b = new_block();
@@ -89,12 +123,8 @@ int read_config() {
     // A short file fills what it holds; the rest keeps the defaults.
     std::memcpy(bytes, data.data(), data.size() < ConfigBlockSize ? data.size() : ConfigBlockSize);
     config_from_bytes(bytes, *b);
-    if (b->NoteSize < 1 || b->NoteSize > 255) b->NoteSize = DefaultNoteSize;
-    ColourPair ConfigBlock::*pairs[] = {
-        &ConfigBlock::ConstantColor,      &ConfigBlock::BorderColor,
-        &ConfigBlock::TextColor,          &ConfigBlock::MessagesColor,
-        &ConfigBlock::PrimaryWindowColor, &ConfigBlock::SecondaryWindowColor};
-    for (auto pair : pairs) {
+    if (b->NoteSize < 1 || b->NoteSize > MaxNoteSize) b->NoteSize = DefaultNoteSize;
+    for (auto pair : ColourPairs) {
         if (!colour_ok((b->*pair).background)) (b->*pair).background = DefaultBackground;
         if (!colour_ok((b->*pair).foreground)) (b->*pair).foreground = DefaultForeground;
     }

@@ -1,9 +1,15 @@
 #pragma once
+#include <cstdint>
+
 #include "store/config_block.h"
 
 namespace tvx {
 
 extern const char ConfigFileName[]; // "TAMRO###.CFG"
+
+// The 133 data bytes of a block, little-endian words.
+void config_to_bytes(const ConfigBlock &block, std::uint8_t out[ConfigBlockSize]);
+void config_from_bytes(const std::uint8_t in[ConfigBlockSize], ConfigBlock &block);
 
 // Reads the ConfigBlock from ConfigHandle into a new block (replacing Config). A short file
 // fills what it holds over the defaults; damaged fields keep their defaults. 0, or 1 no memory

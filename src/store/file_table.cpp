@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/program.h"
+#include "app/app_state.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
 #include "platform/dosfs.h"
@@ -19,12 +19,10 @@ const char DeletedNameField[NameFieldSize + 1] = "< Deleted > ";
 
 namespace {
 
-constexpr int DefaultNoteSize = 16;
-
 int note_size_in_use() {
     int n = Files.NoteSize;
-    if (n < 1 || n > 255) n = Config ? Config->NoteSize : DefaultNoteSize;
-    if (n < 1 || n > 255) n = DefaultNoteSize;
+    if (n < 1 || n > MaxNoteSize) n = Config ? Config->NoteSize : DefaultNoteSize;
+    if (n < 1 || n > MaxNoteSize) n = DefaultNoteSize;
     return n;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/program.h"
+#include "app/app_state.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
 #include "store/file_table.h"

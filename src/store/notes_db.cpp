@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/program.h"
+#include "app/app_state.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
