@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 
 namespace tvx {
@@ -20,9 +21,6 @@ bool is_ascii_letter(unsigned char c) {
 }
 bool is_digit(unsigned char c) {
     return c >= '0' && c <= '9';
-}
-unsigned char ascii_upper(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? c - 32 : c;
 }
 
 // Characters a DOS name may hold.
@@ -38,9 +36,7 @@ bool is_hash_char(unsigned char c) {
 bool is_reserved_device(const std::string &base) {
     static const char *const names[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-    std::string up;
-    for (unsigned char c : base)
-        up += static_cast<char>(ascii_upper(c));
+    std::string up = ascii_upper(base);
     for (const char *n : names)
         if (up == n) return true;
     return false;
@@ -117,6 +113,7 @@ const CaseRun UpperRuns[] = {
     {0xAB53, 0xAB53, -928, 1},  {0xAB70, 0xABBF, -38864, 1}, {0xFF41, 0xFF5A, -32, 1}};
 
 std::uint32_t upper_code_point(std::uint32_t c) {
+    if (c < 0x80) return static_cast<unsigned char>(ascii_upper(static_cast<char>(c)));
     if (c > 0xFFFF) return c;
     const CaseRun *end = UpperRuns + sizeof UpperRuns / sizeof UpperRuns[0];
     const CaseRun *r = std::upper_bound(
@@ -185,13 +182,13 @@ std::string samba_upper(const std::string &s) {
     std::size_t i = 0;
     std::string out;
     while (i < s.size() && !(static_cast<unsigned char>(s[i]) & 0x80))
-        out += static_cast<char>(ascii_upper(s[i++]));
+        out += ascii_upper(s[i++]);
     if (i == s.size()) return out;
     std::string rest = s.substr(i);
     std::vector<std::uint32_t> cps;
     if (!decode_utf8(rest, cps)) return out + rest;
     for (std::uint32_t c : cps)
-        encode_utf8(c < 0x80 ? ascii_upper(c) : upper_code_point(c), out);
+        encode_utf8(upper_code_point(c), out);
     return out;
 }
 
@@ -251,29 +248,21 @@ std::string dos_mangle(const std::string &name, bool keep_case) {
         }
     }
     std::uint32_t v = hash2(name.substr(0, dot), keep_case);
-    unsigned char lead = name[0];
     std::string out(8, '0');
-    out[0] = is_hash_char(lead) ? static_cast<char>(ascii_upper(lead)) : '_';
+    out[0] = is_hash_char(name[0]) ? ascii_upper(name[0]) : '_';
     out[6] = '~';
     out[7] = Base36[v % 36];
     for (int pos = 5; pos >= 1; --pos) {
         v /= 36;
         out[pos] = Base36[v % 36];
     }
-    if (!ext.empty()) {
-        out += '.';
-        for (unsigned char c : ext)
-            out += static_cast<char>(ascii_upper(c));
-    }
+    if (!ext.empty()) out += '.' + ascii_upper(ext);
     return out;
 }
 
 std::string dos_name_for(const std::string &name) {
     if (!dos_is_valid_83(name)) return dos_mangle(name, false);
-    std::string out;
-    for (unsigned char c : name)
-        out += static_cast<char>(ascii_upper(c));
-    return out;
+    return ascii_upper(name);
 }
 
 std::vector<std::string> dos_names_for_directory(const std::vector<std::string> &names) {

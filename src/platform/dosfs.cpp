@@ -20,6 +20,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "platform/ascii.h"
 #include "platform/critical.h"
 
 namespace tvx {
@@ -45,24 +46,6 @@ int InjectedErrno = 0;
 
 bool is_separator(char c) {
     return c == '/' || c == '\\';
-}
-
-std::string upper_ascii(const std::string &s) {
-    std::string out = s;
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
-
-bool equal_ignoring_case(const std::string &a, const std::string &b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
 }
 
 bool exists_l(const std::string &path) {
@@ -154,7 +137,7 @@ std::string resolve_directory(const std::string &path, bool &ok) {
 // A plain name (no directory part) in the current directory.
 std::string resolve_plain(const std::string &name) {
     bool current = listing_is_current();
-    std::string dos = upper_ascii(name);
+    std::string dos = ascii_upper(name);
     if (current) {
         auto it = Listing.by_dos.find(dos);
         if (it != Listing.by_dos.end() && exists_l(it->second)) return it->second;
@@ -580,7 +563,7 @@ int dos_rename(const std::string &old_name, const std::string &new_name) {
         return 1;
     }
     if (!dos_is_valid_83(new_name)) return 1;
-    std::string to = upper_ascii(new_name);
+    std::string to = ascii_upper(new_name);
     std::string existing = dos_resolve(to);
     struct stat to_st {};
     if (lstat(existing.c_str(), &to_st) == 0 &&
