@@ -10,6 +10,7 @@
 
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
+#include "platform/utf8.h"
 
 namespace tvx {
 namespace {
@@ -124,58 +125,6 @@ std::uint32_t upper_code_point(std::uint32_t c) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(c) + r->delta);
 }
 
-// Decodes UTF-8; false for any malformed sequence.
-bool decode_utf8(const std::string &s, std::vector<std::uint32_t> &out) {
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        int n;
-        std::uint32_t v;
-        if (c < 0x80) {
-            out.push_back(c);
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 1, v = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2, v = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3, v = c & 0x07;
-        } else {
-            return false;
-        }
-        for (int k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) return false; // cut short
-            unsigned char d = s[i + k];
-            if ((d & 0xC0) != 0x80) return false;
-            v = v << 6 | (d & 0x3F);
-        }
-        if ((n == 2 && v < 0x800) || (n == 3 && (v < 0x10000 || v > 0x10FFFF)) ||
-            (v >= 0xD800 && v <= 0xDFFF))
-            return false;
-        out.push_back(v);
-        i += n + 1;
-    }
-    return true;
-}
-
-void encode_utf8(std::uint32_t v, std::string &out) {
-    if (v < 0x80) {
-        out += static_cast<char>(v);
-    } else if (v < 0x800) {
-        out += static_cast<char>(0xC0 | v >> 6);
-        out += static_cast<char>(0x80 | (v & 0x3F));
-    } else if (v < 0x10000) {
-        out += static_cast<char>(0xE0 | v >> 12);
-        out += static_cast<char>(0x80 | (v >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (v & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | v >> 18);
-        out += static_cast<char>(0x80 | (v >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (v >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (v & 0x3F));
-    }
-}
-
 // Upper-cases the way Samba does: the ASCII run at the start byte by byte; the rest as UTF-8
 // when it is valid, else left as it is.
 std::string samba_upper(const std::string &s) {
@@ -183,13 +132,16 @@ std::string samba_upper(const std::string &s) {
     std::string out;
     while (i < s.size() && !(static_cast<unsigned char>(s[i]) & 0x80))
         out += ascii_upper(s[i++]);
-    if (i == s.size()) return out;
-    std::string rest = s.substr(i);
-    std::vector<std::uint32_t> cps;
-    if (!decode_utf8(rest, cps)) return out + rest;
-    for (std::uint32_t c : cps)
-        encode_utf8(upper_code_point(c), out);
-    return out;
+    std::string rest;
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    for (std::size_t k = i; k < s.size();) {
+        char32_t c = 0;
+        int len = utf8_decode(p + k, s.size() - k, c);
+        if (len <= 0) return out + s.substr(i); // malformed or cut short
+        utf8_encode(upper_code_point(c), rest);
+        k += static_cast<std::size_t>(len);
+    }
+    return out + rest;
 }
 
 std::uint32_t hash2(const std::string &prefix, bool keep_case) {
