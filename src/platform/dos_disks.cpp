@@ -71,6 +71,10 @@ int dos_change_directory(const std::string &path) {
     return 0;
 }
 
+int dos_set_current_directory(const std::string &absolute_path) {
+    return chdir(absolute_path.c_str()) == 0 ? 0 : 1;
+}
+
 int dos_disk_free(DosDiskFree &out) {
     struct statvfs vfs {};
     if (statvfs(".", &vfs) != 0) {

@@ -95,6 +95,9 @@ int dos_get_current_directory(std::string &out);
 // Changes the current directory; components are resolved as typed, else case-insensitively;
 // '/' and '\' both separate; relative to the current directory. 0 or 1.
 int dos_change_directory(const std::string &path);
+// Goes back to a directory dos_get_current_directory gave: the path as it is, no lookup, no
+// critical error raised. 0 or 1.
+int dos_set_current_directory(const std::string &absolute_path);
 
 struct DosDiskFree {
     std::uint64_t total_bytes = 0, free_bytes = 0;
