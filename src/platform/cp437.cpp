@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace tvx {
 namespace {
@@ -56,18 +57,9 @@ struct Tables {
 
     Tables() {
         for (int c = 0; c < 256; ++c) {
-            char32_t u = cp437_to_unicode(static_cast<std::uint8_t>(c));
-            char *p = utf8[c].data();
-            if (u < 0x80) {
-                p[0] = static_cast<char>(u);
-            } else if (u < 0x800) {
-                p[0] = static_cast<char>(0xC0 | u >> 6);
-                p[1] = static_cast<char>(0x80 | (u & 0x3F));
-            } else {
-                p[0] = static_cast<char>(0xE0 | u >> 12);
-                p[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F));
-                p[2] = static_cast<char>(0x80 | (u & 0x3F));
-            }
+            std::string bytes;
+            utf8_encode(cp437_to_unicode(static_cast<std::uint8_t>(c)), bytes);
+            std::copy(bytes.begin(), bytes.end(), utf8[c].begin());
         }
         for (int c = 1; c < 256; ++c) {
             char32_t u = cp437_to_unicode(static_cast<std::uint8_t>(c));
@@ -110,38 +102,6 @@ Cp437Fallback cp437_fallback(std::uint8_t c) {
     if (c < 0x7F) return {static_cast<char>(c), false};
     if (c == 0x7F) return {'^', false};
     return {HighAscii[c - 0x80], from_acs(c)};
-}
-
-int utf8_decode(const unsigned char *s, std::size_t n, char32_t &cp) {
-    unsigned char b = s[0];
-    int len;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        len = 2;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3;
-        cp = b & 0x0F;
-        if (b == 0xE0) lo = 0xA0; // overlong
-        if (b == 0xED) hi = 0x9F; // surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4;
-        cp = b & 0x07;
-        if (b == 0xF0) lo = 0x90;
-        if (b == 0xF4) hi = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int i = 1; i < len; ++i) {
-        if (static_cast<std::size_t>(i) >= n) return 0;
-        unsigned char c = s[i];
-        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return -1;
-        cp = cp << 6 | (c & 0x3F);
-    }
-    return len;
 }
 
 std::string host_to_cp437(const std::string &host) {

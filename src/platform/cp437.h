@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/utf8.h" // host text is decoded with utf8_decode before these tables
+
 namespace tvx {
 
 // The Unicode character shown for code c (0x00 shows as a blank, 0x01 as a smiling face ...).
@@ -21,9 +23,5 @@ struct Cp437Fallback {
     bool acs;
 };
 Cp437Fallback cp437_fallback(std::uint8_t c);
-
-// Decodes one UTF-8 character from s[0..n): returns its length and sets cp; 0 when the bytes
-// are a valid but incomplete start; -1 when s[0] does not start a valid character.
-int utf8_decode(const unsigned char *s, std::size_t n, char32_t &cp);
 
 } // namespace tvx

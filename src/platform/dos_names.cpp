@@ -8,7 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
+#include "platform/utf8.h"
 
 namespace tvx {
 namespace {
@@ -20,9 +22,6 @@ bool is_ascii_letter(unsigned char c) {
 }
 bool is_digit(unsigned char c) {
     return c >= '0' && c <= '9';
-}
-unsigned char ascii_upper(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? c - 32 : c;
 }
 
 // Characters a DOS name may hold.
@@ -38,9 +37,7 @@ bool is_hash_char(unsigned char c) {
 bool is_reserved_device(const std::string &base) {
     static const char *const names[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-    std::string up;
-    for (unsigned char c : base)
-        up += static_cast<char>(ascii_upper(c));
+    std::string up = ascii_upper(base);
     for (const char *n : names)
         if (up == n) return true;
     return false;
@@ -117,6 +114,7 @@ const CaseRun UpperRuns[] = {
     {0xAB53, 0xAB53, -928, 1},  {0xAB70, 0xABBF, -38864, 1}, {0xFF41, 0xFF5A, -32, 1}};
 
 std::uint32_t upper_code_point(std::uint32_t c) {
+    if (c < 0x80) return static_cast<unsigned char>(ascii_upper(static_cast<char>(c)));
     if (c > 0xFFFF) return c;
     const CaseRun *end = UpperRuns + sizeof UpperRuns / sizeof UpperRuns[0];
     const CaseRun *r = std::upper_bound(
@@ -127,72 +125,23 @@ std::uint32_t upper_code_point(std::uint32_t c) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(c) + r->delta);
 }
 
-// Decodes UTF-8; false for any malformed sequence.
-bool decode_utf8(const std::string &s, std::vector<std::uint32_t> &out) {
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        int n;
-        std::uint32_t v;
-        if (c < 0x80) {
-            out.push_back(c);
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 1, v = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2, v = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3, v = c & 0x07;
-        } else {
-            return false;
-        }
-        for (int k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) return false; // cut short
-            unsigned char d = s[i + k];
-            if ((d & 0xC0) != 0x80) return false;
-            v = v << 6 | (d & 0x3F);
-        }
-        if ((n == 2 && v < 0x800) || (n == 3 && (v < 0x10000 || v > 0x10FFFF)) ||
-            (v >= 0xD800 && v <= 0xDFFF))
-            return false;
-        out.push_back(v);
-        i += n + 1;
-    }
-    return true;
-}
-
-void encode_utf8(std::uint32_t v, std::string &out) {
-    if (v < 0x80) {
-        out += static_cast<char>(v);
-    } else if (v < 0x800) {
-        out += static_cast<char>(0xC0 | v >> 6);
-        out += static_cast<char>(0x80 | (v & 0x3F));
-    } else if (v < 0x10000) {
-        out += static_cast<char>(0xE0 | v >> 12);
-        out += static_cast<char>(0x80 | (v >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (v & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | v >> 18);
-        out += static_cast<char>(0x80 | (v >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (v >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (v & 0x3F));
-    }
-}
-
 // Upper-cases the way Samba does: the ASCII run at the start byte by byte; the rest as UTF-8
 // when it is valid, else left as it is.
 std::string samba_upper(const std::string &s) {
     std::size_t i = 0;
     std::string out;
     while (i < s.size() && !(static_cast<unsigned char>(s[i]) & 0x80))
-        out += static_cast<char>(ascii_upper(s[i++]));
-    if (i == s.size()) return out;
-    std::string rest = s.substr(i);
-    std::vector<std::uint32_t> cps;
-    if (!decode_utf8(rest, cps)) return out + rest;
-    for (std::uint32_t c : cps)
-        encode_utf8(c < 0x80 ? ascii_upper(c) : upper_code_point(c), out);
-    return out;
+        out += ascii_upper(s[i++]);
+    std::string rest;
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    for (std::size_t k = i; k < s.size();) {
+        char32_t c = 0;
+        int len = utf8_decode(p + k, s.size() - k, c);
+        if (len <= 0) return out + s.substr(i); // malformed or cut short
+        utf8_encode(upper_code_point(c), rest);
+        k += static_cast<std::size_t>(len);
+    }
+    return out + rest;
 }
 
 std::uint32_t hash2(const std::string &prefix, bool keep_case) {
@@ -251,29 +200,21 @@ std::string dos_mangle(const std::string &name, bool keep_case) {
         }
     }
     std::uint32_t v = hash2(name.substr(0, dot), keep_case);
-    unsigned char lead = name[0];
     std::string out(8, '0');
-    out[0] = is_hash_char(lead) ? static_cast<char>(ascii_upper(lead)) : '_';
+    out[0] = is_hash_char(name[0]) ? ascii_upper(name[0]) : '_';
     out[6] = '~';
     out[7] = Base36[v % 36];
     for (int pos = 5; pos >= 1; --pos) {
         v /= 36;
         out[pos] = Base36[v % 36];
     }
-    if (!ext.empty()) {
-        out += '.';
-        for (unsigned char c : ext)
-            out += static_cast<char>(ascii_upper(c));
-    }
+    if (!ext.empty()) out += '.' + ascii_upper(ext);
     return out;
 }
 
 std::string dos_name_for(const std::string &name) {
     if (!dos_is_valid_83(name)) return dos_mangle(name, false);
-    std::string out;
-    for (unsigned char c : name)
-        out += static_cast<char>(ascii_upper(c));
-    return out;
+    return ascii_upper(name);
 }
 
 std::vector<std::string> dos_names_for_directory(const std::vector<std::string> &names) {

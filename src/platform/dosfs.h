@@ -1,6 +1,7 @@
 #pragma once
 // The DOS file services over the host file system: the 8.3 view of a directory, files named by
 // their DOS names, handles, attributes, dates, disk figures and the current directory.
+// One header for the family: each group below names the source file that holds it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ struct DosEntry {
     std::uint64_t size = 0;
 };
 
+// --- dos_names.cpp
+
 // The DOS name of one host name without regard to the rest of the directory: the name itself
 // upper-cased when it is a valid 8.3 name, else its hash2 mangled name.
 std::string dos_name_for(const std::string &host_name);
@@ -30,6 +33,8 @@ bool dos_is_valid_83(const std::string &host_name);
 // the name that already equals its DOS name keeps it, else the first; the others are hashed
 // with their case kept and the last digit stepped until the name is free.
 std::vector<std::string> dos_names_for_directory(const std::vector<std::string> &sorted_names);
+
+// --- dos_listing.cpp
 
 // Find first / find next over the current directory, attribute mask 6: every regular file
 // (and link to one), hidden and system ones included, never a directory. Entries come in byte
@@ -42,6 +47,8 @@ int dos_find_files(std::vector<DosEntry> &out);
 // showed under that name; else the exact spelling if it exists; else the first
 // case-insensitive match in byte order; else the name itself (a file yet to be created).
 std::string dos_resolve(const std::string &dos_name);
+
+// --- dos_handles.cpp
 
 // Handles: greater than 0, or -1.
 enum DosOpenMode { DosReadOnlyMode = 0, DosWriteOnlyMode = 1, DosReadWriteMode = 2 };
@@ -69,15 +76,28 @@ int dos_replace_file(const std::string &dos_name, const void *data, std::size_t 
 // 0 deleted, 1 failed (missing, read-only, not allowed).
 int dos_delete(const std::string &dos_name);
 int dos_rename(const std::string &old_name, const std::string &new_name);
+bool dos_file_exists(const std::string &dos_name);
+
+// Test hook: the next write (dos_write, or the data write of dos_replace_file) fails with
+// errno_value as the host would report it: ENOSPC gives a short write, EROFS and EIO a
+// critical error. 0 cancels.
+void dos_inject_write_error(int errno_value);
+
+// --- dos_attributes.cpp
+
 int dos_get_attributes(const std::string &dos_name, std::uint8_t &attributes);
 int dos_set_attributes(const std::string &dos_name, std::uint8_t attributes);
-bool dos_file_exists(const std::string &dos_name);
+
+// --- dos_disks.cpp
 
 // The current directory, absolute, as the system gives it. 0 or 1.
 int dos_get_current_directory(std::string &out);
 // Changes the current directory; components are resolved as typed, else case-insensitively;
 // '/' and '\' both separate; relative to the current directory. 0 or 1.
 int dos_change_directory(const std::string &path);
+// Goes back to a directory dos_get_current_directory gave: the path as it is, no lookup, no
+// critical error raised. 0 or 1.
+int dos_set_current_directory(const std::string &absolute_path);
 
 struct DosDiskFree {
     std::uint64_t total_bytes = 0, free_bytes = 0;
@@ -91,12 +111,9 @@ std::string dos_volume_label();
 // The DOS packing of a host time (local time; years before 1980 show as 1980).
 void dos_pack_time(long long unix_seconds, std::uint16_t &date, std::uint16_t &time);
 
+// --- dosfs.cpp
+
 // Back to the start state (no listing, no open handles, no injected error).
 void dos_reset();
-
-// Test hook: the next write (dos_write, or the data write of dos_replace_file) fails with
-// errno_value as the host would report it: ENOSPC gives a short write, EROFS and EIO a
-// critical error. 0 cancels.
-void dos_inject_write_error(int errno_value);
 
 } // namespace tvx

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace tvx {
 namespace {

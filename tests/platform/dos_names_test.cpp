@@ -87,6 +87,22 @@ TEST(DosNames, HostileNamesGetSafeStableNames) {
     EXPECT_EQ(dos_name_for(std::string(200, 'n') + ".txt").substr(8), ".TXT");
 }
 
+// Text after the leading ASCII run is upper-cased only when all of it is valid UTF-8; else it
+// is hashed as it is.
+TEST(DosNames, MalformedUtf8IsHashedAsItIs) {
+    const NameCase cases[] = {
+        {"ab\xc3\xa9z.txt", "AJ7Y5X~E.TXT"},            // valid: the e-acute upper-cased
+        {"ab\xc3\xa9z\xff.txt", "AMDN8K~9.TXT"},        // a stray byte further on
+        {"ab\xc3\xa9z\xc3", "AMDN8K~L"},                // cut short at the end
+        {"\xc3\xa9t\xc3\xa9\xed\xa0\x80x", "_LUCZC~W"}, // a surrogate
+        {"\xc3\xa9\xe0\x80\xafy", "_JDK56~H"},          // an overlong form
+        {"\xc3\xa9\xf4\x90\x80\x80q", "_WU181~E"},      // above U+10FFFF
+        {"\xc3\xa9\xf0\x9f\x98\x80q", "_LXR3D~J"},      // four bytes, valid
+    };
+    for (const NameCase &c : cases)
+        EXPECT_EQ(dos_name_for(c.host), c.dos) << c.dos;
+}
+
 TEST(DosNames, CollisionsKeepOneNameAndMoveTheOthersDeterministically) {
     struct Case {
         std::vector<std::string> hosts; // in byte order

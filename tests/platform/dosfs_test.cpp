@@ -426,6 +426,19 @@ TEST_F(DosFs, CurrentDirectoryChangesComponentByComponentIgnoringCase) {
     EXPECT_EQ(cwd, "/");
 }
 
+TEST_F(DosFs, SetCurrentDirectoryTakesThePathAsItIs) {
+    ASSERT_EQ(mkdir("Letters", 0755), 0);
+    std::string cwd;
+    ASSERT_EQ(dos_set_current_directory(dir.path + "/Letters"), 0);
+    ASSERT_EQ(dos_get_current_directory(cwd), 0);
+    EXPECT_EQ(cwd, dir.path + "/Letters");
+    EXPECT_EQ(dos_set_current_directory(dir.path + "/letters"), 1); // no case-insensitive lookup
+    EXPECT_EQ(dos_set_current_directory(dir.path + "/gone"), 1);
+    ASSERT_EQ(dos_get_current_directory(cwd), 0);
+    EXPECT_EQ(cwd, dir.path + "/Letters");
+    EXPECT_TRUE(Raised.empty());
+}
+
 TEST_F(DosFs, DatesArePackedInLocalTimeFrom1980) {
     const char *tz = std::getenv("TZ");
     std::string saved = tz ? tz : "";

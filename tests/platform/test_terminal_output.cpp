@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal_fixture.h"
+#include "platform/utf8.h"
 #include "support/terminal_emulator.h"
 
 namespace tvx::test {
