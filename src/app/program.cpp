@@ -38,7 +38,7 @@ void read_current_path() {
 
 void restore_start_directory() {
     // A start directory that is gone is left alone: the process ends here anyway.
-    if (!App.StartDirectory.empty()) dos_change_directory(App.StartDirectory);
+    if (!App.StartDirectory.empty()) dos_set_current_directory(App.StartDirectory);
 }
 
 void main_loop() {

@@ -5,6 +5,7 @@
 
 #include "dialogs/box.h"
 #include "dialogs/critical_error.h"
+#include "platform/ascii.h"
 #include "platform/critical.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -118,7 +119,7 @@ int ask_yes_no(const char *question) {
             answer = 'N';
             break;
         }
-        answer = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+        answer = c > 0 && c < 128 ? ascii_upper(static_cast<char>(c)) : c;
     }
     box.close();
     return answer;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "screen/colour_pair.h"
 #include "screen/video_setup.h"
 
@@ -50,8 +51,7 @@ void copy_set(const unsigned char *set) {
 
 unsigned char style_byte(int style) {
     unsigned char b = static_cast<unsigned char>(style & 0xFF);
-    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
-    return b;
+    return static_cast<unsigned char>(ascii_upper(static_cast<char>(b)));
 }
 
 } // namespace

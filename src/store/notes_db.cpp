@@ -10,6 +10,7 @@
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
+#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
@@ -24,10 +25,7 @@ namespace {
 
 // The name field as the matching compares it: letters without regard to case.
 std::string match_key(const std::uint8_t *field) {
-    std::string key(reinterpret_cast<const char *>(field), NameFieldSize);
-    for (char &c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return key;
+    return ascii_upper(std::string(reinterpret_cast<const char *>(field), NameFieldSize));
 }
 
 bool has_note(std::size_t i) {
