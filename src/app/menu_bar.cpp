@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"

@@ -3,6 +3,7 @@
 // typed text, and the ASCII / ACS stand-ins for terminals that are not UTF-8.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/utf8.h" // host text is decoded with utf8_decode before these tables
 
@@ -23,5 +24,9 @@ struct Cp437Fallback {
     bool acs;
 };
 Cp437Fallback cp437_fallback(std::uint8_t c);
+
+// Converts host text (UTF-8, possibly invalid) to code page 437 for the screen: characters the
+// code page lacks and invalid bytes become '?'; control characters show as their glyphs.
+std::string host_to_cp437(const std::string &host);
 
 } // namespace tvx

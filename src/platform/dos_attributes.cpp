@@ -1,4 +1,6 @@
 // DOS attributes of host files: the owner write bit, dot names and Samba's user.DOSATTRIB.
+#include "platform/dos_attributes.h"
+
 #include <sys/stat.h>
 #include <sys/xattr.h>
 

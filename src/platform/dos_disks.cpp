@@ -1,4 +1,6 @@
 // The current directory, disk figures, the volume label and the DOS packing of times.
+#include "platform/dos_disks.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>

@@ -1,5 +1,7 @@
 // Files by handle and by name: open, create, read, write, the atomic replace, delete, rename,
 // and the test hook that makes the next write fail.
+#include "platform/dos_handles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>

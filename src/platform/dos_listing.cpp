@@ -1,5 +1,7 @@
 // The listing of the current directory with its 8.3 view, and the lookup of names and paths:
 // a DOS name goes to the file the listing showed, else to a case-insensitive match.
+#include "platform/dos_listing.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 

@@ -1,5 +1,7 @@
 // The 8.3 view of host names: valid DOS names show as themselves, the rest get Samba's hash2
 // mangled names, so that a DOS or Windows client of a Samba share sees the same names.
+#include "platform/dos_names.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

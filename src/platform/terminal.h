@@ -51,8 +51,4 @@ bool terminal_linux_console();
 // Back to the start state (no backend, nothing shown, no termination pending).
 void terminal_reset();
 
-// Converts host text (UTF-8, possibly invalid) to code page 437 for the screen: characters the
-// code page lacks and invalid bytes become '?'; control characters show as their glyphs.
-std::string host_to_cp437(const std::string &host);
-
 } // namespace tvx
