@@ -25,6 +25,14 @@ void move_title(int step) {
     highlight_title(Menu.CurrentMenu);
 }
 
+// The menu a title's first letter opens (either case), or -1.
+int hot_letter_menu(int key) {
+    constexpr char HotLetters[MenuCount + 1] = "FIPUOQ";
+    for (int menu = 0; menu < MenuCount; ++menu)
+        if (key == HotLetters[menu] || key == HotLetters[menu] - 'A' + 'a') return menu;
+    return -1;
+}
+
 } // namespace
 
 void save_start_directory() {
@@ -51,35 +59,27 @@ void main_loop() {
         }
         int key = read_key();
         Keys.LastKey = static_cast<std::uint16_t>(key);
-        switch (key) {
-        case key::Enter:
-            if (Menu.CurrentMenu < QuitMenu) {
-                open_pulldown();
-                run_menu();
-                show_footer(0);
-            } else {
-                quit_command();
+        if (int menu = hot_letter_menu(key); menu >= 0) {
+            select_menu(menu);
+        } else {
+            switch (key) {
+            case key::Enter:
+                if (Menu.CurrentMenu < QuitMenu) {
+                    open_pulldown();
+                    run_menu();
+                    show_footer(0);
+                } else {
+                    quit_command();
+                }
+                break;
+            case key::Esc:
+                show_footer(1);
+                edit_notes();
+                break;
+            case key::Left: move_title(-1); break;
+            case key::Right: move_title(1); break;
+            default: break;
             }
-            break;
-        case key::Esc:
-            show_footer(1);
-            edit_notes();
-            break;
-        case 'F':
-        case 'f': select_menu(0); break;
-        case 'I':
-        case 'i': select_menu(1); break;
-        case 'P':
-        case 'p': select_menu(2); break;
-        case 'U':
-        case 'u': select_menu(3); break;
-        case 'O':
-        case 'o': select_menu(4); break;
-        case 'Q':
-        case 'q': select_menu(5); break;
-        case key::Left: move_title(-1); break;
-        case key::Right: move_title(1); break;
-        default: break;
         }
         if (App.QuitFlag == 1) return;
     }
