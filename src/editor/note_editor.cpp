@@ -80,6 +80,7 @@ struct ScanAction {
 };
 
 constexpr ScanAction ScanActions[] = {
+    {key::Refused, refuse},
     {key::AltC,
      [] {
          cancel_edits();

@@ -11,6 +11,7 @@ constexpr int Esc = 27;
 constexpr int Space = 32;
 
 // Scan codes of extended keys.
+constexpr int Refused = 0; // a typed character that code page 437 lacks (key word 0000h)
 constexpr int AltC = 46;
 constexpr int F2 = 60;
 constexpr int F3 = 61;

@@ -38,8 +38,7 @@ std::uint16_t ascii_word(unsigned char c) {
     case 0x08:
     case 0x7F: return 0x0E08;
     case 0x09: return 0x0F09;
-    case 0x0A:
-    case 0x0D: return 0x1C0D;
+    case 0x0D: return 0x1C0D; // Ctrl-J (0x0A) is a control character like the others
     case 0x1B: return EscWord;
     }
     return static_cast<std::uint16_t>(us_scan(c < 0x20 ? c + 0x40 : c) << 8 | c);
@@ -143,12 +142,12 @@ bool numbers(const std::string &params, int (&v)[2], int &count) {
     return true;
 }
 
-// The word of ESC [ params final, or -1 when it is no key.
-int csi_word(const std::string &params, char final, bool linux_console) {
+// The word of ESC [ params final, or -1 when it is no key. extra: modifiers already known.
+int csi_word(const std::string &params, char final, bool linux_console, int extra) {
     int v[2], count;
     if (!numbers(params, v, count)) return -1;
     if (final == 'Z') return count == 0 ? 0x0F00 : -1;
-    int mods = modifiers(count == 2 ? v[1] : 1), key;
+    int mods = modifiers(count == 2 ? v[1] : 1) | extra, key;
     if (final == '~' || final == '^' || final == '$' || final == '@') {
         key = tilde_key(v[0], linux_console, mods);
         if (final == '^' || final == '@') mods |= Ctrl; // rxvt
@@ -163,10 +162,10 @@ int csi_word(const std::string &params, char final, bool linux_console) {
 }
 
 // The word of ESC O params final, or -1.
-int ss3_word(const std::string &params, char final) {
+int ss3_word(const std::string &params, char final, int extra) {
     int v[2], count;
     if (!numbers(params, v, count)) return -1;
-    int mods = modifiers(count == 2 ? v[1] : count == 1 ? v[0] : 1), key;
+    int mods = modifiers(count == 2 ? v[1] : count == 1 ? v[0] : 1) | extra, key;
     if (final == 'M') return 0x1C0D;    // keypad Enter
     if (final >= 'a' && final <= 'd') { // rxvt Ctrl arrows
         key = arrow(final - 'a');
@@ -177,15 +176,16 @@ int ss3_word(const std::string &params, char final) {
     return key < 0 ? -1 : key_word(key, mods);
 }
 
-// ESC [ ... or ESC O ... at s[i].
+// ESC [ ... or ESC O ... at s[i], with the modifiers extra already known. Returns the bytes
+// taken (2 for ESC [ or ESC O on its own, the Alt key), or 0 when more bytes are needed.
 std::size_t decode_sequence(const std::string &s, std::size_t i, bool at_end, bool linux_console,
-                            std::vector<std::uint16_t> &out) {
+                            int extra, std::vector<std::uint16_t> &out) {
     const auto *b = reinterpret_cast<const unsigned char *>(s.data());
     std::size_t n = s.size(), j = i + 2;
     bool csi = b[i + 1] == '[';
     if (csi && j < n && b[j] == '[') { // Linux console F1-F5: ESC [ [ A..E
         if (j + 1 >= n) return at_end ? n - i : 0;
-        if (b[j + 1] >= 'A' && b[j + 1] <= 'E') out.push_back(key_word(b[j + 1] - 'A', 0));
+        if (b[j + 1] >= 'A' && b[j + 1] <= 'E') out.push_back(key_word(b[j + 1] - 'A', extra));
         return 4;
     }
     auto is_final = [csi](unsigned char c) {
@@ -210,9 +210,27 @@ std::size_t decode_sequence(const std::string &s, std::size_t i, bool at_end, bo
         if (p + 3 >= n) return at_end ? n - i : 0;
         return used + 3;
     }
-    int word = csi ? csi_word(params, final, linux_console) : ss3_word(params, final);
+    int word = csi ? csi_word(params, final, linux_console, extra) : ss3_word(params, final, extra);
     if (word >= 0) out.push_back(static_cast<std::uint16_t>(word));
     return used;
+}
+
+// The control strings a terminal sends (OSC ESC ], DCS ESC P, APC ESC _, PM ESC ^, SOS ESC X),
+// ended by BEL or ST (ESC \\), at s[i]: swallowed whole. Any other ESC ends the string and
+// starts the next key. Returns the bytes taken, or 0 when more bytes are needed.
+std::size_t skip_string(const std::string &s, std::size_t i, bool at_end) {
+    std::size_t n = s.size();
+    for (std::size_t p = i + 2; p < n; ++p) {
+        if (s[p] == '\a') return p + 1 - i;
+        if (s[p] != '\x1b') continue;
+        if (p + 1 >= n) return at_end ? p - i : 0;
+        return (s[p + 1] == '\\' ? p + 2 : p) - i;
+    }
+    return at_end ? n - i : 0; // cut off by the timeout: what came is dropped
+}
+
+bool string_introducer(unsigned char c) {
+    return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
 }
 
 // Decodes the key at s[i]. Returns the bytes it took, or 0 when more bytes are needed (never
@@ -240,11 +258,26 @@ std::size_t decode_one(const std::string &s, std::size_t i, bool at_end, bool li
         return 1;
     }
     unsigned char next = b[i + 1];
-    if (next == 0x1B) { // Esc pressed twice: the second one starts afresh
-        out.push_back(EscWord);
+    if (next == 0x1B) {
+        // rxvt sends Alt with a cursor or function key as ESC before the key's sequence.
+        if (i + 2 >= n && !at_end) return 0;
+        if (i + 2 < n && (b[i + 2] == '[' || b[i + 2] == 'O')) {
+            std::vector<std::uint16_t> key;
+            std::size_t used = decode_sequence(s, i + 1, at_end, linux_console, Alt, key);
+            if (used == 0) return 0;
+            if (used > 2) {
+                out.insert(out.end(), key.begin(), key.end());
+                return used + 1;
+            }
+        }
+        out.push_back(EscWord); // Esc pressed twice: the second one starts afresh
         return 1;
     }
-    if (next == '[' || next == 'O') return decode_sequence(s, i, at_end, linux_console, out);
+    if (next == '[' || next == 'O') return decode_sequence(s, i, at_end, linux_console, 0, out);
+    if (string_introducer(next) && (i + 2 < n || !at_end)) {
+        // On its own when the timeout ran out, it is the Alt key (Alt-P, Alt-]...).
+        return i + 2 < n ? skip_string(s, i, at_end) : 0;
+    }
     if (next >= 0x80) { // Alt with a character that has no key of its own
         char32_t cp = 0;
         int len = utf8_decode(b + i + 1, n - i - 1, cp);

@@ -17,7 +17,8 @@ int console_read_char();
 // Drops whatever is queued (decoder state included).
 void keyboard_reset();
 
-// A typed character that code page 437 lacks: ASCII 0 and scan code 0, a key nothing acts on.
+// A typed character that code page 437 lacks: ASCII 0 and scan code 0, a key with no action
+// of its own, refused (the editor beeps) or ignored like any key a loop has no use for.
 constexpr std::uint16_t KeyRefused = 0x0000;
 
 // The decoder, on its own for tests: bytes in, BIOS words out. A sequence that stops part way

@@ -254,6 +254,10 @@ const EditCase edit_cases[] = {
      4,
      0,
      {}},
+    // Ctrl-J is a control character like the others, not Enter.
+    {"CtrlJTyped", 16, "", 0, 1, 0, {"\n"}, "\x0A", 2, 0, {}},
+    // A character the code page lacks (the euro sign) is refused.
+    {"CharacterNotInCodePageRefused", 16, "AB", 0, 2, 0, {"\xe2\x82\xac"}, "AB", 2, 0, {100}},
 };
 
 void PrintTo(const EditCase &c, std::ostream *os) {

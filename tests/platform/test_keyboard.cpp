@@ -115,7 +115,10 @@ const std::vector<SequenceCase> Sequences = {
     {"rxvt", "S-Up", "\x1b[a", {0x4800}},
     {"rxvt", "C-Up", "\x1bOa", {0x8D00}},
     {"rxvt", "C-Right", "\x1bOc", {0x7400}},
-    {"rxvt", "M-Up (ESC prefix)", "\x1b\x1b[A", {0x011B, 0x4800}},
+    {"rxvt", "M-Up", "\x1b\x1b[A", {0x9800}},
+    {"rxvt", "M-Down", "\x1b\x1b[B", {0xA000}},
+    {"rxvt", "M-F1", "\x1b\x1b[11~", {0x6800}},
+    {"rxvt", "M-Home", "\x1b\x1b[7~", {0x9700}},
     {"linux", "F1", "\x1b[[A", {0x3B00}, true},
     {"linux", "F5", "\x1b[[E", {0x3F00}, true},
     {"linux", "F6", "\x1b[17~", {0x4000}, true},
@@ -133,7 +136,7 @@ TEST(KeyDecoder, RealTerminalSequences) {
 TEST(KeyDecoder, TypedCharactersCarryUsScanCodes) {
     EXPECT_EQ(decode("aA4z$ \x1a"),
               (Words{0x1E61, 0x1E41, 0x0534, 0x2C7A, 0x0524, 0x3920, 0x2C1A}));
-    EXPECT_EQ(decode("\n\r"), (Words{0x1C0D, 0x1C0D}));
+    EXPECT_EQ(decode("\n\r"), (Words{0x240A, 0x1C0D})); // Ctrl-J is not Enter
     // Every ASCII byte: its own code (the keys of their own aside), and never the scan code
     // of Left or Right, which the editor would take for an arrow.
     for (int c = 0; c < 0x80; ++c) {
@@ -144,7 +147,7 @@ TEST(KeyDecoder, TypedCharactersCarryUsScanCodes) {
         EXPECT_NE(scan, 0) << c;
         EXPECT_NE(scan, 75) << c;
         EXPECT_NE(scan, 77) << c;
-        int expected = c == 0x7F ? 0x08 : c == 0x0A ? 0x0D : c;
+        int expected = c == 0x7F ? 0x08 : c;
         EXPECT_EQ(ascii, expected) << c;
     }
 }
@@ -165,6 +168,9 @@ TEST(KeyDecoder, LoneEscapeAgainstAlt) {
     EXPECT_EQ(decode("\x1b["), Words{0x1A00});
     EXPECT_EQ(decode("\x1bO"), Words{0x1800});
     EXPECT_EQ(decode("\x1bO\r"), (Words{0x1800, 0x1C0D}));
+    // Esc before an Alt key, or before ESC [ on its own, stays a key of its own.
+    EXPECT_EQ(decode("\x1b\x1bx"), (Words{0x011B, 0x2D00}));
+    EXPECT_EQ(decode("\x1b\x1b["), (Words{0x011B, 0x1A00}));
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReads) {
@@ -196,6 +202,35 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     EXPECT_TRUE(decode("\x1b[M!").empty());
     // Broken off by a byte that has no place in a sequence: that byte is a key again.
     EXPECT_EQ(decode("\x1b[12\r"), Words{0x1C0D});
+}
+
+TEST(KeyDecoder, TerminalStringsAreSwallowedWhole) {
+    // Replies to colour, status and version queries, and the strings of kitty and screen.
+    const std::string strings[] = {
+        "\x1b]11;rgb:0000/0000/0000\x07",
+        "\x1b]11;rgb:ffff/ffff/ffff\x1b\\",
+        "\x1b]l\xc3\xa9t\xc3\xa9\x1b\\",
+        "\x1bP1$r0;1m\x1b\\",
+        "\x1bP>|XTerm(379)\x1b\\",
+        "\x1b_Gi=31;OK\x1b\\",
+        "\x1b^note\x1b\\",
+        "\x1bXsos\x1b\\",
+        "\x1b]52;c;" + std::string(3000, 'Q') + "\x07",
+    };
+    for (const std::string &s : strings) {
+        EXPECT_EQ(decode(s + "x"), Words{0x2D78}) << s.substr(1, 12);
+        KeyDecoder d; // a byte at a time, as slow reads bring it
+        Words out;
+        for (char c : s + "x")
+            d.feed(reinterpret_cast<const unsigned char *>(&c), 1, out);
+        EXPECT_EQ(out, Words{0x2D78}) << s.substr(1, 12);
+    }
+    // An escape inside a string ends it and starts the next key; a string cut off by the
+    // timeout is dropped; an introducer on its own is the Alt key it also is.
+    EXPECT_EQ(decode("\x1b]0;title\x1b[A"), Words{0x4800});
+    EXPECT_TRUE(decode("\x1b]11;rgb:00").empty());
+    EXPECT_EQ(decode("\x1bP"), Words{0x1900});
+    EXPECT_EQ(decode("\x1b]"), Words{0x1B00});
 }
 
 TEST(KeyDecoder, TypedUtf8BecomesCodePage437) {
