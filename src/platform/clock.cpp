@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+
 namespace tvx {
 namespace {
 bool virtual_clock = false;
@@ -23,9 +26,11 @@ void clock_sleep_ms(int ms) {
         virtual_now += static_cast<std::uint64_t>(ms);
         return;
     }
+    // On the terminal the wait takes in the keys as they come and ends with a termination.
+    if (keyboard_wait_ms(ms)) return;
     timespec req{ms / 1000, (ms % 1000) * 1000000L};
     timespec rem{};
-    while (nanosleep(&req, &rem) != 0 && errno == EINTR)
+    while (nanosleep(&req, &rem) != 0 && errno == EINTR && !terminal_termination_requested())
         req = rem;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
@@ -292,31 +293,47 @@ std::size_t decode_one(const std::string &s, std::size_t i, bool at_end, bool li
 struct KeyboardState {
     KeyDecoder decoder;
     std::deque<std::uint16_t> queue;
-    int pending_scan = -1; // the second half of an extended key for the console read
+    int pending_scan = -1;        // the second half of an extended key for the console read
+    std::uint64_t last_bytes = 0; // when the last bytes came (the ESC timeout runs from there)
 };
 KeyboardState Kbd;
 
+// Milliseconds left of the ESC timeout of the bytes the decoder holds.
+int esc_time_left() {
+    std::uint64_t waited = clock_now_ms() - Kbd.last_bytes;
+    return waited >= KeyEscTimeoutMs ? 0 : KeyEscTimeoutMs - static_cast<int>(waited);
+}
+
+// One read of the terminal (timeout_ms < 0 waits until something comes), decoded into the
+// queue. esc_timeout: the read waits out the ESC timeout, which resolves what the decoder holds
+// when nothing comes. False when the program must end.
+bool take_input(TerminalBackend *backend, int timeout_ms, bool esc_timeout) {
+    Kbd.decoder.linux_console = terminal_linux_console();
+    unsigned char bytes[256];
+    long n = backend->read_bytes(bytes, sizeof bytes, timeout_ms);
+    if (n < 0) {
+        terminal_request_termination();
+        return false;
+    }
+    std::vector<std::uint16_t> out;
+    if (n > 0) {
+        Kbd.last_bytes = clock_now_ms();
+        Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), out);
+    } else if (esc_timeout && Kbd.decoder.pending()) {
+        Kbd.decoder.flush_timeout(out);
+    }
+    Kbd.queue.insert(Kbd.queue.end(), out.begin(), out.end());
+    return true;
+}
+
 // The next key word; false when the program must end.
 bool next_word(std::uint16_t &word) {
-    std::vector<std::uint16_t> out;
     while (Kbd.queue.empty()) {
         TerminalBackend *backend = terminal_backend();
         if (!backend || terminal_termination_requested()) return false;
         terminal_flush();
-        Kbd.decoder.linux_console = terminal_linux_console();
-        unsigned char bytes[256];
         bool pending = Kbd.decoder.pending();
-        long n = backend->read_bytes(bytes, sizeof bytes, pending ? KeyEscTimeoutMs : -1);
-        if (n < 0) {
-            terminal_request_termination();
-            return false;
-        }
-        out.clear();
-        if (n > 0)
-            Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), out);
-        else if (pending)
-            Kbd.decoder.flush_timeout(out);
-        Kbd.queue.insert(Kbd.queue.end(), out.begin(), out.end());
+        if (!take_input(backend, pending ? esc_time_left() : -1, pending)) return false;
     }
     if (terminal_termination_requested()) return false;
     word = Kbd.queue.front();
@@ -375,11 +392,23 @@ int console_read_char() {
     return word & 0xFF;
 }
 
+bool keyboard_wait_ms(int ms) {
+    TerminalBackend *backend = terminal_backend();
+    if (!backend) return false;
+    const std::uint64_t end = clock_now_ms() + static_cast<std::uint64_t>(ms);
+    while (!terminal_termination_requested()) {
+        std::uint64_t now = clock_now_ms();
+        if (now >= end) break;
+        terminal_flush(); // a resize meanwhile is drawn
+        int left = static_cast<int>(end - now);
+        bool esc_timeout = Kbd.decoder.pending() && esc_time_left() <= left;
+        if (!take_input(backend, esc_timeout ? esc_time_left() : left, esc_timeout)) break;
+    }
+    return true;
+}
+
 void keyboard_reset() {
-    Kbd.decoder.buffer.clear();
-    Kbd.decoder.linux_console = false;
-    Kbd.queue.clear();
-    Kbd.pending_scan = -1;
+    Kbd = KeyboardState{};
 }
 
 } // namespace tvx

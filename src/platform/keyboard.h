@@ -9,11 +9,15 @@
 namespace tvx {
 
 // Blocking read of one BIOS key word (flushes the screen first). When the program must end
-// (SIGTERM, SIGHUP, input gone) it returns Esc (0x011B) at once, every time.
+// (a terminating signal, the input gone) it returns Esc (0x011B) at once, every time.
 std::uint16_t keyboard_read_word();
 // DOS console character input without echo: the ASCII code of the next key, or 0 and then
 // its scan code on the following call. Returns 27 (Esc) at once when the program must end.
 int console_read_char();
+// Waits ms milliseconds on the terminal, taking in the keys that come meanwhile as they come,
+// so that the ESC timeout is measured from their arrival; they stay queued for the next reads.
+// Returns at once when the program must end. False when there is no terminal to wait on.
+bool keyboard_wait_ms(int ms);
 // Drops whatever is queued (decoder state included).
 void keyboard_reset();
 

@@ -262,9 +262,13 @@ int terminal_open_tty() {
         struct sigaction sa {};
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
+        // Every signal that would end the program ends it as a confirmed Quit does.
         sa.sa_handler = on_termination;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGHUP, &sa, nullptr);
+        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+            sigaction(sig, &sa, nullptr);
+        // A reader gone from a pipe is an error return of the write, not the end.
+        sa.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &sa, nullptr);
         sa.sa_handler = on_resize;
         sigaction(SIGWINCH, &sa, nullptr);
         sa.sa_handler = on_crash;

@@ -27,7 +27,8 @@ struct TerminalBackend {
 };
 
 // Opens the controlling terminal (standard input and output): raw mode, alternate screen,
-// signal handlers for SIGTERM, SIGHUP, SIGWINCH and the crash signals. Returns 0, or 1 when
+// signal handlers for the terminating signals (TERM, HUP, INT, QUIT, USR1, USR2, ALRM), for
+// SIGWINCH and the crash signals; SIGPIPE is ignored. Returns 0, or 1 when
 // standard input or output is not a terminal (a message has then been written to stderr).
 int terminal_open_tty();
 // Uses the given backend instead (headless tests). The caller keeps it alive.
@@ -43,7 +44,7 @@ void terminal_flush();
 void terminal_bell();
 // Total bytes written to the terminal so far (for the benchmarks).
 std::size_t terminal_bytes_written();
-// SIGTERM or SIGHUP arrived, or the input is gone: the program must end as a confirmed Quit.
+// A terminating signal arrived, or the input is gone: the program must end as a confirmed Quit.
 bool terminal_termination_requested();
 void terminal_request_termination();
 // The open tty is the Linux console (TERM=linux): no alternate screen, its own key sequences.

@@ -94,5 +94,15 @@ TEST_F(RealTerminal, SigtermSavesAndRestores) {
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
 }
 
+TEST_F(RealTerminal, SignalDuringTheLogoEndsTheProgramAtOnce) {
+    Tmux t(command());
+    ASSERT_TRUE(t.wait_for("T A M R O V E X")) << t.screen_text();
+    std::system(("kill -QUIT $(cat " + shell_quote(dir.sub("tvx.pid")) + ")").c_str());
+    // Well before the logo's 2.5 s are over.
+    ASSERT_TRUE(t.wait_for("EXIT=0", 1500)) << t.screen_text();
+    usleep(300000);
+    EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
+}
+
 } // namespace
 } // namespace tvx::test

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
@@ -28,11 +29,13 @@ void draw(int column, int row, const std::string &text, std::uint8_t attr) {
 }
 
 // The program side: draws a line, then logs every key word until q, a termination or a crash.
+// In the wait mode it first waits 3 s as the logo box does, and logs how long that took.
 TEST(TtyChild, Run) {
     const char *log_path = std::getenv("TVX_TTY_CHILD");
     if (!log_path) GTEST_SKIP() << "runs inside tmux, started by the TtySession tests";
     const char *mode = std::getenv("TVX_TTY_MODE");
     bool crash = mode && std::string(mode) == "crash";
+    bool wait = mode && std::string(mode) == "wait";
     std::FILE *log = std::fopen(log_path, "w");
     ASSERT_NE(log, nullptr);
     std::setvbuf(log, nullptr, _IONBF, 0);
@@ -40,6 +43,12 @@ TEST(TtyChild, Run) {
     ASSERT_EQ(terminal_open_tty(), 0);
     video_reset();
     draw(0, 0, "TTY READY \xc9\xcd\xbb", 0x1E);
+    if (wait) {
+        terminal_flush();
+        std::uint64_t start = clock_now_ms();
+        clock_sleep_ms(3000);
+        std::fprintf(log, "WAITED %d\n", static_cast<int>(clock_now_ms() - start));
+    }
     for (;;) {
         std::uint16_t word = keyboard_read_word();
         std::fprintf(log, "%04X\n", word);
@@ -130,6 +139,41 @@ TEST_F(TtySession, TerminationSignalsEndTheReadAndRestore) {
         expect_restored("0");
         EXPECT_NE(log().find("011B\nTERM\n"), std::string::npos) << sig;
     }
+}
+
+// How long the child's wait lasted.
+int waited_ms(const std::string &log) {
+    std::size_t at = log.find("WAITED ");
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 7);
+}
+
+TEST_F(TtySession, EveryTerminatingSignalEndsAWaitAtOnceAndRestores) {
+    for (int sig : {SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
+        start("wait");
+        ASSERT_EQ(kill(child_pid(), sig), 0);
+        expect_restored("0");
+        EXPECT_NE(log().find("011B\nTERM\n"), std::string::npos) << sig;
+        int waited = waited_ms(log());
+        EXPECT_GE(waited, 0) << sig;
+        EXPECT_LT(waited, 1500) << sig;
+    }
+}
+
+TEST_F(TtySession, BrokenPipeIsNoSignalToDieOf) {
+    start();
+    ASSERT_EQ(kill(child_pid(), SIGPIPE), 0);
+    tmux->send({"q"});
+    expect_restored("0");
+}
+
+TEST_F(TtySession, KeysTypedDuringAWaitKeepTheirTiming) {
+    start("wait");
+    // Esc, and 700 ms later a letter: two keys, not Alt with the letter.
+    tmux->send({"Escape"}, 700);
+    tmux->send({"x", "q"});
+    expect_restored("0");
+    EXPECT_GE(waited_ms(log()), 2900); // keys do not cut the wait short
+    EXPECT_NE(log().find("\n011B\n2D78\n1071\n"), std::string::npos) << log();
 }
 
 TEST_F(TtySession, CrashRestoresTheTerminal) {
