@@ -306,9 +306,11 @@ int esc_time_left() {
 
 // One read of the terminal (timeout_ms < 0 waits until something comes), decoded into the
 // queue. esc_timeout: the read waits out the ESC timeout, which resolves what the decoder holds
-// when nothing comes. False when the program must end.
+// when nothing comes. Keys typed while the window is too small to show the screen are typed
+// blind: they are not taken, and each rings the bell. False when the program must end.
 bool take_input(TerminalBackend *backend, int timeout_ms, bool esc_timeout) {
     Kbd.decoder.linux_console = terminal_linux_console();
+    bool unseen = terminal_notice_shown();
     unsigned char bytes[256];
     long n = backend->read_bytes(bytes, sizeof bytes, timeout_ms);
     if (n < 0) {
@@ -321,6 +323,10 @@ bool take_input(TerminalBackend *backend, int timeout_ms, bool esc_timeout) {
         Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), out);
     } else if (esc_timeout && Kbd.decoder.pending()) {
         Kbd.decoder.flush_timeout(out);
+    }
+    if (unseen) {
+        if (!out.empty()) terminal_bell();
+        return true;
     }
     Kbd.queue.insert(Kbd.queue.end(), out.begin(), out.end());
     return true;

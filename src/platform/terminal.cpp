@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/video.h"
@@ -226,6 +227,24 @@ void clear_screen(std::string &out) {
     Term.attr = Term.column = Term.row = -1;
 }
 
+// The notice, wrapped at blanks to the window's width, on as many rows as the window has.
+void put_notice(std::string &out, int columns, int rows) {
+    std::string_view text = SmallNotice;
+    auto width = static_cast<std::size_t>(std::max(columns, 0));
+    for (int row = 0; row < rows && !text.empty() && width > 0; ++row) {
+        std::size_t take = text.size();
+        if (take > width) {
+            take = text.rfind(' ', width);
+            if (take == std::string_view::npos || take == 0) take = width; // a word too long
+        }
+        out += "\x1b[" + std::to_string(row + 1) + ";1H";
+        out += text.substr(0, take);
+        text.remove_prefix(take);
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+    }
+}
+
 } // namespace
 
 int terminal_open_tty() {
@@ -325,8 +344,7 @@ void terminal_flush() {
     if (columns < VideoColumns || rows < VideoRows) {
         if (!Term.notice) {
             clear_screen(out);
-            out += "\x1b[H";
-            out.append(SmallNotice, std::min<std::size_t>(std::strlen(SmallNotice), columns));
+            put_notice(out, columns, rows);
             Term.column = Term.row = -1;
             set_cursor_shown(out, false);
             Term.notice = true;
@@ -354,6 +372,10 @@ void terminal_flush() {
     if (Term.bell) out += '\a';
     Term.bell = false;
     emit(out);
+}
+
+bool terminal_notice_shown() {
+    return Term.notice;
 }
 
 void terminal_bell() {

@@ -40,6 +40,9 @@ void terminal_restore();
 // Sends the cells of the video grid that changed since the last flush, the cursor and any
 // pending bell, in one write. Called before every key read and every timed wait and at exit.
 void terminal_flush();
+// The window is smaller than 80 x 25: the last flush showed the notice asking for a larger
+// one instead of the screen.
+bool terminal_notice_shown();
 // Rings the bell at the next flush.
 void terminal_bell();
 // Total bytes written to the terminal so far (for the benchmarks).

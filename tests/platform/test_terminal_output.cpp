@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/terminal_fixture.h"
@@ -161,30 +162,53 @@ TEST_F(TerminalOutput, RepaintAndResizeSendEverything) {
     expect_shown();
 }
 
-TEST_F(TerminalOutput, SmallWindowShowsANoticeUntilResized) {
+TEST_F(TerminalOutput, SmallWindowShowsANoticeThatFitsItAndTakesNoKeys) {
     fill_screen(5);
     term.columns = 100;
     term.rows = 40;
     send();
     expect_shown(); // a larger terminal: the screen at its top-left
-    term.columns = 60;
-    term.resized = true;
-    std::string out = send();
-    std::string notice = "TAMROVEX Plus needs a window of at least 80 x 25 - please enlarge it";
-    EXPECT_NE(out.find(notice.substr(0, 60)), std::string::npos);
-    EXPECT_EQ(out.find(notice.substr(0, 61)), std::string::npos); // cut to the width
-    EXPECT_FALSE(screen.cursor_shown);
+    struct Case {
+        int columns, rows;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {79, 40, {"TAMROVEX Plus needs a window of at least 80 x 25 - please enlarge it"}},
+        {60, 25, {"TAMROVEX Plus needs a window of at least 80 x 25 - please", "enlarge it"}},
+        {30, 10, {"TAMROVEX Plus needs a window", "of at least 80 x 25 - please", "enlarge it"}},
+        {6, 2, {"TAMROV", "EX"}}, // a word wider than the window is cut
+    };
+    for (const Case &c : cases) {
+        term.columns = c.columns;
+        term.rows = c.rows;
+        term.resized = true;
+        send();
+        for (int row = 0; row < Emulator::Height; ++row) {
+            std::string shown;
+            for (int column = 0; column < Emulator::Width; ++column)
+                shown += static_cast<char>(screen.cells[row * Emulator::Width + column].ch);
+            shown.erase(shown.find_last_not_of(' ') + 1);
+            EXPECT_EQ(shown, row < int(c.lines.size()) ? c.lines[row] : "") << c.columns;
+        }
+        EXPECT_FALSE(screen.cursor_shown);
+    }
     put(0, 3, 'Z', 0x1F);
     EXPECT_EQ(send(), ""); // the grid stays off the terminal
     terminal_bell();
     EXPECT_EQ(send(), "\a");
-    // Keys keep working.
-    term.script = {"k"};
-    EXPECT_EQ(keyboard_read_word(), 0x256B);
-    term.columns = 80;
-    term.rows = 25;
-    term.resized = true;
-    send();
+    // Keys typed while the notice shows are typed blind: not taken, a bell each. Once the
+    // window is large enough, the screen comes back and keys are taken again.
+    term.script = {"k", keys::Up, "j"};
+    term.on_key_read = [&](std::size_t key, const ScreenSnapshot &) {
+        if (key != 1) return;
+        term.columns = 80;
+        term.rows = 25;
+        term.resized = true;
+    };
+    term.output.clear();
+    int bells = screen.bells;
+    EXPECT_EQ(keyboard_read_word(), 0x246A);
+    screen.feed(term.output);
+    EXPECT_EQ(screen.bells - bells, 2);
     expect_shown();
 }
 

@@ -188,11 +188,13 @@ TEST_F(TtySession, SmallWindowNoticeAndResize) {
     ASSERT_TRUE(tmux->wait_for("TAMROVEX Plus needs a window of at least 80 x 25 - please"))
         << tmux->screen_text();
     EXPECT_EQ(tmux->screen_text().find("TTY READY"), std::string::npos);
-    tmux->send({"a"}); // keys keep working
+    tmux->send({"a"}); // typed blind: not taken
     resize(80);
-    ASSERT_TRUE(tmux->wait_for("KEY 1E61"));
-    EXPECT_TRUE(tmux->wait_for("TTY READY"));
+    ASSERT_TRUE(tmux->wait_for("TTY READY"));
     EXPECT_EQ(tmux->screen_text().find("needs a window"), std::string::npos);
+    tmux->send({"b"});
+    ASSERT_TRUE(tmux->wait_for("KEY 3062"));
+    EXPECT_EQ(log().find("1E61"), std::string::npos);
     tmux->send({"q"});
     expect_restored("0");
 }
