@@ -138,9 +138,12 @@ void status_box(const char *text, int mode) {
             StatusBox.frame('s', 'd', c.SecondaryWindowColor);
         }
         put_text(35, 11, c.MessagesColor, shown.c_str());
+        terminal_flush(); // the step it stands for waits for nothing: show it now
         break;
     case 1:
-        if (StatusBox.is_open()) put_text(35, 11, c.MessagesColor, shown.c_str());
+        if (!StatusBox.is_open()) break;
+        put_text(35, 11, c.MessagesColor, shown.c_str());
+        terminal_flush();
         break;
     case 2: StatusBox.close(); break;
     default: break;

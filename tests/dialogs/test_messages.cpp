@@ -257,6 +257,17 @@ TEST_F(Dialogs, StatusBoxKeepsWhatModeZeroFound) {
     EXPECT_EQ(grid_copy(), before);
 }
 
+TEST_F(Dialogs, StatusBoxTextsReachTheScreenAtOnce) {
+    // A long step runs after the status box is drawn, with no key read to flush it: what the
+    // terminal shows is the last flush.
+    start_with({});
+    status_box(" Loading  ", 0);
+    EXPECT_EQ(term->last.text(34, 11, 13), "\xba Loading   \xba");
+    status_box(" Sorting  ", 1);
+    EXPECT_EQ(term->last.text(35, 11, 10), " Sorting  ");
+    status_box(nullptr, 2);
+}
+
 TEST_F(Dialogs, BeepSoundsTheFrequency) {
     start_with({});
     beep(700);
