@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -47,6 +48,8 @@ TtyState Tty;
 struct TerminalState {
     TerminalBackend *backend = nullptr;
     std::array<std::uint16_t, VideoCells> shown{};
+    std::bitset<VideoCells> own_colours; // cells still showing the clear's blank in the
+                                         // terminal's own colours (shown as BlankCell)
     bool repaint = true;
     bool notice = false;
     int attr = -1;             // colours in effect; -1 after SGR 0
@@ -336,6 +339,7 @@ void terminal_flush() {
     bool cleared = video_take_clear_default();
     if (cleared) {
         Term.shown.fill(BlankCell);
+        Term.own_colours.set();
         Term.repaint = false;
     }
 
@@ -355,9 +359,13 @@ void terminal_flush() {
         const std::uint16_t *grid = video_memory();
         bool utf8 = b->utf8(), acs = false;
         for (int i = 0; i < VideoCells; ++i) {
-            if (grid[i] == Term.shown[i] && !Term.repaint) continue;
+            // A blank painted in the start-up attribute is light grey on black, which the
+            // clear's blank in the terminal's own colours need not be.
+            bool own = Term.own_colours.test(static_cast<std::size_t>(i));
+            if (grid[i] == Term.shown[i] && !Term.repaint && !(own && video_painted(i))) continue;
             put_cell(out, i, grid[i], utf8, acs);
             Term.shown[i] = grid[i];
+            Term.own_colours.reset(static_cast<std::size_t>(i));
         }
         if (acs) out += "\x1b(B";
         Term.repaint = false;

@@ -1,6 +1,7 @@
 #include "platform/video.h"
 
 #include <algorithm>
+#include <bitset>
 #include <iterator>
 
 namespace tvx {
@@ -13,6 +14,7 @@ struct PcVideo {
     int cursor_row1 = 1;
     bool invalidate = true;
     bool clear_default = false;
+    std::bitset<VideoCells> painted; // since the last clear to defaults
 };
 
 PcVideo Pc;
@@ -57,6 +59,17 @@ void video_clear_default() {
     Pc.cursor_column1 = 1;
     Pc.cursor_row1 = 1;
     Pc.clear_default = true;
+    Pc.painted.reset();
+}
+
+void video_mark_painted(int left, int top, int right, int bottom) {
+    for (int row = std::max(top, 0); row <= std::min(bottom, VideoRows - 1); ++row)
+        for (int column = std::max(left, 0); column <= std::min(right, VideoColumns - 1); ++column)
+            Pc.painted.set(static_cast<std::size_t>(row * VideoColumns + column));
+}
+
+bool video_painted(int index) {
+    return Pc.painted.test(static_cast<std::size_t>(index));
 }
 
 void video_invalidate() {

@@ -34,6 +34,11 @@ int video_cursor_row1();
 // Clears the grid to blanks in the start-up attribute, shown in the terminal's default
 // colours, and puts the cursor at the top-left cell.
 void video_clear_default();
+// The cells of a rectangle (inclusive, inside the grid) are painted in PC colours: since the
+// last clear to defaults, a blank in the start-up attribute there means light grey on black,
+// not the terminal's own colours.
+void video_mark_painted(int left, int top, int right, int bottom);
+bool video_painted(int index);
 // Makes the next flush repaint every cell (a whole-screen redraw, a resize).
 void video_invalidate();
 bool video_take_invalidate();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/ascii.h"
+#include "platform/video.h"
 #include "screen/colour_pair.h"
 #include "screen/video_setup.h"
 
@@ -83,6 +84,7 @@ void fill_area(int left, int top, int right, int bottom, int fg, int bg, int cha
     for (int row = top; row <= bottom; ++row)
         for (int column = left; column <= right; ++column)
             set_cell(column, row, ch, attribute);
+    video_mark_painted(left, top, right, bottom);
 }
 
 int draw_frame(int left, int top, int right, int bottom, int horizontal_style, int vertical_style,

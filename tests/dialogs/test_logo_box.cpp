@@ -10,6 +10,7 @@
 #include "screen/screen_fixture.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "support/terminal_emulator.h"
 
 namespace tvx::test {
 namespace {
@@ -63,14 +64,24 @@ TEST_F(LogoBox, ShownForTwoAndAHalfSecondsThenRemoved) {
     EXPECT_FALSE(s.cursor_visible);
 }
 
-TEST_F(LogoBox, DefaultColoursAreLightGreyOnBlack) {
+TEST_F(LogoBox, DefaultColoursAreLightGreyOnBlackOnTheTerminal) {
     start();
     release_config();
     ASSERT_EQ(default_config(), 0);
+    term->keep_output = true;
+    video_clear_default(); // the start-up clear: the terminal's own colours
     logo_box();
+    Emulator shown;
+    shown.feed(term->output);
+    ASSERT_EQ(shown.error, "");
     for (int r = 7; r <= 18; ++r)
-        for (int c = 28; c <= 51; ++c)
-            ASSERT_EQ(term->last.attr(c, r), 0x07) << c << "," << r;
+        for (int c = 28; c <= 51; ++c) {
+            const Emulator::Cell &cell = shown.cells[r * 80 + c];
+            ASSERT_TRUE(cell.fg == 7 && cell.bg == 0) << c << "," << r;
+        }
+    // Around the box the cleared screen keeps the terminal's colours.
+    EXPECT_EQ(shown.cells[0].fg, -1);
+    EXPECT_EQ(shown.cells[80 * 25 - 1].bg, -1);
 }
 
 TEST_F(LogoBox, NoBufferShowsNothing) {
