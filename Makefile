@@ -1,11 +1,13 @@
 # make run   - build the program and run it in the current directory
 # make test  - build with the sanitizers and run every test through CTest
 # make bench - build and run the benchmarks
+# make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 RUN_DIR := $(CURDIR)
 
-.PHONY: run build test bench format clean
+.PHONY: run build test bench fuzz format clean
 
 build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMROVEX_TESTS=OFF >/dev/null
@@ -24,8 +26,13 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	bash bench/run.sh build-bench
 
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAMROVEX_FUZZ=ON -DTAMROVEX_TESTS=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-bench build-fuzz
