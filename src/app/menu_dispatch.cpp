@@ -6,6 +6,7 @@
 #include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
+#include "store/change_path.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 
@@ -26,7 +27,7 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     {[] { save_notes(0); }, true},
     {[] { cancel_edits(); }, true},
     {[] { delete_all_notes(); }, true},
-    {nullptr, true}, // Change Path
+    {[] { change_path(); }, true},
     // Information
     {nullptr, false}, // File Information
     {nullptr, false}, // Disk Information
