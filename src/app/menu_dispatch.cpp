@@ -9,6 +9,7 @@
 #include "store/change_path.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "store/save_options.h"
 
 namespace tvx {
 namespace {
@@ -47,7 +48,7 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     {nullptr, true}, // Text Colors
     {nullptr, true}, // Change Setup String
     {nullptr, true}, // Note Size
-    {nullptr, true}, // Save Options
+    {[] { save_options(); }, true},
 };
 
 // Runs the command of a pull-down item. Returns true when the pull-down closes afterwards.
