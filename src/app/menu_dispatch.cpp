@@ -8,6 +8,7 @@
 #include "platform/key_codes.h"
 #include "store/change_path.h"
 #include "store/file_table.h"
+#include "store/note_size.h"
 #include "store/notes_db.h"
 #include "store/save_options.h"
 
@@ -47,7 +48,7 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     // Options
     {nullptr, true}, // Text Colors
     {nullptr, true}, // Change Setup String
-    {nullptr, true}, // Note Size
+    {[] { note_size_dialog(); }, true},
     {[] { save_options(); }, true},
 };
 

@@ -18,6 +18,16 @@ inline std::string db_header(int note_size, int sort_order) {
     return {static_cast<char>(note_size), static_cast<char>(sort_order)};
 }
 
+// DOS text-mode output: every byte 10 written as 13 10.
+inline std::string dos_text(const std::string &data) {
+    std::string out;
+    for (char c : data) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 inline void put_word(std::string &bytes, int offset, int value) {
     bytes[offset] = static_cast<char>(value & 0xFF);
     bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
