@@ -11,6 +11,7 @@
 #include "store/note_size.h"
 #include "store/notes_db.h"
 #include "store/save_options.h"
+#include "store/sort_criteria.h"
 
 namespace tvx {
 namespace {
@@ -33,7 +34,7 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     // Information
     {nullptr, false}, // File Information
     {nullptr, false}, // Disk Information
-    {nullptr, true},  // Sort Criteria
+    {sort_criteria_dialog, true},
     {nullptr, false}, // File Attributes
     // Print Notes
     {nullptr, false}, // to Disk
