@@ -2,6 +2,7 @@
 
 #include "app/menu_bar.h"
 #include "app/program.h"
+#include "dialogs/colour_editor.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
 #include "editor/list_view.h"
@@ -47,7 +48,7 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     {nullptr, false}, // Rename
     {nullptr, false}, // Browse
     // Options
-    {nullptr, true}, // Text Colors
+    {colour_editor, true},
     {nullptr, true}, // Change Setup String
     {[] { note_size_dialog(); }, true},
     {[] { save_options(); }, true},
