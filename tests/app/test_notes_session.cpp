@@ -77,6 +77,14 @@ TEST_F(NotesSession, CancelThrowsAwayWhatWasTypedSinceTheLastSave) {
     EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "A"));
 }
 
+TEST_F(NotesSession, CancelFromTheMenuLeavesNoDiscardedNoteUnderThePullDown) {
+    // The pull-down covers the first notes; when it closes the list shows what was reloaded.
+    SessionResult r = run_session(with_quit({"A", F2, Down, "B", Esc, Enter, Down, Enter, Home}));
+    const ScreenSnapshot &after = r.screens[8];
+    EXPECT_EQ(after.text(17, 3, 2), "A ");
+    EXPECT_EQ(after.text(17, 4, 2), "  ");
+}
+
 TEST_F(NotesSession, NewAnsweredNoKeepsEverythingAndYesDeletesTheDatabase) {
     dir.write("TAMRO###.DB", Header + record(Alpha, "keep"));
     // File menu, Down twice to New, Enter, "n"; then again with "y".
