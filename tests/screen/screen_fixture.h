@@ -13,6 +13,7 @@
 #include "screen/video_setup.h"
 #include "store/config_block.h"
 #include "store/config_file.h"
+#include "support/screen_picture.h"
 #include "support/test_support.h"
 
 namespace tvx::test {
@@ -24,7 +25,11 @@ constexpr std::uint8_t MessagesAttr = 0x4F;  // white on red
 constexpr std::uint8_t PrimaryAttr = 0x1B;   // light cyan on blue
 constexpr std::uint8_t SecondaryAttr = 0x30; // black on cyan
 
-using Grid = std::array<std::uint16_t, VideoCells>;
+// Letters of the six pairs for screen pictures.
+inline const Legend PairLetters = {{'c', ConstantAttr}, {'b', BorderAttr},  {'t', TextAttr},
+                                   {'m', MessagesAttr}, {'p', PrimaryAttr}, {'s', SecondaryAttr}};
+
+using Grid = Cells;
 
 inline Grid grid_copy() {
     Grid g;
