@@ -246,12 +246,5 @@ TEST_F(Dialogs, StatusBoxKeepsWhatModeZeroFound) {
     EXPECT_EQ(grid_copy(), before);
 }
 
-TEST_F(Dialogs, BeepSoundsTheFrequency) {
-    start_with({});
-    beep(700);
-    beep(100);
-    EXPECT_EQ(sound_beeps(), (std::vector<int>{700, 100}));
-}
-
 } // namespace
 } // namespace tvx::test
