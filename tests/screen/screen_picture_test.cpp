@@ -23,6 +23,8 @@ TEST(ScreenPicture, MatchesGlyphsAndColours) {
     const Legend legend = {{'y', 0x1E}, {'w', 0x4F}};
     EXPECT_TRUE(screen_shows(cells, {0, 0, 3, 1}, {"╔══╗", "║A␀║"}, {"yyyy", "wwww"}, legend));
     EXPECT_TRUE(screen_shows(cells, {1, 1, 2, 1}, {"A␀"}));
+    EXPECT_TRUE(screen_shows(cells, {0, 0, 3, 1}, {}, {"yyyy", "wwww"}, legend)); // colours only
+    EXPECT_FALSE(screen_shows(cells, {0, 0, 3, 1}, {}, {"yyyy", "wwwy"}, legend));
 }
 
 TEST(ScreenPicture, FailsOnADifferenceAndShowsBothPictures) {
@@ -34,7 +36,8 @@ TEST(ScreenPicture, FailsOnADifferenceAndShowsBothPictures) {
     std::string why = text.message();
     EXPECT_NE(why.find(">  1  ║A ║   ║A␀║"), std::string::npos) << why;
     EXPECT_NE(why.find("   0  ╔══╗   ╔══╗"), std::string::npos) << why;
-    EXPECT_NE(why.find("cell 2,1: expected code 20, found code 00"), std::string::npos) << why;
+    EXPECT_NE(why.find("cell 2,1: expected code 20, found code 00 attribute 4F"), std::string::npos)
+        << why;
 
     ::testing::AssertionResult colour =
         screen_shows(cells, {0, 0, 3, 1}, {"╔══╗", "║A␀║"}, {"yyyy", "wwyw"}, legend);
@@ -51,6 +54,7 @@ TEST(ScreenPicture, PictureOfTheWrongSizeFails) {
     EXPECT_FALSE(screen_shows(cells, {0, 0, 3, 0}, {"╔══╗"}, {"yyy"}, {{'y', 0x1E}}));
     EXPECT_FALSE(screen_shows(cells, {0, 0, 3, 0}, {"╔€═╗"})); // no such code
     EXPECT_FALSE(screen_shows(cells, {78, 0, 81, 0}, {"    "}));
+    EXPECT_FALSE(screen_shows(cells, {0, 0, 3, 0}, {}));
 }
 
 } // namespace

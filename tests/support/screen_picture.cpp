@@ -57,19 +57,21 @@ char letter_of(const Legend &legend, std::uint8_t attr) {
     if (area.left < 0 || area.top < 0 || area.right >= 80 || area.bottom >= 25 || width < 1 ||
         height < 1)
         return ::testing::AssertionFailure() << "the area is not a rectangle of the screen";
-    if (static_cast<int>(rows.size()) != height)
+    const bool text = !rows.empty();
+    if (!text && colours.empty()) return ::testing::AssertionFailure() << "an empty picture";
+    if (text && static_cast<int>(rows.size()) != height)
         return ::testing::AssertionFailure()
                << "the picture has " << rows.size() << " rows for an area of " << height;
     if (!colours.empty() && static_cast<int>(colours.size()) != height)
         return ::testing::AssertionFailure()
                << "the colours have " << colours.size() << " rows for an area of " << height;
 
-    std::vector<std::vector<int>> codes(rows.size());
+    std::vector<std::vector<int>> codes(static_cast<std::size_t>(height));
     for (int r = 0; r < height; ++r) {
         std::string why;
-        if (!decode_row(rows[r], codes[r], why))
+        if (text && !decode_row(rows[r], codes[r], why))
             return ::testing::AssertionFailure() << "picture row " << r << " " << why;
-        if (static_cast<int>(codes[r].size()) != width)
+        if (text && static_cast<int>(codes[r].size()) != width)
             return ::testing::AssertionFailure()
                    << "picture row " << r << " has " << codes[r].size() << " cells, not " << width;
         if (colours.empty()) continue;
@@ -88,16 +90,16 @@ char letter_of(const Legend &legend, std::uint8_t attr) {
         for (int c = 0; c < width; ++c) {
             std::uint16_t cell = cells[(area.top + r) * 80 + area.left + c];
             int code = cell & 0xFF, attr = cell >> 8;
-            bool text_ok = code == codes[r][c];
+            bool text_ok = !text || code == codes[r][c];
             bool colour_ok = colours.empty() || attr == legend.at(colours[r][c]);
             text_differs[r] = text_differs[r] || !text_ok;
             colour_differs[r] = colour_differs[r] || !colour_ok;
             if ((text_ok && colour_ok) || !first.empty()) continue;
             first = "first difference at cell " + std::to_string(area.left + c) + "," +
-                    std::to_string(area.top + r) + ": expected code " + hex(codes[r][c]);
+                    std::to_string(area.top + r) + ": expected";
+            if (text) first += " code " + hex(codes[r][c]);
             if (!colours.empty()) first += " attribute " + hex(legend.at(colours[r][c]));
-            first += ", found code " + hex(code);
-            if (!colours.empty()) first += " attribute " + hex(attr);
+            first += ", found code " + hex(code) + " attribute " + hex(attr);
         }
     if (first.empty()) return ::testing::AssertionSuccess();
 
@@ -116,7 +118,7 @@ char letter_of(const Legend &legend, std::uint8_t attr) {
         std::string actual;
         for (int c = 0; c < width; ++c)
             actual += glyph(cells[(area.top + r) * 80 + area.left + c] & 0xFF);
-        line(r, text_differs[r], rows[r], actual);
+        line(r, text_differs[r], text ? rows[r] : std::string(width, ' '), actual);
     }
     if (!colours.empty()) {
         out << "colours (? is no letter of the legend):\n";

@@ -30,7 +30,7 @@ using Legend = std::map<char, std::uint8_t>;
 inline constexpr const char *NulSign = "␀";
 
 // EXPECT_TRUE(screen_shows(cells, {left, top, right, bottom}, rows)), or with colours: one row
-// of letters per row of text, one letter a cell.
+// of letters per row of text, one letter a cell. With no rows only the colours are compared.
 ::testing::AssertionResult screen_shows(const Cells &cells, Area area,
                                         const std::vector<std::string> &rows,
                                         const std::vector<std::string> &colours = {},
