@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "support/test_support.h"
+#include "app/session_fixture.h"
+#include "support/screen_picture.h"
 
 namespace tvx::test {
 namespace {
@@ -14,14 +15,7 @@ using namespace keys;
 
 constexpr std::uint8_t Grey = 0x07, Bright = 0x0F, Highlight = 120;
 
-struct MenuSession : ::testing::Test {
-    TempDir dir;
-    void SetUp() override {
-        dir.write("alpha.txt", "a");
-        dir.write("beta.doc", "bb");
-        dir.write("README", "r");
-    }
-};
+using MenuSession = ThreeFileSession;
 
 TEST_F(MenuSession, MainScreenFurnitureAndListAfterStartUp) {
     SessionResult r = run_session({Esc, Left, Enter, "y"});
@@ -29,44 +23,47 @@ TEST_F(MenuSession, MainScreenFurnitureAndListAfterStartUp) {
     ASSERT_GE(r.screens.size(), 1u);
     const ScreenSnapshot &s = r.screens[0]; // the editor, before the first key
 
-    // Titles with their hot letters, the product title.
-    const std::vector<std::pair<int, std::string>> titles = {
-        {3, "File"},       {10, "Information"}, {24, "Print Notes"},
-        {38, "Utilities"}, {50, "Options"},     {60, "Quit"}};
-    for (const auto &[column, text] : titles) {
-        EXPECT_EQ(s.text(column, 0, static_cast<int>(text.size())), text);
-        EXPECT_EQ(s.attr(column, 0), Bright) << text;
-        EXPECT_EQ(s.attr(column + 1, 0), Grey) << text;
-    }
-    EXPECT_EQ(s.text(67, 0, 13), "TAMROVEX Plus");
-
-    // The frame: double horizontal, single vertical lines.
-    EXPECT_EQ(s.ch(0, 1), 213);
-    EXPECT_EQ(s.ch(79, 1), 184);
-    EXPECT_EQ(s.ch(0, 23), 212);
-    EXPECT_EQ(s.ch(79, 23), 190);
-    EXPECT_EQ(s.ch(40, 1), 205);
-    for (int row = 2; row <= 22; ++row) {
-        EXPECT_EQ(s.ch(0, row), 179);
-        EXPECT_EQ(s.ch(79, row), 179);
-    }
-    // The footer while editing.
-    EXPECT_EQ(s.text(65, 23, 10), " Esc-Menu ");
-    EXPECT_EQ(s.ch(55, 23), 205);
-    EXPECT_EQ(s.ch(76, 23), 205);
-    EXPECT_EQ(s.attr(66, 23), Bright);
-    EXPECT_EQ(s.attr(69, 23), Grey);
+    // Titles, the product title, the frame with the footer while editing, the rulers and the
+    // list sorted by full name (README has no extension, so its name field ends in zeros).
+    // clang-format off
+    EXPECT_TRUE(screen_shows(s, {0, 0, 79, 23}, {
+        "   File   Information   Print Notes   Utilities   Options   Quit   TAMROVEX Plus",
+        "╒══════════════════════════════════════════════════════════════════════════════╕",
+        "│                ....+....1....+....2....+....3....+....4....+....5....+...1   │",
+        "│ ALPHA   .TXT ►                  ◄                                            │",
+        "│ BETA    .DOC ►                  ◄                                            │",
+        "│ README␀␀␀␀␀␀ ►                  ◄                                            │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                                                                              │",
+        "│                ....+....1....+....2....+....3....+....4....+....5....+....   │",
+        "╘════════════════════════════════════════════════════════════════ Esc-Menu ════╛",
+    }));
+    // clang-format on
+    // The titles' hot letters, and Esc on the footer, are bright.
+    const Legend legend = {{'g', Grey}, {'B', Bright}};
+    const std::string hot_letters =
+        "gggBggggggBgggggggggggggBgggggggggggggBgggggggggggBgggggggggBggggggggggggggggggg";
+    const std::string footer =
+        "ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggBBBggggggggggg";
+    EXPECT_TRUE(screen_shows(s, {0, 0, 79, 0}, {}, {hot_letters}, legend));
+    EXPECT_TRUE(screen_shows(s, {0, 23, 79, 23}, {}, {footer}, legend));
     // The path on the bottom line.
     std::string path = dir.path.substr(0, 78);
     EXPECT_EQ(s.text(2, 24, static_cast<int>(path.size())), path);
-    // The rulers and the list, sorted by full name; README has no extension.
-    EXPECT_EQ(s.text(17, 2, 20), "....+....1....+....2");
-    EXPECT_EQ(s.text(2, 3, 12), std::string("ALPHA   .TXT"));
-    EXPECT_EQ(s.text(2, 4, 12), std::string("BETA    .DOC"));
-    EXPECT_EQ(s.text(2, 5, 6), "README");
-    EXPECT_EQ(s.ch(8, 5), 0);
-    EXPECT_EQ(s.ch(15, 3), 16);
-    EXPECT_EQ(s.ch(34, 3), 17);
     // The editor's cursor on the first note cell.
     EXPECT_TRUE(s.cursor_visible);
     EXPECT_EQ(s.cursor_column, 17);
@@ -117,14 +114,23 @@ TEST_F(MenuSession, PulldownWalksItemsAndTitles) {
     ASSERT_EQ(r.status, 0);
     const ScreenSnapshot &open = r.screens[2];
     EXPECT_EQ(open.text(65, 23, 10), " Esc-Exit ");
-    EXPECT_EQ(open.ch(2, 1), 218);
-    EXPECT_EQ(open.ch(26, 1), 191);
-    EXPECT_EQ(open.ch(2, 6), 192);
-    EXPECT_EQ(open.ch(26, 6), 217);
-    EXPECT_EQ(open.text(3, 2, 23), " Save              F2  ");
-    EXPECT_EQ(open.attr(3, 2), Highlight);
-    EXPECT_EQ(open.text(3, 5, 23), " Change Path ...   F3  ");
-    EXPECT_EQ(open.attr(3, 5), Grey);
+    // clang-format off
+    EXPECT_TRUE(screen_shows(open, {2, 1, 26, 6}, {
+        "┌───────────────────────┐",
+        "│ Save              F2  │",
+        "│ Cancel         ALT-C  │",
+        "│ New                   │",
+        "│ Change Path ...   F3  │",
+        "└───────────────────────┘",
+    }, {
+        "ggggggggggggggggggggggggg",
+        "ghhhhhhhhhhhhhhhhhhhhhhhg",
+        "ggggggggggggggggggggggggg",
+        "ggggggggggggggggggggggggg",
+        "ggggggggggggggggggggggggg",
+        "ggggggggggggggggggggggggg",
+    }, {{'g', Grey}, {'h', Highlight}}));
+    // clang-format on
     EXPECT_EQ(r.screens[3].attr(3, 5), Highlight); // Up from the first item
     EXPECT_EQ(r.screens[3].attr(3, 2), Grey);
     EXPECT_EQ(r.screens[4].attr(3, 2), Highlight); // Down from the fourth
