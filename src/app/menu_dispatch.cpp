@@ -113,6 +113,9 @@ int cancel_edits() {
         App.QuitFlag = 1;
         return 1;
     }
+    // The pull-down that ran this puts its saved cells back afterwards: have the list redrawn
+    // over them too, or the discarded notes would show there again.
+    App.ListChanged = -1;
     redraw_list();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogs/logo_box.h"
 #include "platform/clock.h"
@@ -16,6 +17,25 @@ namespace {
 
 using LogoBox = ScreenTest;
 
+const Area Logo = {28, 7, 51, 18};
+
+// clang-format off
+const std::vector<std::string> LogoPicture = {
+    "╔══════════════════════╗",
+    "║  T A M R O V E X     ║",
+    "║        Plus          ║",
+    "║     Version 3.01     ║",
+    "║    Linux edition     ║",
+    "║  One line of notes   ║",
+    "║  for each file of    ║",
+    "║  a directory, kept   ║",
+    "║  in TAMRO###.DB      ║",
+    "║                      ║",
+    "║  (c) TAMROVEX team   ║",
+    "╚══════════════════════╝",
+};
+// clang-format on
+
 TEST_F(LogoBox, ShownForTwoAndAHalfSecondsThenRemoved) {
     start({"q"});
     Grid before = grid_copy();
@@ -30,36 +50,22 @@ TEST_F(LogoBox, ShownForTwoAndAHalfSecondsThenRemoved) {
     EXPECT_EQ(term->keys_read, 0u);
     EXPECT_EQ(console_read_char(), 'q');
 
-    EXPECT_EQ(s.ch(28, 7), 201);
-    EXPECT_EQ(s.ch(51, 7), 187);
-    EXPECT_EQ(s.ch(28, 18), 200);
-    EXPECT_EQ(s.ch(51, 18), 188);
-    for (int c = 29; c <= 50; ++c) {
-        EXPECT_EQ(s.ch(c, 7), 205);
-        EXPECT_EQ(s.ch(c, 18), 205);
-        EXPECT_EQ(s.attr(c, 7), PrimaryAttr);
-    }
-    for (int r = 8; r <= 17; ++r) {
-        EXPECT_EQ(s.ch(28, r), 186);
-        EXPECT_EQ(s.ch(51, r), 186);
-        EXPECT_EQ(s.attr(51, r), PrimaryAttr);
-        for (int c : {29, 49, 50}) {
-            EXPECT_EQ(s.ch(c, r), ' ');
-            EXPECT_EQ(s.attr(c, r), BorderAttr);
-        }
-        for (int c = 30; c <= 48; ++c) {
-            if (r == 16) {
-                EXPECT_EQ(s.ch(c, r), ' ');
-                EXPECT_EQ(s.attr(c, r), BorderAttr);
-            } else {
-                EXPECT_EQ(s.attr(c, r), ConstantAttr) << c << "," << r;
-                EXPECT_GE(s.ch(c, r), 32);
-            }
-        }
-    }
-    EXPECT_EQ(s.text(30, 8, 19), " T A M R O V E X   ");
-    EXPECT_EQ(s.text(30, 9, 19), "       Plus        ");
-    EXPECT_EQ(s.text(30, 10, 19), "    Version 3.01   ");
+    // clang-format off
+    EXPECT_TRUE(screen_shows(s, Logo, LogoPicture, {
+        "pppppppppppppppppppppppp",
+        "pbcccccccccccccccccccbbp",
+        "pbcccccccccccccccccccbbp",
+        "pbcccccccccccccccccccbbp",
+        "pbcccccccccccccccccccbbp",
+        "pbcccccccccccccccccccbbp",
+        "pbcccccccccccccccccccbbp",
+        "pbcccccccccccccccccccbbp",
+        "pbcccccccccccccccccccbbp",
+        "pbbbbbbbbbbbbbbbbbbbbbbp",
+        "pbcccccccccccccccccccbbp",
+        "pppppppppppppppppppppppp",
+    }, PairLetters));
+    // clang-format on
     EXPECT_FALSE(s.cursor_visible);
 }
 
@@ -68,9 +74,8 @@ TEST_F(LogoBox, DefaultColoursAreLightGreyOnBlack) {
     release_config();
     ASSERT_EQ(default_config(), 0);
     logo_box();
-    for (int r = 7; r <= 18; ++r)
-        for (int c = 28; c <= 51; ++c)
-            ASSERT_EQ(term->last.attr(c, r), 0x07) << c << "," << r;
+    const std::vector<std::string> grey(12, std::string(24, 'g'));
+    EXPECT_TRUE(screen_shows(term->last, Logo, LogoPicture, grey, {{'g', 0x07}}));
 }
 
 TEST_F(LogoBox, NoBufferShowsNothing) {
