@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "support/screen_picture.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 
@@ -19,7 +20,6 @@ using namespace keys;
 // Constant 1/14, Border 2/15, Text 4/3, Messages 5/13, Primary 6/11, Secondary 3/12.
 const Colours Start = {1, 14, 2, 15, 4, 3, 5, 13, 6, 11, 3, 12};
 const std::vector<std::string> OpenColours = {Esc, "o", Enter};
-const std::string Pointer = "\xCD\xCD>";
 
 std::uint8_t pair(const Colours &c, int index) {
     return attribute(c[2 * index], c[2 * index + 1]);
@@ -38,32 +38,53 @@ struct ColourEditor : ::testing::Test {
 TEST_F(ColourEditor, TheWindowShowsEachPartInThePairItLetsTheUserJudge) {
     SessionResult r = run_session({Esc, "o", Enter, Esc, Home});
     const ScreenSnapshot &s = r.screens[3];
-    EXPECT_EQ(s.text(33, 5, 25), " Modify Color Attributes ");
-    EXPECT_EQ(s.attr(33, 5), pair(Start, Constant));
-    EXPECT_EQ(s.ch(17, 5), 201);
-    EXPECT_EQ(s.ch(17, 12), 186);
-    EXPECT_EQ(s.attr(17, 5), pair(Start, Secondary));
-    EXPECT_EQ(s.attr(30, 6), pair(Start, Border));
-    EXPECT_EQ(s.text(46, 7, 27), "Foreground       Background");
-    EXPECT_EQ(s.attr(46, 7), pair(Start, Constant));
-    const char *labels[6] = {"Constant Color ", "Border Color ",  "Messages Color",
-                             "Text Color",      "Primary Window", "Secondary Window"};
-    // In screen order, Messages before Text; the numbers in TextColor.
-    const int file_index[6] = {Constant, Border, Messages, Text, Primary, Secondary};
-    for (int e = 0; e < 6; ++e) {
-        int row = 9 + 2 * e;
-        EXPECT_EQ(s.text(25, row, static_cast<int>(std::string(labels[e]).size())), labels[e]);
-        EXPECT_EQ(s.attr(25, row), pair(Start, Constant));
-        char numbers[32];
-        std::snprintf(numbers, sizeof numbers, "%3d              %3d", Start[2 * file_index[e] + 1],
-                      Start[2 * file_index[e]]);
-        EXPECT_EQ(s.text(49, row, 20), numbers) << labels[e];
-        EXPECT_EQ(s.attr(50, row), pair(Start, Text));
-    }
-    EXPECT_EQ(s.text(27, 21, 42), "+ Changes Foreground, - Changes Background");
-    EXPECT_EQ(s.attr(27, 21), pair(Start, Messages));
-    EXPECT_EQ(s.text(21, 9, 3), Pointer);
-    EXPECT_EQ(s.attr(21, 9), pair(Start, Secondary));
+    const Legend legend = {{'c', pair(Start, Constant)},
+                           {'b', pair(Start, Border)},
+                           {'t', pair(Start, Text)},
+                           {'m', pair(Start, Messages)},
+                           {'s', pair(Start, Secondary)}};
+    // In screen order, Messages before Text; the frame last drawn is the secondary window's.
+    // clang-format off
+    EXPECT_TRUE(screen_shows(s, {17, 5, 75, 22}, {
+        "╔═══════════════ Modify Color Attributes ═════════════════╗",
+        "║                                                         ║",
+        "║                            Foreground       Background  ║",
+        "║                                                         ║",
+        "║   ══> Constant Color           14                1      ║",
+        "║                                                         ║",
+        "║       Border Color             15                2      ║",
+        "║                                                         ║",
+        "║       Messages Color           13                5      ║",
+        "║                                                         ║",
+        "║       Text Color                3                4      ║",
+        "║                                                         ║",
+        "║       Primary Window           11                6      ║",
+        "║                                                         ║",
+        "║       Secondary Window         12                3      ║",
+        "║                                                         ║",
+        "║         + Changes Foreground, - Changes Background      ║",
+        "╚═════════════════════════════════════════════════════════╝",
+    }, {
+        "sssssssssssssssscccccccccccccccccccccccccssssssssssssssssss",
+        "sbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbs",
+        "sbbbbbbbbbbbbbbbbbbbbbbbbbbbbccccccccccbbbbbbbccccccccccbbs",
+        "sbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbs",
+        "sbbbsssbcccccccccccccccbbbbbbbbbtttbbbbbbbbbbbbbbtttbbbbbbs",
+        "sbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbs",
+        "sbbbbbbbcccccccccccccbbbbbbbbbbbtttbbbbbbbbbbbbbbtttbbbbbbs",
+        "sbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbs",
+        "sbbbbbbbccccccccccccccbbbbbbbbbbtttbbbbbbbbbbbbbbtttbbbbbbs",
+        "sbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbs",
+        "sbbbbbbbccccccccccbbbbbbbbbbbbbbtttbbbbbbbbbbbbbbtttbbbbbbs",
+        "sbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbs",
+        "sbbbbbbbccccccccccccccbbbbbbbbbbtttbbbbbbbbbbbbbbtttbbbbbbs",
+        "sbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbs",
+        "sbbbbbbbccccccccccccccccbbbbbbbbtttbbbbbbbbbbbbbbtttbbbbbbs",
+        "sbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbs",
+        "sbbbbbbbbbmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmbbbbbbs",
+        "sssssssssssssssssssssssssssssssssssssssssssssssssssssssssss",
+    }, legend));
+    // clang-format on
 }
 
 struct Step {

@@ -11,6 +11,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "support/screen_picture.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 
@@ -67,8 +68,13 @@ TEST_F(ChangePath, ToASubdirectoryWithItsOwnNotesAndColoursAndBackWithDotDot) {
         });
     // The prompt opens with the current path, the cursor just after it.
     const ScreenSnapshot &prompt = r.screens[1];
-    EXPECT_EQ(prompt.text(27, 5, 21), Prompt);
-    EXPECT_EQ(prompt.text(8, 6, static_cast<int>(dir.path.size())), dir.path);
+    ASSERT_LE(dir.path.size(), 63u);
+    const std::string field = dir.path + std::string(63 - dir.path.size(), ' ');
+    EXPECT_TRUE(
+        screen_shows(prompt, {5, 5, 73, 7},
+                     {"╒═════════════════════ Enter New Path Name ═════════════════════════╕",
+                      "│  " + field + "  │",
+                      "╘═══════════════════════════════════════════════════════════════════╛"}));
     EXPECT_EQ(prompt.cursor_column, 8 + static_cast<int>(dir.path.size()));
     EXPECT_EQ(prompt.cursor_row, 6);
     // The notes left were saved with compaction before the prompt opened.

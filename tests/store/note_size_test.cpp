@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "support/screen_picture.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 
@@ -43,17 +44,44 @@ struct NoteSize : ::testing::Test {
 };
 
 TEST_F(NoteSize, TheBox) {
-    SessionResult r = run_session(script({Esc}));
+    // Colours of their own: Constant 1/14, Border 2/15, Text 4/3, Secondary 3/12.
+    dir.write("TAMRO###.CFG", options_record(dir.path + "/TAMRO###.CFG", 1, 16,
+                                             {1, 14, 2, 15, 4, 3, 0, 7, 0, 7, 3, 12}));
+    SessionResult r = run_session(script({"12", Esc}));
     const ScreenSnapshot &s = r.screens[5];
-    EXPECT_EQ(s.text(49, 5, 11), " Note Size ");
-    EXPECT_EQ(s.text(43, 7, 24), "Current Note Size : 16  ");
-    EXPECT_EQ(s.text(43, 9, 23), "New Note Size     :    ");
-    EXPECT_EQ(s.ch(40, 5), 201); // double lines all round
-    EXPECT_EQ(s.ch(40, 8), 186);
-    EXPECT_EQ(s.attr(63, 7), attribute(0, 7));
+    // The values in the foreground of TextColor on the background of ConstantColor.
+    const Legend legend = {{'s', attribute(3, 12)},
+                           {'t', attribute(4, 3)},
+                           {'c', attribute(1, 14)},
+                           {'v', attribute(1, 3)}};
+    // clang-format off
+    EXPECT_TRUE(screen_shows(s, {40, 5, 70, 12}, {
+        "╔════════ Note Size ══════════╗",
+        "║                             ║",
+        "║  Current Note Size : 16     ║",
+        "║                             ║",
+        "║  New Note Size     :        ║",
+        "║                             ║",
+        "║                             ║",
+        "╚═════════════════════════════╝",
+    }, {
+        "sssssssssssssssssssssssssssssss",
+        "sttttttttttttttttttttttttttttts",
+        "sttccccccccccccccccccccvvvvttts",
+        "sttttttttttttttttttttttttttttts",
+        "sttccccccccccccccccccccttttttts",
+        "sttttttttttttttttttttttttttttts",
+        "sttttttttttttttttttttttttttttts",
+        "sssssssssssssssssssssssssssssss",
+    }, legend));
+    // clang-format on
     EXPECT_EQ(s.cursor_column, 63);
     EXPECT_EQ(s.cursor_row, 9);
     EXPECT_TRUE(s.cursor_visible);
+    // Typed digits stand in the field in the values' colours, the cursor after them.
+    const ScreenSnapshot &typed = r.screens[6];
+    EXPECT_TRUE(screen_shows(typed, {63, 9, 65, 9}, {"12 "}, {"vvt"}, legend));
+    EXPECT_EQ(typed.cursor_column, 65);
 }
 
 struct SizeCase {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_picture.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 
@@ -17,7 +18,6 @@ using namespace keys;
 const std::vector<std::string> OpenSortCriteria = {Esc, "i", Down, Down, Enter};
 constexpr int FirstItemRow = 9;
 constexpr std::uint8_t Highlighted = attribute(7, 0);
-const std::string Marker = "\xCD\xCD>";
 
 struct SortCriteria : ::testing::Test {
     TempDir dir;
@@ -42,22 +42,54 @@ struct SortCriteria : ::testing::Test {
     }
 };
 
-TEST_F(SortCriteria, TheMarkerStandsBeforeTheOrderInForceAndTheHighlightOnFullName) {
-    for (int order : {0, 1, 2, 3}) {
+TEST_F(SortCriteria, TheBoxMarksTheOrderInForceAndHighlightsFullName) {
+    start_with(3);
+    // Colours of their own: Constant 1/14, Text 4/3, Secondary 3/12.
+    dir.write("TAMRO###.CFG", options_record(dir.path + "/TAMRO###.CFG", 3, 16,
+                                             {1, 14, 2, 15, 4, 3, 0, 7, 0, 7, 3, 12}));
+    SessionResult r = run_session(script({Esc}));
+    const Legend legend = {{'s', attribute(3, 12)},
+                           {'t', attribute(4, 3)},
+                           {'c', attribute(1, 14)},
+                           {'h', Highlighted}};
+    // clang-format off
+    EXPECT_TRUE(screen_shows(r.screens[5], {20, 5, 50, 14}, {
+        "╔═══════ Sort Criteria ═══════╗",
+        "║                             ║",
+        "║     Select New Criteria:    ║",
+        "║                             ║",
+        "║         FULL NAME           ║",
+        "║                             ║",
+        "║         NAME ONLY           ║",
+        "║                             ║",
+        "║     ══> EXT. ONLY           ║",
+        "╚═════════════════════════════╝",
+    }, {
+        "sssssssssssssssssssssssssssssss",
+        "sttttttttttttttttttttttttttttts",
+        "stttttcccccccccccccccccccctttts",
+        "sttttttttttttttttttttttttttttts",
+        "sttttttttthhhhhhhhhttttttttttts",
+        "sttttttttttttttttttttttttttttts",
+        "sttttttttttttttttttttttttttttts",
+        "sttttttttttttttttttttttttttttts",
+        "stttttsssttttttttttttttttttttts",
+        "sssssssssssssssssssssssssssssss",
+    }, legend));
+    // clang-format on
+}
+
+TEST_F(SortCriteria, TheMarkerFollowsTheOrderInForceAndIsNotDrawnForZero) {
+    const std::vector<std::vector<std::string>> marker = {
+        {"   ", "   ", "   ", "   ", "   "},
+        {"══>", "   ", "   ", "   ", "   "},
+        {"   ", "   ", "══>", "   ", "   "},
+    };
+    for (int order : {0, 1, 2}) {
         SCOPED_TRACE(order);
         start_with(order);
         SessionResult r = run_session(script({Esc}));
-        const ScreenSnapshot &s = r.screens[5];
-        EXPECT_EQ(s.text(28, 5, 15), " Sort Criteria ");
-        EXPECT_EQ(s.text(26, 7, 20), "Select New Criteria:");
-        EXPECT_EQ(s.text(30, 9, 9), "FULL NAME");
-        EXPECT_EQ(s.text(30, 11, 9), "NAME ONLY");
-        EXPECT_EQ(s.text(30, 13, 9), "EXT. ONLY");
-        for (int item = 1; item <= 3; ++item) {
-            int row = FirstItemRow + 2 * (item - 1);
-            EXPECT_EQ(s.attr(30, row), item == 1 ? Highlighted : attribute(0, 7)) << item;
-            EXPECT_EQ(s.text(26, row, 3), item == order ? Marker : "   ") << item;
-        }
+        EXPECT_TRUE(screen_shows(r.screens[5], {26, 9, 28, 13}, marker[order]));
     }
 }
 
