@@ -106,8 +106,9 @@ void change_colour(int key, int entry) {
 }
 
 void colour_editor() {
+    if (!Config) return; // nothing to edit before start-up has built the options
     Box box;
-    if (!Config || !box.open(Left, Top, Right, Bottom)) {
+    if (!box.open(Left, Top, Right, Bottom)) {
         show_error(msg::NoMemory);
         return;
     }

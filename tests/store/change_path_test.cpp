@@ -238,6 +238,15 @@ TEST_F(ChangePath, FromTheFileMenuTheWholeScreenIsDrawnInTheNewColours) {
     EXPECT_EQ(s.text(66, 23, 8), "Esc-Edit");
 }
 
+TEST_F(ChangePath, AfterTheScreenWasRedrawnFromTheEditorTheNextPullDownStillCloses) {
+    // F3 to the directory with options, then the File pull-down opened and closed.
+    SessionResult r = run_session({F3, retype("sub"), Enter, Esc, "f", Esc, Home});
+    EXPECT_EQ(r.screens[5].ch(2, 1), 218); // the pull-down's corner
+    // Closed: the frame and the ruler under it are back.
+    EXPECT_TRUE(screen_shows(r.screens[6], {2, 1, 26, 2},
+                             {"═════════════════════════", "               ....+....1"}));
+}
+
 TEST_F(ChangePath, ADirectoryWithoutADatabaseKeepsTheNoteLengthAndOptions) {
     dir.mkdir("plain");
     dir.write("plain/x.txt", "x");
