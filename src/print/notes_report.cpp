@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
+#include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
 #include "store/config_block.h"
@@ -65,6 +66,15 @@ void print_entry(std::string &stream, const std::uint8_t *record) {
     }
 }
 
+// The path in the report's code page, as the screen shows it. A control character of a
+// directory's name would reach the printer as a command: it prints as '?'.
+void print_path(std::string &stream) {
+    for (char c : host_to_cp437(App.CurrentPath)) {
+        auto byte = static_cast<unsigned char>(c);
+        stream += byte < 32 || byte == 127 ? '?' : c;
+    }
+}
+
 void send_code(std::int16_t code) {
     auto byte = static_cast<std::uint8_t>(code & 0xFF);
     printer_write(&byte, 1);
@@ -112,7 +122,7 @@ void print_page_header(std::string &stream, int page) {
     stream += "T A M R O V E X   \n";
     stream += LineBreak;
     stream += "  ";
-    stream += App.CurrentPath;
+    print_path(stream);
     stream += LineBreak;
     stream += LineBreak;
     stream += "  Sorted on : ";

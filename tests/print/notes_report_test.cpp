@@ -124,6 +124,15 @@ TEST_P(WholeReport, Bytes) {
 INSTANTIATE_TEST_SUITE_P(Cases, WholeReport, ::testing::ValuesIn(Cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(Report, PathInTheCodePageOfTheReportWithoutControlCharacters) {
+    // A directory name with an escape sequence, a form feed and a letter beyond ASCII.
+    App.CurrentPath = "/srv/\x1b(s3B\f/caf\xc3\xa9";
+    make_file_table({}, 16);
+    std::string out;
+    print_report(out, 0, ReportMode::WholeTable);
+    EXPECT_NE(out.find("\n\r  /srv/?(s3B?/caf\x82\n\r"), std::string::npos) << out;
+}
+
 TEST_F(Report, SelectedNotesContinueThePageAndBeginANewOneAfterLine50) {
     make_file_table(many(1, 16), 16);
     const std::string one = entry(field_of(0), pattern(16));

@@ -184,56 +184,81 @@ struct Listener {
     }
 };
 
-TEST(RealCups, PrintNotesToLpt1ReachesTheQueueDeviceByteForByte) {
-    bool required = std::getenv("TAMROVEX_REQUIRE_CUPS") != nullptr;
-    std::string missing;
-    if (!Tmux::available() || tamrovex_binary().empty()) missing = "no tmux or binary";
-    for (const char *p : {"cupsd", "lpadmin", "lpstat", "lp"})
-        if (missing.empty() && !on_path(p)) missing = std::string("no ") + p;
-    if (missing.empty() && geteuid() != 0) missing = "cupsd needs root to run its jobs as lp";
-    if (!missing.empty()) {
-        if (required) FAIL() << missing;
-        GTEST_SKIP() << missing;
-    }
-
+struct RealCups : ::testing::Test {
     PrivateCups cups;
-    std::string why = cups.start();
-    ASSERT_EQ(why, "") << why;
-    Listener device;
-    ASSERT_TRUE(device.start());
-    ASSERT_EQ(run({"lpadmin", "-p", Queue, "-E", "-v",
-                   "socket://127.0.0.1:" + std::to_string(device.port)}),
-              0);
-
     TempDir dir;
-    dir.mkdir("work");
-    dir.write("work/alpha.txt", "a");
-    dir.write("work/beta.doc", "bb");
-    dir.write("work/README", "r");
-    char *real = realpath(dir.sub("work").c_str(), nullptr);
-    ASSERT_NE(real, nullptr);
-    const std::string path = real;
-    std::free(real);
-    {
-        Tmux t("cd " + shell_quote(path) + " && CUPS_SERVER=" + shell_quote(cups.socket) +
-               " LPDEST=" + Queue + " PRINTER=" + Queue + " " + shell_quote(tamrovex_binary()) +
-               "; echo EXIT=$?; sleep 60");
-        ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
-        // A note, then Print Notes, Print Notes to Lpt1.
-        t.send({"Hi", "Escape", "p", "Down", "Enter"});
-        device.finish();
+    std::string path; // the listed directory as the program sees it
+
+    void SetUp() override {
+        bool required = std::getenv("TAMROVEX_REQUIRE_CUPS") != nullptr;
+        std::string missing;
+        if (!Tmux::available() || tamrovex_binary().empty()) missing = "no tmux or binary";
+        for (const char *p : {"cupsd", "lpadmin", "lpstat", "lp"})
+            if (missing.empty() && !on_path(p)) missing = std::string("no ") + p;
+        if (missing.empty() && geteuid() != 0) missing = "cupsd needs root to run its jobs as lp";
+        if (!missing.empty()) {
+            if (required) FAIL() << missing;
+            GTEST_SKIP() << missing;
+        }
+        std::string why = cups.start();
+        ASSERT_EQ(why, "") << why;
+        dir.mkdir("work");
+        dir.write("work/alpha.txt", "a");
+        dir.write("work/beta.doc", "bb");
+        dir.write("work/README", "r");
+        char *real = realpath(dir.sub("work").c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        path = real;
+        std::free(real);
+    }
+    // The program in the listed directory, printing to the destination.
+    std::string command(const std::string &destination) const {
+        return "cd " + shell_quote(path) + " && CUPS_SERVER=" + shell_quote(cups.socket) +
+               " LPDEST=" + destination + " PRINTER=" + destination + " " +
+               shell_quote(tamrovex_binary()) + "; echo EXIT=$?; sleep 60";
+    }
+    static void quit(Tmux &t) {
         t.send({"Escape", "q", "Enter"});
         ASSERT_TRUE(t.wait_for("Exit  TAMROVEX ?")) << t.screen_text();
         t.send({"y"});
         ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
     }
+};
 
+TEST_F(RealCups, PrintNotesToLpt1ReachesTheQueueDeviceByteForByte) {
+    Listener device;
+    ASSERT_TRUE(device.start());
+    ASSERT_EQ(run({"lpadmin", "-p", Queue, "-E", "-v",
+                   "socket://127.0.0.1:" + std::to_string(device.port)}),
+              0);
+    {
+        Tmux t(command(Queue));
+        ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
+        // A note, then Print Notes, Print Notes to Lpt1.
+        t.send({"Hi", "Escape", "p", "Down", "Enter"});
+        device.finish();
+        EXPECT_EQ(t.screen_text().find("Critical Error"), std::string::npos) << t.screen_text();
+        quit(t);
+    }
     const std::string header = "\n\r\f  Page   1                     T A M R O V E X   \n\n\r  " +
                                path + "\n\r\n\r  Sorted on :   Full Name \n\r\n\r";
     const std::string entries = "\n\r  ALPHA   .TXT :  Hi              "
                                 "\n\r  BETA    .DOC :                  "
                                 "\n\r  README       :                  ";
     EXPECT_EQ(device.received, header + entries + "\f");
+}
+
+TEST_F(RealCups, AQueueThatIsNotThereIsNotReadyOnce) {
+    Tmux t(command("no-such-queue"));
+    ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
+    t.send({"Escape", "p", "Down", "Enter"});
+    ASSERT_TRUE(t.wait_for("0002 - Drive / Printer Not Ready !")) << t.screen_text();
+    t.send({"z"});
+    // One box for the job: the key closes it and the pull-down is back.
+    ASSERT_TRUE(t.wait_gone("Critical Error")) << t.screen_text();
+    usleep(500000);
+    EXPECT_EQ(t.screen_text().find("Critical Error"), std::string::npos) << t.screen_text();
+    quit(t);
 }
 
 } // namespace
