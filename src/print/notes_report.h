@@ -15,7 +15,7 @@ enum class ReportMode { WholeTable, Selected };
 
 // Appends report entries to the stream: from the first record to the end of the table with
 // its page headers and the closing form feed, or the first record's entry alone (first -1: no
-// record) continuing the page of the last selected note. Keeps App.SelectionLine.
+// record) continuing the page of the last selected note. Moves App.SelectionLine on.
 void print_report(std::string &stream, long first, ReportMode mode);
 void print_page_header(std::string &stream, int page);
 void print_continuation(std::string &stream);
