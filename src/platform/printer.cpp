@@ -166,8 +166,8 @@ bool reap(int timeout_ms) {
 bool flush_pending() {
     // A broken pipe is a failed job, not the end of the program: SIGPIPE is ignored for the
     // write alone and the disposition put back.
-    struct sigaction ignore {
-    }, old{};
+    struct sigaction ignore {};
+    struct sigaction old {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &old);
