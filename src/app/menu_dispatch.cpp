@@ -7,6 +7,8 @@
 #include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
+#include "print/notes_report.h"
+#include "print/printer_codes.h"
 #include "store/change_path.h"
 #include "store/file_table.h"
 #include "store/note_size.h"
@@ -38,10 +40,10 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     {sort_criteria_dialog, true},
     {nullptr, false}, // File Attributes
     // Print Notes
-    {nullptr, false}, // to Disk
-    {nullptr, false}, // to Lpt1
-    {nullptr, false}, // Selected Note
-    {nullptr, false}, // Printer Set / Reset
+    {print_notes_to_disk, false},
+    {print_notes_to_printer, false},
+    {print_selected_note, false},
+    {printer_set_reset, false},
     // Utilities: the commands that close set the close key themselves
     {nullptr, false}, // Delete
     {nullptr, false}, // Copy
@@ -49,7 +51,7 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     {nullptr, false}, // Browse
     // Options
     {colour_editor, true},
-    {nullptr, true}, // Change Setup String
+    {edit_printer_codes, true},
     {[] { note_size_dialog(); }, true},
     {[] { save_options(); }, true},
 };
