@@ -1,0 +1,23 @@
+#pragma once
+// The freedesktop comment of a file, the extended attribute "user.xdg.comment" (UTF-8 text).
+#include <string>
+
+namespace tvx {
+
+enum DosCommentResult {
+    CommentDone = 0,
+    CommentNone = 1,        // the file has no comment
+    CommentUnsupported = 2, // the file system has no extended attributes
+    CommentFailed = 3,      // any other refusal; the reason says why
+};
+
+// Reads the comment of the file a DOS name (or a path) stands for.
+int dos_get_comment(const std::string &dos_name, std::string &text);
+// Writes it. A comment that already holds text is not written again.
+int dos_set_comment(const std::string &dos_name, const std::string &text, std::string &reason);
+
+// Test hook: every comment call fails with errno_value as the host would report it (EOPNOTSUPP:
+// a file system without extended attributes). 0 cancels.
+void dos_inject_comment_error(int errno_value);
+
+} // namespace tvx
