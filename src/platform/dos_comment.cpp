@@ -2,6 +2,7 @@
 // as the listing does.
 #include "platform/dos_comment.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_listing.h"
+#include "platform/dosfs_internal.h"
 
 namespace tvx {
 namespace {
@@ -46,6 +48,26 @@ int dos_get_comment(const std::string &dos_name, std::string &text) {
     if (read_value(dos_resolve(dos_name), text) >= 0) return CommentDone;
     if (unsupported(errno)) return CommentUnsupported;
     return errno == ENODATA ? CommentNone : CommentFailed;
+}
+
+int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosComment> &out) {
+    out.assign(dos_names.size(), DosComment{});
+    // The listing's own host names, when it is this directory's: no lookup for each file.
+    const dosfs::View &listing = dosfs::Fs.Listing;
+    struct stat here {};
+    bool current = listing.valid && stat(".", &here) == 0 && here.st_dev == listing.dev &&
+                   here.st_ino == listing.ino;
+    for (std::size_t i = 0; i < dos_names.size(); ++i) {
+        auto it = current ? listing.by_dos.find(dos_names[i]) : listing.by_dos.end();
+        std::string host = it != listing.by_dos.end() ? it->second : dos_resolve(dos_names[i]);
+        if (read_value(host, out[i].text) >= 0) {
+            out[i].found = true;
+        } else {
+            out[i].text.clear();
+            if (unsupported(errno)) return CommentUnsupported;
+        }
+    }
+    return CommentDone;
 }
 
 int dos_set_comment(const std::string &dos_name, const std::string &text, std::string &reason) {

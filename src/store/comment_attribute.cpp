@@ -17,13 +17,17 @@ std::string comment_note(const std::string &comment) {
 } // namespace
 
 void pick_up_comments() {
+    std::vector<std::size_t> blank;
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
         if (!note_is_blank(Files.note(i), Files.NoteSize)) continue;
-        std::string comment;
-        int r = dos_get_comment(name_field_to_dos(Files.record(i)), comment);
-        if (r == CommentUnsupported) return; // one file system: none of them has one
-        if (r == CommentDone) set_record_note(i, comment_note(comment));
+        blank.push_back(i);
+        names.push_back(name_field_to_dos(Files.record(i)));
     }
+    std::vector<DosComment> comments;
+    if (dos_get_comments(names, comments) != CommentDone) return;
+    for (std::size_t k = 0; k < blank.size(); ++k)
+        if (comments[k].found) set_record_note(blank[k], comment_note(comments[k].text));
 }
 
 int export_comments(CommentExport &result) {
