@@ -2,19 +2,27 @@
 # make test  - build with the sanitizers and run every test through CTest
 # make bench - build and run the benchmarks
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+# make install [PREFIX=/usr/local] [DESTDIR=] - install the program and its man page
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 RUN_DIR := $(CURDIR)
+BUILD_DIR ?= build
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: run build test bench fuzz format clean
+.PHONY: run build test bench fuzz install format clean
 
 build:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMROVEX_TESTS=OFF >/dev/null
-	cmake --build build -j $(JOBS) --target tamrovex
+	cmake -S . -B "$(BUILD_DIR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMROVEX_TESTS=OFF >/dev/null
+	cmake --build "$(BUILD_DIR)" -j $(JOBS) --target tamrovex
 
 run: build
-	cd "$(RUN_DIR)" && "$(CURDIR)/build/tamrovex"
+	cd "$(RUN_DIR)" && "$(abspath $(BUILD_DIR))/tamrovex"
+
+# PREFIX=~/.local works also where the shell leaves the ~ alone.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD_DIR)" --prefix "$(patsubst ~/%,$(HOME)/%,$(PREFIX))"
 
 test:
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_SANITIZE=ON -DTAMROVEX_TESTS=ON >/dev/null

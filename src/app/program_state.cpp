@@ -11,9 +11,11 @@
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
+#include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "print/notes_report.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
@@ -34,6 +36,8 @@ void reset_program_state() {
     dialogs_reset();
     mem_fail_after(-1);
     dos_reset();
+    printer_reset();
+    print_reset();
     critical_reset();
     keyboard_reset();
     sound_reset();

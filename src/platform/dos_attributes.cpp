@@ -63,7 +63,7 @@ int parse_dosattrib(const unsigned char *p, std::size_t n) {
     case 3:
     case 4:
     case 5:
-        if (off + 4 > n || !(le32(p + off) & 1)) return text_attr; // attribute not valid
+        // The valid flags come first; like Samba, take the attribute word whatever they say.
         at = off + 4;
         break;
     default: return text_attr;

@@ -38,7 +38,7 @@ bool is_hash_char(unsigned char c) {
 
 bool is_reserved_device(const std::string &base) {
     static const char *const names[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                        "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+                                        "COM3", "COM4", "LPT1", "LPT2", "LPT3", "LPT4"};
     std::string up = ascii_upper(base);
     for (const char *n : names)
         if (up == n) return true;
@@ -178,7 +178,8 @@ bool dos_is_valid_83(const std::string &name) {
     std::size_t dot = name.find('.');
     std::string base = name.substr(0, dot);
     std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8) return false;
+    // An empty base is valid before an extension, as Samba keeps ".abc".
+    if (base.size() > 8 || (base.empty() && dot == std::string::npos)) return false;
     if (dot != std::string::npos && (ext.empty() || ext.size() > 3)) return false;
     for (unsigned char c : base)
         if (!is_83_char(c)) return false;

@@ -32,6 +32,23 @@ TEST(DosNames, HostNamesGiveTheirDosNames) {
          "\xc3\xa9"
          ".doc",
          "_NN66X~4.DOC"},
+        // Samba mangles LPT4 like the other reserved names, with or without an extension.
+        {"lpt4", "LK8OWQ~H"},
+        {"LPT4", "LK8OWQ~H"},
+        {"lpt4.txt", "LK8OWQ~H.TXT"},
+        {"LPT4.DOC", "LK8OWQ~H.DOC"},
+        {"com4", "CR23RR~4"},
+        // ... but not COM5-9 or LPT5-9.
+        {"com5", "COM5"},
+        {"COM5.TXT", "COM5.TXT"},
+        {"lpt9", "LPT9"},
+        // An empty base before a 1-3 character extension is kept; a longer one is hashed.
+        {".a", ".A"},
+        {".ab", ".AB"},
+        {".abc", ".ABC"},
+        {".txt", ".TXT"},
+        {".abcd", "_U7HT5~5"},
+        {"..abc", "_2X68P~T.ABC"},
         // Valid 8.3 names show as themselves, upper-cased.
         {"README", "README"},
         {"ReadMe.TXT", "README.TXT"},
@@ -46,7 +63,7 @@ TEST(DosNames, HostNamesGiveTheirDosNames) {
 }
 
 TEST(DosNames, NamesThatAreNot83AreMangled) {
-    const char *mangled[] = {"abcdefghi",  "abc.defg", "a.b.c",   "abc.",     ".x",
+    const char *mangled[] = {"abcdefghi",  "abc.defg", "a.b.c",   "abc.",     ".bash",
                              "nul",        "LPT1.TXT", "com4",    "aux.c",    "a+b",
                              "with space", "semi;c",   "tab\tin", "comma,x",  "\xc3\xa9t\xc3\xa9",
                              "a[1]",       "x=y",      "q\"uote", "ast*risk", "pct+.a"};
@@ -57,7 +74,8 @@ TEST(DosNames, NamesThatAreNot83AreMangled) {
         EXPECT_EQ(dos[6], '~') << name;
     }
     EXPECT_TRUE(dos_is_valid_83("CON1"));
-    EXPECT_TRUE(dos_is_valid_83("LPT4.DOC"));
+    EXPECT_TRUE(dos_is_valid_83("LPT5.DOC"));
+    EXPECT_FALSE(dos_is_valid_83(""));
 }
 
 // Names that could reach the screen raw if passed through: control bytes, escape sequences,

@@ -284,8 +284,9 @@ void put32(std::string &b, std::uint32_t v) {
 }
 
 // Samba's binary user.DOSATTRIB: the hex text, its NUL, the version word, the union level,
-// then the info record.
-std::string samba_blob(const std::string &hex, unsigned version, std::uint32_t attrib) {
+// then the info record (valid flags 0x11: attribute and creation time; version 2 has none).
+std::string samba_blob(const std::string &hex, unsigned version, std::uint32_t attrib,
+                       std::uint32_t valid_flags = 0x11) {
     std::string b = hex;
     b += '\0';
     if (b.size() % 2) b += '\0';
@@ -296,7 +297,7 @@ std::string samba_blob(const std::string &hex, unsigned version, std::uint32_t a
     if (version == 1) {
         put32(b, attrib);
     } else {
-        put32(b, version == 2 ? 0 : 0x11); // flags or valid_flags (attribute, create time)
+        put32(b, version == 2 ? 0 : valid_flags);
         put32(b, attrib);
     }
     b += std::string(24, '\0');
@@ -317,6 +318,10 @@ TEST_F(DosFs, SambaFormsOfTheExtendedAttributeAreRead) {
         {samba_blob("0x0", 5, 0x02), DosHidden},
         {samba_blob("", 1, 0x04), DosSystem},
         {samba_blob("", 2, 0x22), DosHidden | DosArchive},
+        // Samba takes the attribute word even when the valid flags leave it out.
+        {samba_blob("", 5, 0x27, 0x10), DosReadOnly | DosHidden | DosSystem | DosArchive},
+        {samba_blob("", 4, 0x04, 0), DosSystem},
+        {samba_blob("0x0", 3, 0x21, 0), DosReadOnly | DosArchive},
         {std::string("junk"), 0},
     };
     int i = 0;

@@ -13,6 +13,7 @@
 #include "screen/video_setup.h"
 #include "store/config_block.h"
 #include "store/config_file.h"
+#include "support/screen_picture.h"
 #include "support/test_support.h"
 
 namespace tvx::test {
@@ -24,7 +25,16 @@ constexpr std::uint8_t MessagesAttr = 0x4F;  // white on red
 constexpr std::uint8_t PrimaryAttr = 0x1B;   // light cyan on blue
 constexpr std::uint8_t SecondaryAttr = 0x30; // black on cyan
 
-using Grid = std::array<std::uint16_t, VideoCells>;
+// A cell no drawing makes: '·' in black on light grey.
+constexpr std::uint8_t MarkAttr = 0x70;
+constexpr std::uint16_t MarkCell = MarkAttr << 8 | 0xFA;
+
+// Letters of the six pairs, and of the mark, for screen pictures.
+inline const Legend PairLetters = {{'c', ConstantAttr}, {'b', BorderAttr},  {'t', TextAttr},
+                                   {'m', MessagesAttr}, {'p', PrimaryAttr}, {'s', SecondaryAttr},
+                                   {'x', MarkAttr}};
+
+using Grid = Cells;
 
 inline Grid grid_copy() {
     Grid g;
@@ -67,6 +77,13 @@ inline void fill_pattern() {
     std::uint16_t *cells = video_memory();
     for (int i = 0; i < VideoCells; ++i)
         cells[i] = static_cast<std::uint16_t>((i * 37 + 11) & 0xFFFF);
+}
+
+// Every cell the mark, so that a picture shows what a drawing left alone.
+inline void fill_marks() {
+    std::uint16_t *cells = video_memory();
+    for (int i = 0; i < VideoCells; ++i)
+        cells[i] = MarkCell;
 }
 
 // Cells of the grid that differ from g outside the rectangle (inclusive bounds).

@@ -27,6 +27,8 @@ TEST(NameField, LayoutOfDosNames) {
         {"ABCDEFGH.XYZ", std::string("ABCDEFGH.XYZ", 12)},
         {"A", std::string("A\0\0\0\0\0\0\0\0\0\0\0", 12)},
         {"LO7JQ0~4.TX", std::string("LO7JQ0~4.TX\0", 12)},
+        {".ABC", std::string("        .ABC", 12)},
+        {".A", std::string("        .A\0\0", 12)},
     };
     for (const Case &c : cases) {
         std::uint8_t field[NameFieldSize];

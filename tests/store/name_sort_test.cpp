@@ -60,24 +60,9 @@ TEST(NameSort, SameOrderAsTheBubbleSortOnRandomTables) {
     }
 }
 
+const std::string Deleted = DeletedNameField;
+
 struct Sorting : StoreTest {
-    void fill(const std::vector<std::pair<const char *, const char *>> &records) {
-        release_file_table();
-        Files.NoteSize = 4;
-        Files.RecordSize = 17;
-        Files.EntryCount = records.size();
-        Files.table_size = records.size() * 17;
-        Files.capacity = 2 * Files.table_size;
-        Files.storage = static_cast<std::uint8_t *>(mem_alloc(Files.capacity));
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (std::strcmp(records[i].first, "<D>") == 0)
-                std::memcpy(Files.record(i), DeletedNameField, NameFieldSize);
-            else
-                make_name_field(records[i].first, Files.record(i));
-            Files.record(i)[12] = 0;
-            set_note(i, records[i].second);
-        }
-    }
     std::vector<std::string> sorted(int order) {
         sort_file_table(order);
         std::vector<std::string> out;
@@ -90,14 +75,14 @@ struct Sorting : StoreTest {
 TEST_F(Sorting, KeysOfTheThreeOrders) {
     start();
     using V = std::vector<std::string>;
-    fill({{"README.TXT", "t"}, {"README.BAK", "b"}});
+    make_file_table({{"README.TXT", "t"}, {"README.BAK", "b"}}, 4);
     EXPECT_EQ(sorted(2), (V{"README.TXT=t", "README.BAK=b"}));
     EXPECT_EQ(sorted(1), (V{"README.BAK=b", "README.TXT=t"}));
-    fill({{"X.AB", "x"}, {"Y.A", "y"}});
+    make_file_table({{"X.AB", "x"}, {"Y.A", "y"}}, 4);
     EXPECT_EQ(sorted(3), (V{"Y.A=y", "X.AB=x"}));
-    fill({{"AB.X", "1"}, {"AB", "2"}, {"ABC.X", "3"}, {"1A", "4"}, {"<D>", "5"}});
+    make_file_table({{"AB.X", "1"}, {"AB", "2"}, {"ABC.X", "3"}, {"1A", "4"}, {Deleted, "5"}}, 4);
     EXPECT_EQ(sorted(1), (V{"1A=4", "=5", "AB=2", "AB.X=1", "ABC.X=3"}));
-    fill({{"B.TXT", "1"}, {"A", "2"}, {"C.BAK", "3"}, {"D", "4"}});
+    make_file_table({{"B.TXT", "1"}, {"A", "2"}, {"C.BAK", "3"}, {"D", "4"}}, 4);
     EXPECT_EQ(sorted(3), (V{"A=2", "D=4", "C.BAK=3", "B.TXT=1"}));
     std::vector<std::string> by_zero = sorted(0);
     EXPECT_EQ(by_zero, sorted(1));
@@ -105,7 +90,7 @@ TEST_F(Sorting, KeysOfTheThreeOrders) {
 
 TEST_F(Sorting, ResortPutsTheCursorOnTheFirstRecordAndRedraws) {
     start();
-    fill({{"A", "1"}, {"B", "2"}});
+    make_file_table({{"A", "1"}, {"B", "2"}}, 4);
     EditView.TopRecord = 1;
     EditView.CursorRow = 0;
     EditView.NotePosition = 3;

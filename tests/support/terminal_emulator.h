@@ -105,6 +105,22 @@ struct Emulator {
         return {cp437_to_unicode(cell & 0xFF), f < 8 ? PcToAnsi[f] : 8 + PcToAnsi[f - 8],
                 PcToAnsi[g & 7], g >= 8};
     }
+    // What the terminal shows as PC cells, for screen pictures; a cell in the terminal's own
+    // colours gets the attribute OwnColours.
+    static constexpr std::uint8_t OwnColours = 0xFF;
+    std::array<std::uint16_t, Width * Height> pc_cells() const {
+        std::array<std::uint16_t, Width * Height> out{};
+        for (int i = 0; i < Width * Height; ++i) {
+            const Cell &c = cells[i];
+            int code = unicode_to_cp437(c.ch);
+            int attr = OwnColours;
+            if (c.fg >= 0 && c.bg >= 0)
+                attr = (c.fg < 8 ? PcToAnsi[c.fg] : 8 + PcToAnsi[c.fg - 8]) |
+                       (PcToAnsi[c.bg] | (c.blink ? 8 : 0)) << 4;
+            out[i] = static_cast<std::uint16_t>(attr << 8 | (code < 0 ? '?' : code));
+        }
+        return out;
+    }
     bool shows_grid(std::string &why) const { return shows(video_memory(), why); }
     bool shows(const std::uint16_t *grid, std::string &why) const {
         for (int i = 0; i < Width * Height; ++i) {

@@ -15,7 +15,9 @@
 
 #include "app/program.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "platform/terminal.h"
+#include "store/file_table.h"
 
 namespace tvx::test {
 namespace {
@@ -81,6 +83,29 @@ bool TempDir::exists(const std::string &name) const {
 
 void TempDir::mkdir(const std::string &name) const {
     ::mkdir(sub(name).c_str(), 0755);
+}
+
+void make_file_table(const std::vector<TableEntry> &entries, int note_size) {
+    release_file_table();
+    Files.NoteSize = note_size;
+    Files.RecordSize = NoteOffset + note_size;
+    Files.EntryCount = entries.size();
+    Files.table_size = entries.size() * static_cast<std::size_t>(Files.RecordSize);
+    if (entries.empty()) return;
+    Files.capacity = 2 * Files.table_size;
+    Files.storage = static_cast<std::uint8_t *>(mem_alloc(Files.capacity));
+    if (!Files.storage) std::abort();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TableEntry &e = entries[i];
+        if (e.name == DeletedNameField)
+            std::memcpy(Files.record(i), DeletedNameField, NameFieldSize);
+        else
+            make_name_field(e.name.c_str(), Files.record(i));
+        Files.record(i)[NameFieldSize] = 0;
+        std::string note = e.note.substr(0, static_cast<std::size_t>(note_size));
+        note.resize(static_cast<std::size_t>(note_size), ' ');
+        std::memcpy(Files.note(i), note.data(), note.size());
+    }
 }
 
 HeadlessTerminal &fresh_program(std::vector<std::string> script) {

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the tests: a temporary directory to work in, and whole program sessions
-// driven by keys through the headless terminal.
+// Shared pieces of the tests: a temporary directory to work in, a FileTable made to order, and
+// whole program sessions driven by keys through the headless terminal.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +27,17 @@ struct TempDir {
     void mkdir(const std::string &name) const;
     std::string sub(const std::string &name) const { return path + "/" + name; }
 };
+
+// A record for make_file_table: a DOS name ("< Deleted > " for a deleted record) and its note.
+struct TableEntry {
+    std::string name;
+    std::string note;
+};
+
+// Replaces the FileTable with these records, in this order: each name's name field, the zero
+// byte, the note padded with spaces to note_size. The storage is the heap's, twice the table
+// as a scan leaves it, so release_file_table frees it.
+void make_file_table(const std::vector<TableEntry> &entries, int note_size);
 
 // Puts every subsystem back to a fresh process's state, with a virtual clock and a headless
 // terminal of the given script; the returned terminal stays valid until the next call.

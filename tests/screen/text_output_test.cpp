@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "screen/screen_fixture.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
@@ -14,70 +16,95 @@ using TextOutput = ScreenTest;
 TEST_F(TextOutput, FrameCharacterSets) {
     struct Case {
         int horizontal, vertical;
-        unsigned char expected[6];
+        std::string expected; // top-left, horizontal, top-right, vertical, bottom-right, -left
     };
+    // clang-format off
     const Case cases[] = {
-        {'D', 'D', {201, 205, 187, 186, 188, 200}},
-        {'d', 's', {213, 205, 184, 179, 190, 212}},
-        {'S', 'd', {214, 196, 183, 186, 189, 211}},
-        {'s', 'S', {218, 196, 191, 179, 217, 192}},
-        {0x100 | 'D', 0x200 | 'D', {201, 205, 187, 186, 188, 200}}, // only the low byte counts
-        {176, 176, {176, 176, 176, 176, 176, 176}},
-        {'*', '|', {'*', '*', '*', '|', '*', '*'}},
+        {'D', 'D', "╔═╗║╝╚"},
+        {'d', 's', "╒═╕│╛╘"},
+        {'S', 'd', "╓─╖║╜╙"},
+        {'s', 'S', "┌─┐│┘└"},
+        {0x100 | 'D', 0x200 | 'D', "╔═╗║╝╚"}, // only the low byte counts
+        {176, 176, "░░░░░░"},
+        {'*', '|', "***|**"},
     };
+    // clang-format on
     for (const Case &k : cases) {
         const unsigned char *set = frame_chars(k.horizontal, k.vertical);
+        std::string shown;
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(set[i], k.expected[i]) << k.horizontal << "/" << k.vertical << " #" << i;
+            shown += cp437_utf8(set[i]);
+        EXPECT_EQ(shown, k.expected) << k.horizontal << "/" << k.vertical;
     }
 }
 
 TEST_F(TextOutput, FrameSingleOverDoubleLeavesTheInside) {
+    fill_marks();
     Grid before = grid_copy();
-    EXPECT_EQ(draw_frame(18, 9, 62, 14, 's', 'd', 15, 4), 0);
-    EXPECT_EQ(grid_ch(18, 9), 214);
-    EXPECT_EQ(grid_ch(62, 9), 183);
-    EXPECT_EQ(grid_ch(18, 14), 211);
-    EXPECT_EQ(grid_ch(62, 14), 189);
-    for (int c = 19; c <= 61; ++c) {
-        EXPECT_EQ(grid_ch(c, 9), 196);
-        EXPECT_EQ(grid_ch(c, 14), 196);
-    }
-    for (int r = 10; r <= 13; ++r) {
-        EXPECT_EQ(grid_ch(18, r), 186);
-        EXPECT_EQ(grid_ch(62, r), 186);
-    }
-    for (int r = 9; r <= 14; ++r)
-        for (int c = 18; c <= 62; ++c) {
-            bool border = r == 9 || r == 14 || c == 18 || c == 62;
-            if (border) {
-                EXPECT_EQ(grid_attr(c, r), 0x4F) << c << "," << r;
-            } else {
-                EXPECT_EQ(grid_cell(c, r), before[r * 80 + c]) << c << "," << r;
-            }
-        }
-    EXPECT_EQ(changes_outside(before, 18, 9, 62, 14), 0);
+    EXPECT_EQ(draw_frame(2, 1, 8, 4, 's', 'd', 15, 4), 0);
+    // clang-format off
+    EXPECT_TRUE(screen_shows(grid_copy(), {1, 0, 9, 5}, {
+        "·········",
+        "·╓─────╖·",
+        "·║·····║·",
+        "·║·····║·",
+        "·╙─────╜·",
+        "·········",
+    }, {
+        "xxxxxxxxx",
+        "xmmmmmmmx",
+        "xmxxxxxmx",
+        "xmxxxxxmx",
+        "xmmmmmmmx",
+        "xxxxxxxxx",
+    }, PairLetters));
+    // clang-format on
+    EXPECT_EQ(changes_outside(before, 2, 1, 8, 4), 0);
 }
 
 TEST_F(TextOutput, ShadeFrameAllAround) {
-    draw_frame(18, 9, 62, 14, 176, 176, 0, 3);
-    for (int r = 9; r <= 14; ++r)
-        for (int c = 18; c <= 62; ++c)
-            if (r == 9 || r == 14 || c == 18 || c == 62) {
-                ASSERT_EQ(grid_cell(c, r), 0x30B0);
-            }
+    fill_marks();
+    draw_frame(2, 1, 8, 4, 176, 176, 0, 3);
+    // clang-format off
+    EXPECT_TRUE(screen_shows(grid_copy(), {2, 1, 8, 4}, {
+        "░░░░░░░",
+        "░·····░",
+        "░·····░",
+        "░░░░░░░",
+    }, {
+        "sssssss",
+        "sxxxxxs",
+        "sxxxxxs",
+        "sssssss",
+    }, PairLetters));
+    // clang-format on
 }
 
 TEST_F(TextOutput, FillArea) {
+    fill_marks();
     Grid before = grid_copy();
-    fill_area(34, 10, 46, 12, 7, 1, ' ');
-    for (int r = 10; r <= 12; ++r)
-        for (int c = 34; c <= 46; ++c)
-            ASSERT_EQ(grid_cell(c, r), 0x1720);
-    EXPECT_EQ(changes_outside(before, 34, 10, 46, 12), 0);
+    fill_area(2, 1, 6, 3, 7, 1, ' ');
+    // clang-format off
+    const std::vector<std::string> filled = {
+        "·······",
+        "·     ·",
+        "·     ·",
+        "·     ·",
+        "·······",
+    };
+    const std::vector<std::string> colours = {
+        "xxxxxxx",
+        "xbbbbbx",
+        "xbbbbbx",
+        "xbbbbbx",
+        "xxxxxxx",
+    };
+    // clang-format on
+    EXPECT_TRUE(screen_shows(grid_copy(), {1, 0, 7, 4}, filled, colours, PairLetters));
+    EXPECT_EQ(changes_outside(before, 2, 1, 6, 3), 0);
     // One column narrower than nothing fills nothing.
     fill_area(5, 5, 4, 6, 7, 1, 'x');
-    EXPECT_EQ(changes_outside(before, 34, 10, 46, 12), 0);
+    EXPECT_EQ(changes_outside(before, 2, 1, 6, 3), 0);
 }
 
 TEST_F(TextOutput, PutText) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/test_support.h"
+#include "app/session_fixture.h"
 #include "support/tmux.h"
 
 namespace tvx::test {
@@ -16,9 +16,7 @@ struct RealTerminal : ::testing::Test {
     void SetUp() override {
         if (!Tmux::available() || tamrovex_binary().empty()) GTEST_SKIP() << "no tmux or binary";
         dir.mkdir("work");
-        dir.write("work/alpha.txt", "a");
-        dir.write("work/beta.doc", "bb");
-        dir.write("work/README", "r");
+        write_three_files(dir, "work");
     }
     // Runs the program in the directory between two stty reads, then waits.
     std::string command() const {

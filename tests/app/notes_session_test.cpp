@@ -4,8 +4,9 @@
 #include <cerrno>
 #include <string>
 
+#include "app/session_fixture.h"
+#include "platform/dos_comment.h"
 #include "platform/dosfs.h"
-#include "support/test_support.h"
 
 namespace tvx::test {
 namespace {
@@ -20,20 +21,7 @@ const std::string Header = "\x10\x01"; // NoteSize 16, SortOrder 1
 const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC",
                   Readme = std::string("README") + std::string(6, '\0');
 
-struct NotesSession : ::testing::Test {
-    TempDir dir;
-    void SetUp() override {
-        dir.write("alpha.txt", "a");
-        dir.write("beta.doc", "bb");
-        dir.write("README", "r");
-    }
-    // The menu bar's way out: Esc, Left onto Quit, Enter, "y".
-    static std::vector<std::string> with_quit(std::vector<std::string> keys) {
-        for (const char *k : {"\x1b", "\x1b[D", "\r", "y"})
-            keys.push_back(k);
-        return keys;
-    }
-};
+using NotesSession = ThreeFileSession;
 
 TEST_F(NotesSession, SaveWritesEveryRecordQuitCompactsAndTheNextRunShowsTheNotes) {
     std::string after_f2;
@@ -75,6 +63,14 @@ TEST_F(NotesSession, CancelThrowsAwayWhatWasTypedSinceTheLastSave) {
     EXPECT_EQ(after.cursor_row, 3);
     EXPECT_EQ(after.cursor_column, 17);
     EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "A"));
+}
+
+TEST_F(NotesSession, CancelFromTheMenuLeavesNoDiscardedNoteUnderThePullDown) {
+    // The pull-down covers the first notes; when it closes the list shows what was reloaded.
+    SessionResult r = run_session(with_quit({"A", F2, Down, "B", Esc, Enter, Down, Enter, Home}));
+    const ScreenSnapshot &after = r.screens[8];
+    EXPECT_EQ(after.text(17, 3, 2), "A ");
+    EXPECT_EQ(after.text(17, 4, 2), "  ");
 }
 
 TEST_F(NotesSession, NewAnsweredNoKeepsEverythingAndYesDeletesTheDatabase) {
@@ -127,6 +123,18 @@ TEST_F(NotesSession, QuitFromTheMenuBarSavesNotesTypedWithoutADatabase) {
     SessionResult r = run_session(with_quit({"typed"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "typed"));
+}
+
+TEST_F(NotesSession, AFileWithoutANoteShowsItsCommentAndTheNextSaveStoresIt) {
+    std::string why;
+    ASSERT_EQ(dos_set_comment("beta.doc", "a comment from elsewhere", why), CommentDone) << why;
+    ASSERT_EQ(dos_set_comment("alpha.txt", "not shown", why), CommentDone) << why;
+    dir.write("TAMRO###.DB", Header + record(Alpha, "stored"));
+    SessionResult r = run_session({Home, F2});
+    EXPECT_EQ(r.screens[0].text(17, 3, 16), "stored          ");
+    EXPECT_EQ(r.screens[0].text(17, 4, 16), "a comment from e");
+    EXPECT_EQ(dir.read("TAMRO###.DB"),
+              Header + record(Alpha, "stored") + record(Beta, "a comment from e"));
 }
 
 } // namespace

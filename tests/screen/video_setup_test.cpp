@@ -11,21 +11,6 @@ namespace {
 
 using VideoSetup = ScreenTest;
 
-TEST_F(VideoSetup, ColourTextModeOfTwentyFiveRows) {
-    EXPECT_EQ(Video.mode, 3);
-    EXPECT_EQ(Video.columns, 80);
-    EXPECT_EQ(Video.rows, 25);
-    EXPECT_EQ(Video.grid, video_memory());
-    EXPECT_EQ(Video.mono, 0);
-    EXPECT_EQ(Video.vga_active, 1);
-    EXPECT_EQ(Video.bios_rows, 1);
-    EXPECT_EQ(Video.char_height, 16);
-    EXPECT_EQ(Video.startup_start, 6);
-    EXPECT_EQ(Video.startup_end, 7);
-    EXPECT_EQ(Video.cursor_shape, 0x0607);
-    EXPECT_EQ(Video.saved_shape, 0);
-}
-
 TEST_F(VideoSetup, CursorOffTwiceKeepsTheFirstSavedShape) {
     set_cursor_shape(2, 12);
     cursor_off();

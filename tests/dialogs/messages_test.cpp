@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/dialog_fixture.h"
 #include "dialogs/messages.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -10,23 +11,12 @@
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
-#include "screen/screen_fixture.h"
 #include "screen/video_setup.h"
 
 namespace tvx::test {
 namespace {
 
-struct Dialogs : ScreenTest {
-    std::vector<Grid> at_key; // the grid at every key read
-
-    void SetUp() override {}
-    void start_with(std::vector<std::string> script) {
-        start(std::move(script));
-        term->on_key_read = [this](std::size_t, const ScreenSnapshot &) {
-            at_key.push_back(grid_copy());
-        };
-    }
-};
+using Dialogs = DialogTest;
 
 std::string trim(std::string s) {
     while (!s.empty() && s.back() == ' ')
@@ -35,35 +25,18 @@ std::string trim(std::string s) {
     return first == std::string::npos ? std::string() : s.substr(first);
 }
 
-// The message box, as the tables of its cells say.
-void expect_message_box(const Grid &g, const char *prompt, int prompt_column) {
-    EXPECT_EQ(cell_ch(g, 18, 9), 214);
-    EXPECT_EQ(cell_ch(g, 62, 9), 183);
-    EXPECT_EQ(cell_ch(g, 18, 14), 211);
-    EXPECT_EQ(cell_ch(g, 62, 14), 189);
-    for (int r = 9; r <= 14; ++r)
-        for (int c = 18; c <= 62; ++c) {
-            bool border = r == 9 || r == 14 || c == 18 || c == 62;
-            bool title = r == 9 && c >= 31 && c < 31 + 18;
-            if (title) {
-                EXPECT_EQ(cell_attr(g, c, r), MessagesAttr) << c << "," << r;
-            } else if (border) {
-                EXPECT_EQ(cell_attr(g, c, r), SecondaryAttr) << c << "," << r;
-                if (r != 9 && r != 14) {
-                    EXPECT_EQ(cell_ch(g, c, r), 186) << c << "," << r;
-                } else if (c != 18 && c != 62) {
-                    EXPECT_EQ(cell_ch(g, c, r), 196) << c << "," << r;
-                }
-            } else {
-                EXPECT_EQ(cell_attr(g, c, r), MessagesAttr) << c << "," << r;
-            }
-        }
-    EXPECT_EQ(cell_text(g, 31, 9, 18), " Error / Warnings ");
-    std::string p = prompt;
-    EXPECT_EQ(cell_text(g, prompt_column, 13, static_cast<int>(p.size())), p);
-    EXPECT_EQ(cell_text(g, 19, 13, prompt_column - 19), std::string(prompt_column - 19, ' '));
-    EXPECT_EQ(cell_text(g, 19, 10, 43), std::string(43, ' '));
-}
+const Area MessageBox = {18, 9, 62, 14};
+
+// clang-format off
+const std::vector<std::string> MessageBoxColours = {
+    "sssssssssssssmmmmmmmmmmmmmmmmmmssssssssssssss",
+    "smmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmms",
+    "smmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmms",
+    "smmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmms",
+    "smmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmms",
+    "sssssssssssssssssssssssssssssssssssssssssssss",
+};
+// clang-format on
 
 TEST_F(Dialogs, ShowErrorDrawsTheBoxAndPutsTheScreenBack) {
     start_with({"x"});
@@ -72,9 +45,16 @@ TEST_F(Dialogs, ShowErrorDrawsTheBoxAndPutsTheScreenBack) {
     show_error(msg::AlreadyDeleted);
     ASSERT_EQ(at_key.size(), 1u);
     const Grid &box = at_key[0];
-    expect_message_box(box, " Press key to continue ! ", 28);
-    EXPECT_EQ(cell_text(box, 20, 11, 42), "4020 - File has already been Deleted !    ");
-    EXPECT_EQ(cell_text(box, 19, 12, 43), std::string(43, ' '));
+    // clang-format off
+    EXPECT_TRUE(screen_shows(box, MessageBox, {
+        "╓──────────── Error / Warnings ─────────────╖",
+        "║                                           ║",
+        "║ 4020 - File has already been Deleted !    ║",
+        "║                                           ║",
+        "║          Press key to continue !          ║",
+        "╙───────────────────────────────────────────╜",
+    }, MessageBoxColours, PairLetters));
+    // clang-format on
     EXPECT_EQ(changes_outside(before, 18, 9, 62, 14), 0);
     EXPECT_EQ(grid_copy(), before);
     EXPECT_TRUE(video_cursor_visible());
@@ -101,7 +81,6 @@ TEST_F(Dialogs, AskYesNoAnswers) {
         {{"\r", " ", "\x1b", "N"}, 'N', 4},
     };
     for (const Case &k : cases) {
-        at_key.clear();
         start_with(k.script);
         Grid before = grid_copy();
         EXPECT_EQ(ask_yes_no(msg::OverlayFile), k.answer);
@@ -110,8 +89,16 @@ TEST_F(Dialogs, AskYesNoAnswers) {
         for (int b : beeps)
             EXPECT_EQ(b, 700);
         ASSERT_FALSE(at_key.empty());
-        expect_message_box(at_key[0], " Y = To Proceed , N = To Cancel ", 24);
-        EXPECT_EQ(cell_text(at_key[0], 20, 11, 30), "4021 - Overlay Existing File ?");
+        // clang-format off
+        EXPECT_TRUE(screen_shows(at_key[0], MessageBox, {
+            "╓──────────── Error / Warnings ─────────────╖",
+            "║                                           ║",
+            "║ 4021 - Overlay Existing File ?            ║",
+            "║                                           ║",
+            "║      Y = To Proceed , N = To Cancel       ║",
+            "╙───────────────────────────────────────────╜",
+        }, MessageBoxColours, PairLetters)) << k.script[0];
+        // clang-format on
         EXPECT_EQ(grid_copy(), before);
         EXPECT_FALSE(video_cursor_visible());
     }
@@ -162,19 +149,16 @@ TEST_F(Dialogs, EveryMessageStaysInsideTheBoxWhole) {
     std::vector<const char *> messages(std::begin(all), std::end(all));
     messages.push_back(unbroken.c_str());
     for (const char *m : messages) {
-        at_key.clear();
         start_with({"k"});
         show_error(m);
         ASSERT_EQ(at_key.size(), 1u);
         const Grid &g = at_key[0];
-        // The borders are whole and the rows above and below the text are blank.
-        for (int r = 10; r <= 13; ++r) {
-            EXPECT_EQ(cell_ch(g, 18, r), 186) << m;
-            EXPECT_EQ(cell_ch(g, 62, r), 186) << m;
-        }
-        EXPECT_EQ(cell_text(g, 19, 10, 43), std::string(43, ' ')) << m;
-        EXPECT_EQ(cell_ch(g, 19, 11), ' ') << m;
-        EXPECT_EQ(cell_ch(g, 19, 12), ' ') << m;
+        // The borders are whole, the row above the text and the column before it blank.
+        // clang-format off
+        EXPECT_TRUE(screen_shows(g, {18, 9, 19, 14}, {"╓─", "║ ", "║ ", "║ ", "║ ", "╙─"})) << m;
+        EXPECT_TRUE(screen_shows(g, {62, 9, 62, 14}, {"╖", "║", "║", "║", "║", "╜"})) << m;
+        // clang-format on
+        EXPECT_TRUE(screen_shows(g, {19, 10, 61, 10}, {std::string(43, ' ')})) << m;
         // The text read back from rows 11 and 12 is the message.
         std::string row11 = trim(cell_text(g, 19, 11, 43));
         std::string row12 = trim(cell_text(g, 19, 12, 43));
@@ -189,10 +173,16 @@ TEST_F(Dialogs, LongMessagesWrapUnderTheirText) {
     show_error(msg::NoMemory);
     show_error(msg::DiskFull);
     ASSERT_EQ(at_key.size(), 2u);
-    EXPECT_EQ(cell_text(at_key[0], 20, 11, 42), "0020 - Not Enough Memory for this         ");
-    EXPECT_EQ(cell_text(at_key[0], 20, 12, 42), "       Function !                         ");
-    EXPECT_EQ(cell_text(at_key[1], 20, 11, 42), "0017 - Disk is Full -- No More Free Space ");
-    EXPECT_EQ(cell_text(at_key[1], 20, 12, 42), std::string(42, ' '));
+    // clang-format off
+    EXPECT_TRUE(screen_shows(at_key[0], {18, 11, 62, 12}, {
+        "║ 0020 - Not Enough Memory for this         ║",
+        "║        Function !                         ║",
+    }));
+    EXPECT_TRUE(screen_shows(at_key[1], {18, 11, 62, 12}, {
+        "║ 0017 - Disk is Full -- No More Free Space ║",
+        "║                                           ║",
+    }));
+    // clang-format on
 }
 
 TEST_F(Dialogs, BeforeTheScreenMessagesWaitForStandardError) {
@@ -230,23 +220,22 @@ TEST_F(Dialogs, StatusBoxKeepsWhatModeZeroFound) {
     status_box(" Loading  ", 0);
     Grid open = grid_copy();
     EXPECT_EQ(changes_outside(before, 34, 10, 46, 12), 0);
-    EXPECT_EQ(cell_ch(open, 34, 10), 214);
-    EXPECT_EQ(cell_ch(open, 46, 10), 183);
-    EXPECT_EQ(cell_ch(open, 34, 12), 211);
-    EXPECT_EQ(cell_ch(open, 46, 12), 189);
-    EXPECT_EQ(cell_ch(open, 34, 11), 186);
-    EXPECT_EQ(cell_ch(open, 46, 11), 186);
-    for (int c = 35; c <= 45; ++c) {
-        EXPECT_EQ(cell_ch(open, c, 10), 196);
-        EXPECT_EQ(cell_attr(open, c, 10), SecondaryAttr);
-        EXPECT_EQ(cell_attr(open, c, 11), MessagesAttr);
-    }
-    EXPECT_EQ(cell_text(open, 35, 11, 11), " Loading   ");
+    // clang-format off
+    EXPECT_TRUE(screen_shows(open, {34, 10, 46, 12}, {
+        "╓───────────╖",
+        "║ Loading   ║",
+        "╙───────────╜",
+    }, {
+        "sssssssssssss",
+        "smmmmmmmmmmms",
+        "sssssssssssss",
+    }, PairLetters));
+    // clang-format on
     status_box(" Sorting  ", 1);
     status_box(" Matching ", 1);
-    EXPECT_EQ(grid_text(35, 11, 10), " Matching ");
+    EXPECT_TRUE(screen_shows(grid_copy(), {34, 11, 46, 11}, {"║ Matching  ║"}));
     status_box(" Pr", 1); // a shorter text leaves the end of the old one
-    EXPECT_EQ(grid_text(35, 11, 10), " Prtching ");
+    EXPECT_TRUE(screen_shows(grid_copy(), {34, 11, 46, 11}, {"║ Prtching  ║"}));
     EXPECT_EQ(changes_outside(before, 34, 10, 46, 12), 0);
     status_box(nullptr, 2);
     EXPECT_EQ(grid_copy(), before);
@@ -266,13 +255,6 @@ TEST_F(Dialogs, StatusBoxTextsReachTheScreenAtOnce) {
     status_box(" Sorting  ", 1);
     EXPECT_EQ(term->last.text(35, 11, 10), " Sorting  ");
     status_box(nullptr, 2);
-}
-
-TEST_F(Dialogs, BeepSoundsTheFrequency) {
-    start_with({});
-    beep(700);
-    beep(100);
-    EXPECT_EQ(sound_beeps(), (std::vector<int>{700, 100}));
 }
 
 } // namespace

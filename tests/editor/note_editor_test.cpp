@@ -21,6 +21,7 @@
 #include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
+#include "support/screen_picture.h"
 #include "support/test_support.h"
 
 namespace tvx {
@@ -63,10 +64,14 @@ Grid grid_now() {
     return g;
 }
 
-std::string name_of(std::size_t i) {
+// Record i is F000.TXT, F001.TXT ...; name_of is its name field.
+std::string dos_name_of(std::size_t i) {
     char name[32];
-    std::snprintf(name, sizeof name, "F%03zu    .TXT", i);
+    std::snprintf(name, sizeof name, "F%03zu.TXT", i);
     return name;
+}
+std::string name_of(std::size_t i) {
+    return dos_name_of(i).substr(0, 4) + "    .TXT";
 }
 
 std::string padded(std::string s, int size) {
@@ -103,20 +108,10 @@ class NoteEditorTest : public ::testing::Test {
         video_setup();
         ASSERT_NE(Video.grid, nullptr);
         ListView.RulersShown = 1;
-        Files.NoteSize = note_size;
-        Files.RecordSize = note_size + NoteOffset;
-        Files.EntryCount = entries;
-        Files.table_size = entries * static_cast<std::size_t>(Files.RecordSize);
-        if (entries) {
-            Files.capacity = 2 * Files.table_size;
-            Files.storage = static_cast<std::uint8_t *>(mem_alloc(Files.capacity));
-            ASSERT_NE(Files.storage, nullptr);
-            for (std::size_t i = 0; i < entries; ++i) {
-                std::memcpy(Files.record(i), name_of(i).data(), NameFieldSize);
-                Files.record(i)[NameFieldSize] = 0;
-                std::memset(Files.note(i), ' ', static_cast<std::size_t>(note_size));
-            }
-        }
+        std::vector<test::TableEntry> table;
+        for (std::size_t i = 0; i < entries; ++i)
+            table.push_back({dos_name_of(i), ""});
+        test::make_file_table(table, note_size);
     }
 
     void set_note(std::size_t record, const std::string &s) {
@@ -424,14 +419,17 @@ TEST_F(NoteEditorTest, EndOfListMarkerUntilTheNextKey) {
         place(0, 2, 1);
         run();
         ASSERT_EQ(frames.size(), 3u);
-        const Grid &marked = frames[1].grid;
-        EXPECT_EQ(text(marked, 33, 23, 13), " End Of List ") << key;
-        EXPECT_EQ(at(marked, 33, 23), attribute_of(Border.foreground + 8, Border.background));
-        const Grid &next = frames[2].grid;
-        for (int column = 31; column <= 47; ++column) {
-            EXPECT_EQ(ch(next, column, 23), 205);
-            EXPECT_EQ(at(next, column, 23), attr(Primary));
-        }
+        // The marker in BorderColor made bright, on the frame line until the next key.
+        const test::Legend legend = {
+            {'p', attr(Primary)},
+            {'h', attribute_of(Border.foreground + 8, Border.background)},
+        };
+        EXPECT_TRUE(test::screen_shows(frames[1].grid, {31, 23, 47, 23}, {"══ End Of List ══"},
+                                       {"pphhhhhhhhhhhhhpp"}, legend))
+            << key;
+        EXPECT_TRUE(test::screen_shows(frames[2].grid, {31, 23, 47, 23}, {"═════════════════"},
+                                       {"ppppppppppppppppp"}, legend))
+            << key;
         EXPECT_EQ(sound_beeps(), std::vector<int>{100});
         EXPECT_EQ(note(2), padded("x", 16));
     }
@@ -440,7 +438,7 @@ TEST_F(NoteEditorTest, EndOfListMarkerUntilTheNextKey) {
 TEST_F(NoteEditorTest, UpOnFirstRecordShowsNoMarker) {
     ASSERT_NO_FATAL_FAILURE(prepare({k::Up}, 16, 3));
     run();
-    EXPECT_EQ(text(frames[1].grid, 33, 23, 13), std::string(13, '\xCD'));
+    EXPECT_TRUE(test::screen_shows(frames[1].grid, {31, 23, 47, 23}, {"═════════════════"}));
     EXPECT_EQ(sound_beeps(), std::vector<int>{100});
 }
 
@@ -485,9 +483,8 @@ TEST_F(NoteEditorTest, EmptyTable) {
     expect_cursor_in_step();
     EXPECT_EQ(EditView.InsertMode, 1);
     EXPECT_EQ(ListView.RulersShown, 0);
-    const Grid g = grid_now();
-    for (int row = 3; row <= 21; ++row)
-        EXPECT_EQ(text(g, 2, row, 77), std::string(77, ' '));
+    EXPECT_TRUE(test::screen_shows(grid_now(), {2, 3, 78, 21},
+                                   std::vector<std::string>(19, std::string(77, ' '))));
 }
 
 TEST_F(NoteEditorTest, F2SavesEveryRecordWithoutRedraw) {

@@ -15,54 +15,32 @@
 namespace tvx::test {
 namespace {
 
-// The name field of BASE.EXT: the base padded with blanks to 8, the full stop and the extension,
-// NUL bytes after it; a name without extension is followed by NUL bytes.
-void name_field(const std::string &base, const std::string &ext, std::uint8_t *field) {
-    std::memset(field, 0, NameFieldSize);
-    for (std::size_t i = 0; i < base.size(); ++i)
-        field[i] = static_cast<std::uint8_t>(base[i]);
-    if (ext.empty()) return;
-    for (std::size_t i = base.size(); i < 8; ++i)
-        field[i] = ' ';
-    field[8] = '.';
-    for (std::size_t i = 0; i < ext.size(); ++i)
-        field[9 + i] = static_cast<std::uint8_t>(ext[i]);
-}
-
 struct ListViewTest : ScreenTest {
-    std::vector<std::uint8_t> storage;
-
     // count records named R0.TXT, R1.TXT ...; note byte i of record k is 'a' + (i + k) % 26.
-    void make_table(int note_size, std::size_t count) {
-        int record_size = NoteOffset + note_size;
-        storage.assign(static_cast<std::size_t>(record_size) * (count ? count : 1) * 2, 0);
+    static void make_table(int note_size, std::size_t count) {
+        std::vector<TableEntry> entries;
         for (std::size_t k = 0; k < count; ++k) {
-            std::uint8_t *r = storage.data() + k * record_size;
-            name_field("R" + std::to_string(k), "TXT", r);
+            std::string note;
             for (int i = 0; i < note_size; ++i)
-                r[NoteOffset + i] = static_cast<std::uint8_t>('a' + (i + k) % 26);
+                note += static_cast<char>('a' + (i + k) % 26);
+            entries.push_back({"R" + std::to_string(k) + ".TXT", note});
         }
-        Files = FileTableState{};
-        Files.storage = storage.data();
-        Files.capacity = storage.size();
-        Files.EntryCount = count;
-        Files.RecordSize = record_size;
-        Files.NoteSize = note_size;
-        Files.table_size = count * record_size;
+        make_file_table(entries, note_size);
     }
-    // The table's storage is the test's own: it is never handed to the store to release.
     void restart() {
-        Files = FileTableState{};
         start();
         ListView.RulersShown = 1;
     }
     void SetUp() override { restart(); }
-    void TearDown() override { Files = FileTableState{}; }
+    void TearDown() override { release_file_table(); }
 };
 
-void expect_blank_row(int row) {
-    for (int c = 2; c <= 78; ++c)
-        ASSERT_EQ(grid_cell(c, row), BorderAttr << 8 | ' ') << c << "," << row;
+// Columns 2-78 of rows first to last are blanks in BorderColor.
+::testing::AssertionResult rows_blank(int first, int last) {
+    const auto n = static_cast<std::size_t>(last - first + 1);
+    return screen_shows(grid_copy(), {2, first, 78, last},
+                        std::vector<std::string>(n, std::string(77, ' ')),
+                        std::vector<std::string>(n, std::string(77, 'b')), PairLetters);
 }
 
 TEST(RulerText, NumbersEveryPosition) {
@@ -97,7 +75,7 @@ TEST_F(ListViewTest, RowLayoutByNoteSize) {
         for (int row = 3; row <= 21; ++row) {
             std::size_t index = 2 + (row - 3);
             std::uint8_t field[NameFieldSize];
-            name_field("R" + std::to_string(index), "TXT", field);
+            make_name_field(("R" + std::to_string(index) + ".TXT").c_str(), field);
             for (int i = 0; i < NameFieldSize; ++i) {
                 ASSERT_EQ(grid_ch(2 + i, row), field[i]) << k.note_size << " row " << row;
                 ASSERT_EQ(grid_attr(2 + i, row), TextAttr);
@@ -144,30 +122,29 @@ TEST_F(ListViewTest, RowsBelowTheLastRecordAreBlank) {
     draw_list();
     EXPECT_EQ(grid_text(2, 3, 6), "R2    ");
     EXPECT_EQ(grid_text(2, 5, 6), "R4    ");
-    for (int row = 6; row <= 21; ++row)
-        expect_blank_row(row);
+    EXPECT_TRUE(rows_blank(6, 21));
 }
 
 TEST_F(ListViewTest, EmptyTableBlanksEveryRowAndKeepsTheRulers) {
     for (std::size_t count : {0u, 1u}) {
         restart();
         make_table(16, count);
-        if (count == 1) Files.storage = nullptr; // no table at all
+        if (count == 1) { // a count but no table at all
+            release_file_table();
+            Files.EntryCount = 1;
+        }
         draw_list();
-        for (int row = 3; row <= 21; ++row)
-            expect_blank_row(row);
+        EXPECT_TRUE(rows_blank(3, 21)) << count;
         EXPECT_EQ(grid_text(17, 2, 20), "....+....1....+....2");
         EXPECT_EQ(grid_text(17, 22, 20), "....+....1....+....2");
     }
 }
 
 TEST_F(ListViewTest, ZeroNameBytesShowAsEmptyCells) {
-    make_table(16, 1);
-    name_field("README", "", Files.record(0));
+    make_file_table({{"README", ""}}, 16);
     draw_list();
-    EXPECT_EQ(grid_text(2, 3, 6), "README");
-    EXPECT_EQ(grid_cell(13, 3), TextAttr << 8 | 0);
-    EXPECT_EQ(grid_attr(11, 3), TextAttr);
+    EXPECT_TRUE(screen_shows(grid_copy(), {2, 3, 13, 3}, {"README␀␀␀␀␀␀"}, {std::string(12, 't')},
+                             PairLetters));
 }
 
 TEST_F(ListViewTest, ToggleRulersTwice) {
@@ -176,9 +153,10 @@ TEST_F(ListViewTest, ToggleRulersTwice) {
     Grid shown = grid_copy();
     toggle_rulers();
     EXPECT_EQ(ListView.RulersShown, 0);
+    // The rulers' cells are blanks in BorderColor; the cells beside them are as they were.
+    const std::string blank(59, ' '), border(59, 'b');
     for (int row : {2, 22}) {
-        for (int c = 17; c <= 75; ++c)
-            ASSERT_EQ(grid_cell(c, row), BorderAttr << 8 | ' ');
+        EXPECT_TRUE(screen_shows(grid_copy(), {17, row, 75, row}, {blank}, {border}, PairLetters));
         for (int c : {0, 16, 76, 79})
             EXPECT_EQ(grid_cell(c, row), shown[row * 80 + c]);
     }
@@ -202,9 +180,9 @@ TEST_F(ListViewTest, RedrawPutsTheCursorOnTheEditCell) {
 TEST_F(ListViewTest, EndOfListMarker) {
     Grid before = grid_copy();
     show_end_of_list();
-    EXPECT_EQ(grid_text(33, 23, 13), " End Of List ");
-    for (int c = 33; c <= 45; ++c)
-        EXPECT_EQ(grid_attr(c, 23), 0x1F); // fg 7 + 8 on bg 1
+    // BorderColor's foreground made bright: 7 + 8 on 1.
+    EXPECT_TRUE(screen_shows(grid_copy(), {33, 23, 45, 23}, {" End Of List "},
+                             {std::string(13, 'h')}, {{'h', attribute_of(15, 1)}}));
     EXPECT_EQ(changes_outside(before, 33, 23, 45, 23), 0);
     EXPECT_EQ(sound_beeps(), std::vector<int>{100});
 }
