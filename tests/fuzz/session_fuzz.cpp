@@ -15,36 +15,15 @@ namespace {
 
 // Key presses as terminals send them.
 const char *const NamedKeys[] = {
-    "\x1b",
-    "\r",
-    "\x7f",
-    "\t",
-    "\n",
-    "\x12",
-    "\x08",
-    "\x1b[A",
-    "\x1b[B",
-    "\x1b[C",
-    "\x1b[D",
-    "\x1b[H",
-    "\x1b[F",
-    "\x1b[5~",
-    "\x1b[6~",
-    "\x1b[2~",
-    "\x1b[3~",
-    "\x1b[1;5H",
-    "\x1b[1;5F",
-    "\x1bOQ",
-    "\x1bOR",
-    "\x1bOS",
-    "\x1b"
-    "c",
-    "\x1b[Z",
-    "\x1bOP",
-    "\xc3\xa9",
-    "\xe2\x82\xac",
-    "\x1b]11;?\x07",
-};
+    // Esc, Enter, Backspace, Tab, Ctrl-J, Ctrl-R, Ctrl-H
+    "\x1b", "\r", "\x7f", "\t", "\n", "\x12", "\x08",
+    // Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, Ctrl-Home, Ctrl-End
+    "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[H", "\x1b[F", "\x1b[5~", "\x1b[6~", "\x1b[2~",
+    "\x1b[3~", "\x1b[1;5H", "\x1b[1;5F",
+    // F2, F3, F4, Alt-C, Shift-Tab, F1
+    "\x1bOQ", "\x1bOR", "\x1bOS", "\033c", "\x1b[Z", "\x1bOP",
+    // e acute, the euro sign (not in the code page), a terminal's colour reply
+    "\xc3\xa9", "\xe2\x82\xac", "\x1b]11;?\x07"};
 constexpr int NamedKeyCount = sizeof NamedKeys / sizeof NamedKeys[0];
 
 // A key press for a byte: a named key, or a printable character. Never '.', '/' or '\': a typed
