@@ -8,6 +8,8 @@
 #include "editor/list_view.h"
 #include "platform/clock.h"
 #include "platform/critical.h"
+#include "platform/dos_copy.h"
+#include "platform/dos_file_info.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -34,6 +36,8 @@ void reset_program_state() {
     dialogs_reset();
     mem_fail_after(-1);
     dos_reset();
+    dos_copy_use_fallbacks(false);
+    dos_use_label_directory("");
     critical_reset();
     keyboard_reset();
     sound_reset();
