@@ -8,6 +8,12 @@
 #include "platform/key_codes.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "utilities/copy_file.h"
+#include "utilities/delete_file.h"
+#include "utilities/file_attributes.h"
+#include "utilities/file_browser.h"
+#include "utilities/file_information.h"
+#include "utilities/rename_file.h"
 
 namespace tvx {
 namespace {
@@ -28,20 +34,20 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     {[] { delete_all_notes(); }, true},
     {nullptr, true}, // Change Path
     // Information
-    {nullptr, false}, // File Information
-    {nullptr, false}, // Disk Information
-    {nullptr, true},  // Sort Criteria
-    {nullptr, false}, // File Attributes
+    {show_file_statistics, false},
+    {show_disk_information, false},
+    {nullptr, true}, // Sort Criteria
+    {edit_file_attributes, false},
     // Print Notes
     {nullptr, false}, // to Disk
     {nullptr, false}, // to Lpt1
     {nullptr, false}, // Selected Note
     {nullptr, false}, // Printer Set / Reset
     // Utilities: the commands that close set the close key themselves
-    {nullptr, false}, // Delete
-    {nullptr, false}, // Copy
-    {nullptr, false}, // Rename
-    {nullptr, false}, // Browse
+    {delete_selected_file, false},
+    {copy_selected_file, false},
+    {rename_selected_file, false},
+    {browse_selected_file, false},
     // Options
     {nullptr, true}, // Text Colors
     {nullptr, true}, // Change Setup String

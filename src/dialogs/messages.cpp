@@ -38,6 +38,7 @@ const char *const AlreadyDeleted = "4020 - File has already been Deleted !";
 const char *const OverlayFile = "4021 - Overlay Existing File ?";
 const char *const UnableCopy = "4022 - Unable to Copy This File !";
 const char *const InvalidFileName = "4023 - Invalid File Name Specified !";
+const char *const UnableDelete = "4024 - Unable to Delete This File !";
 const char *const UnableRename = "4031 - Unable to Rename This File !";
 const char *const UnableBrowse = "4041 - Unable to Browse This File !";
 const char *const NoteSizeMax = "5031 - Note Size Greater than Max. (255)!";

@@ -24,6 +24,7 @@ extern const char *const AlreadyDeleted;   // 4020
 extern const char *const OverlayFile;      // 4021
 extern const char *const UnableCopy;       // 4022
 extern const char *const InvalidFileName;  // 4023
+extern const char *const UnableDelete;     // 4024
 extern const char *const UnableRename;     // 4031
 extern const char *const UnableBrowse;     // 4041
 extern const char *const NoteSizeMax;      // 5031

@@ -86,6 +86,7 @@ constexpr ScanAction ScanActions[] = {
          move_text_cursor();
      }},
     {key::F2, [] { save_notes(0); }},
+    {key::F4, show_file_statistics},
     {key::Home, note_home},
     {key::Up, line_up},
     {key::PgUp, page_up},

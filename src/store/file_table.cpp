@@ -106,6 +106,22 @@ int load_file_table() {
     return 0;
 }
 
+std::uint8_t *append_file_record() {
+    if (!Files.storage || Files.RecordSize <= 0) return nullptr;
+    std::size_t size = Files.table_size + static_cast<std::size_t>(Files.RecordSize);
+    auto *storage = static_cast<std::uint8_t *>(mem_alloc(2 * size));
+    if (!storage) return nullptr;
+    std::memcpy(storage, Files.storage, Files.table_size);
+    mem_free(Files.storage);
+    Files.storage = storage;
+    Files.capacity = 2 * size;
+    std::uint8_t *added = storage + Files.table_size;
+    std::memset(added, ' ', static_cast<std::size_t>(Files.RecordSize));
+    Files.table_size = size;
+    Files.EntryCount += 1;
+    return added;
+}
+
 void release_file_table() {
     if (Files.storage) mem_free(Files.storage);
     Files.storage = nullptr;
