@@ -55,10 +55,13 @@ inline std::string trim_right(std::string s) {
     return s;
 }
 
-// The text of the message box ("" when none shows).
+// The text of the message box ("" when none shows), its second row joined to its first.
 inline std::string message_on(const ScreenSnapshot &s) {
     if (s.text(31, 9, 18) != " Error / Warnings ") return "";
-    return trim_right(s.text(20, 11, 42));
+    std::string first = trim_right(s.text(20, 11, 42));
+    std::string second = trim_right(s.text(20, 12, 42));
+    second.erase(0, second.find_first_not_of(' '));
+    return second.empty() ? first : first + " " + second;
 }
 
 // The footer label of the bottom frame line: "Esc-Exit" while a pull-down is open.
