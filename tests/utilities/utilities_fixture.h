@@ -55,9 +55,11 @@ inline std::string trim_right(std::string s) {
     return s;
 }
 
-// The text of the message box ("" when none shows), its second row joined to its first.
+// The text of the message box or the critical-error box ("" when none shows), its second row
+// joined to its first.
 inline std::string message_on(const ScreenSnapshot &s) {
-    if (s.text(31, 9, 18) != " Error / Warnings ") return "";
+    if (s.text(31, 9, 18) != " Error / Warnings " && s.text(32, 9, 16) != " Critical Error ")
+        return "";
     std::string first = trim_right(s.text(20, 11, 42));
     std::string second = trim_right(s.text(20, 12, 42));
     second.erase(0, second.find_first_not_of(' '));
