@@ -122,6 +122,8 @@ void edit_notes() {
     draw_counter(Config->BorderColor, "%-3hd");
     for (;;) {
         Keys.LastKey = static_cast<std::uint16_t>(read_key());
+        // A command's own box (F4) reads keys too: the key that ends the editor is this one.
+        const bool leaving = Keys.KeyAscii == key::Esc;
         frame_line(31, 17);
         draw_counter(Config->ConstantColor, "%-3hd");
         if (Keys.KeyAscii == 0)
@@ -129,7 +131,7 @@ void edit_notes() {
         else
             act_on_ascii(Keys.KeyAscii);
         draw_counter(Config->ConstantColor, "%-4hd");
-        if (Keys.KeyAscii == 27) return;
+        if (leaving) return;
     }
 }
 

@@ -42,6 +42,7 @@ void draw_window_texts(const std::uint8_t *record) {
 } // namespace
 
 int browse_next_page() {
+    if (!Browsing.page) return 1; // no file is being browsed
     if (Browsing.at_end) {
         beep(EndBeep);
         return 1;

@@ -121,12 +121,14 @@ TEST_F(FileInformationSession, SizesShowWholeAtAnyLength) {
 TEST_F(FileInformationSession, F4InTheEditorShowsTheCurrentFileAndPutsTheListBack) {
     dir.write("alpha.txt", "a");
     dir.write("beta.doc", "bb");
-    SessionResult r = run_session({Down, F4, "x", "n"});
-    ASSERT_GE(r.screens.size(), 4u);
+    // Esc closes the box and leaves the editor where it was: "n" is typed into the note.
+    SessionResult r = run_session({Down, F4, Esc, "n", "x"});
+    ASSERT_GE(r.screens.size(), 5u);
     EXPECT_EQ(r.screens[2].text(30, 6, 12), "BETA    .DOC");
     EXPECT_EQ(r.screens[2].text(38, 8, 8), "2       ");
     EXPECT_EQ(r.screens[3].cells, r.screens[1].cells);
-    EXPECT_EQ(r.screens[3].text(17, 4, 1), " "); // "x" closed the box; it was not typed
+    EXPECT_EQ(r.screens[4].text(17, 4, 2), "n ");
+    EXPECT_EQ(footer_on(r.screens[4]), "Esc-Exit"); // the editor's label after typing
 }
 
 TEST_F(FileInformationSession, NothingShowsForADeletedRecordOrAFileRemovedMeanwhile) {
