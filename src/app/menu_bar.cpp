@@ -5,13 +5,13 @@
 #include "app/program.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "store/config_block.h"
+#include "store/path_text.h"
 
 namespace tvx {
 namespace {
@@ -62,10 +62,7 @@ void draw_main_screen() {
     draw_frame(0, 1, 79, 23, 'd', 's', c.PrimaryWindowColor.foreground,
                c.PrimaryWindowColor.background);
     put_text(67, 0, c.ConstantColor, "TAMROVEX Plus");
-    // The path as the system gives it, in the screen's code page, cut to the bottom line.
-    std::string path = host_to_cp437(App.CurrentPath);
-    if (path.size() > 78) path.resize(78);
-    put_text(2, 24, c.TextColor, path.c_str());
+    show_current_path();
     show_footer(1);
     for (int menu = 0; menu < 6; ++menu)
         normal_title(menu);
@@ -119,6 +116,8 @@ void open_pulldown() {
     if (Menu.CurrentMenu < 5) {
         highlight_title(Menu.CurrentMenu);
         draw_pulldown(Menu.CurrentMenu);
+        // A box is open: its screen must come back, whatever a redraw from the editor left.
+        Menu.PulldownOpen = 1;
     } else {
         Menu.PulldownOpen = 0;
     }

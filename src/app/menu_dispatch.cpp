@@ -2,12 +2,19 @@
 
 #include "app/menu_bar.h"
 #include "app/program.h"
+#include "dialogs/colour_editor.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
+#include "print/notes_report.h"
+#include "print/printer_codes.h"
+#include "store/change_path.h"
 #include "store/file_table.h"
+#include "store/note_size.h"
 #include "store/notes_db.h"
+#include "store/save_options.h"
+#include "store/sort_criteria.h"
 #include "utilities/copy_file.h"
 #include "utilities/delete_file.h"
 #include "utilities/file_attributes.h"
@@ -32,27 +39,27 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     {[] { save_notes(0); }, true},
     {[] { cancel_edits(); }, true},
     {[] { delete_all_notes(); }, true},
-    {nullptr, true}, // Change Path
+    {[] { change_path(); }, true},
     // Information
     {show_file_statistics, false},
     {show_disk_information, false},
-    {nullptr, true}, // Sort Criteria
+    {sort_criteria_dialog, true},
     {edit_file_attributes, false},
     // Print Notes
-    {nullptr, false}, // to Disk
-    {nullptr, false}, // to Lpt1
-    {nullptr, false}, // Selected Note
-    {nullptr, false}, // Printer Set / Reset
+    {print_notes_to_disk, false},
+    {print_notes_to_printer, false},
+    {print_selected_note, false},
+    {printer_set_reset, false},
     // Utilities: the commands that close set the close key themselves
     {delete_selected_file, false},
     {copy_selected_file, false},
     {rename_selected_file, false},
     {browse_selected_file, false},
     // Options
-    {nullptr, true}, // Text Colors
-    {nullptr, true}, // Change Setup String
-    {nullptr, true}, // Note Size
-    {nullptr, true}, // Save Options
+    {colour_editor, true},
+    {edit_printer_codes, true},
+    {[] { note_size_dialog(); }, true},
+    {[] { save_options(); }, true},
 };
 
 // Runs the command of a pull-down item. Returns true when the pull-down closes afterwards.

@@ -12,6 +12,7 @@
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
 #include "screen/video_setup.h"
+#include "store/comment_attribute.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
@@ -122,6 +123,7 @@ int start_up() {
     open_notes_db();
     if (load_file_table() != 0) return 1;
     if (match_notes() == 1) return 1;
+    pick_up_comments();
     redraw_list();
     return 0;
 }

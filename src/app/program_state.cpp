@@ -13,9 +13,11 @@
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
+#include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "print/notes_report.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
@@ -38,6 +40,8 @@ void reset_program_state() {
     dos_reset();
     dos_copy_use_fallbacks(false);
     dos_use_label_directory("");
+    printer_reset();
+    print_reset();
     critical_reset();
     keyboard_reset();
     sound_reset();

@@ -12,6 +12,7 @@
 #include "platform/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
+#include "store/change_path.h"
 #include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
@@ -86,6 +87,15 @@ constexpr ScanAction ScanActions[] = {
          move_text_cursor();
      }},
     {key::F2, [] { save_notes(0); }},
+    {key::F3,
+     [] {
+         change_path();
+         // A redraw of the whole screen highlighted a title; none is while editing.
+         normal_title(Menu.CurrentMenu);
+         redraw_list();
+         move_text_cursor();
+         cursor_on();
+     }},
     {key::F4, show_file_statistics},
     {key::Home, note_home},
     {key::Up, line_up},
@@ -122,16 +132,16 @@ void edit_notes() {
     draw_counter(Config->BorderColor, "%-3hd");
     for (;;) {
         Keys.LastKey = static_cast<std::uint16_t>(read_key());
-        // A command's own box (F4) reads keys too: the key that ends the editor is this one.
-        const bool leaving = Keys.KeyAscii == key::Esc;
+        // The key read here decides; a dialog's own keys (Esc closing the path prompt) do not.
+        const int ascii = Keys.KeyAscii;
         frame_line(31, 17);
         draw_counter(Config->ConstantColor, "%-3hd");
-        if (Keys.KeyAscii == 0)
+        if (ascii == 0)
             act_on_scan(Keys.KeyScan);
         else
-            act_on_ascii(Keys.KeyAscii);
+            act_on_ascii(ascii);
         draw_counter(Config->ConstantColor, "%-4hd");
-        if (leaving) return;
+        if (ascii == key::Esc) return;
     }
 }
 

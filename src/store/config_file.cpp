@@ -132,13 +132,17 @@ int read_config() {
     return 0;
 }
 
-int load_config() {
-    if (App.ConfigHandle > 0) dos_close(App.ConfigHandle);
+int open_config_file() {
     int h = dos_open(ConfigFileName, DosReadWriteMode);
     // A read-only options file is still read (it must not silently give the defaults).
     if (h < 0 && dos_file_exists(ConfigFileName)) h = dos_open(ConfigFileName, DosReadOnlyMode);
-    App.ConfigHandle = h;
-    if (h > 0) return read_config();
+    return h;
+}
+
+int load_config() {
+    if (App.ConfigHandle > 0) dos_close(App.ConfigHandle);
+    App.ConfigHandle = open_config_file();
+    if (App.ConfigHandle > 0) return read_config();
     return default_config();
 }
 

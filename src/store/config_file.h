@@ -17,6 +17,9 @@ void config_from_bytes(const std::uint8_t in[ConfigBlockSize], ConfigBlock &bloc
 int read_config();
 // A new block with the defaults (no file written). 0, or 1 no memory (1001 shown).
 int default_config();
+// Opens "TAMRO###.CFG" of the current directory for reading and writing, else (a read-only
+// file) for reading; the handle, or -1 when there is none.
+int open_config_file();
 // Opens "TAMRO###.CFG" of the current directory into ConfigHandle and reads it, or builds the
 // defaults. 0, or 1 no memory.
 int load_config();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/session_fixture.h"
+#include "platform/dos_comment.h"
 #include "platform/dosfs.h"
 
 namespace tvx::test {
@@ -122,6 +123,18 @@ TEST_F(NotesSession, QuitFromTheMenuBarSavesNotesTypedWithoutADatabase) {
     SessionResult r = run_session(with_quit({"typed"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "typed"));
+}
+
+TEST_F(NotesSession, AFileWithoutANoteShowsItsCommentAndTheNextSaveStoresIt) {
+    std::string why;
+    ASSERT_EQ(dos_set_comment("beta.doc", "a comment from elsewhere", why), CommentDone) << why;
+    ASSERT_EQ(dos_set_comment("alpha.txt", "not shown", why), CommentDone) << why;
+    dir.write("TAMRO###.DB", Header + record(Alpha, "stored"));
+    SessionResult r = run_session({Home, F2});
+    EXPECT_EQ(r.screens[0].text(17, 3, 16), "stored          ");
+    EXPECT_EQ(r.screens[0].text(17, 4, 16), "a comment from e");
+    EXPECT_EQ(dir.read("TAMRO###.DB"),
+              Header + record(Alpha, "stored") + record(Beta, "a comment from e"));
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+#include "app/command_line.h"
+
+#include <string_view>
+#include <vector>
+
+#include "store/note_text.h"
+
+namespace tvx {
+namespace {
+
+struct OptionSpec {
+    const char *name;
+    RunMode mode; // Screen for --all, which only qualifies --list
+};
+
+constexpr OptionSpec Options[] = {
+    {"all", RunMode::Screen},
+    {"export-descript", RunMode::ExportDescript},
+    {"export-xattr", RunMode::ExportXattr},
+    {"help", RunMode::Help},
+    {"import-descript", RunMode::ImportDescript},
+    {"list", RunMode::List},
+    {"note", RunMode::Note},
+    {"version", RunMode::Version},
+};
+
+constexpr const char ShortUsage[] =
+    "Usage: tamrovex [DIR]\n"
+    "       tamrovex --list [--all] [DIR] | --note FILE [TEXT]\n"
+    "       tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
+    "Try 'tamrovex --help' for more information.\n";
+
+constexpr const char Help[] =
+    "Usage: tamrovex [DIR]\n"
+    "  or:  tamrovex --list [--all] [DIR]\n"
+    "  or:  tamrovex --note FILE [TEXT]\n"
+    "  or:  tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
+    "Keep a one-line note for every file of a directory, in TAMRO###.DB there.\n"
+    "Without an option, run the full-screen program in DIR (the current directory by default).\n"
+    "\n"
+    "  --list              print every file that has a note: its name, a tab, the note\n"
+    "  --all               with --list, the files without a note too\n"
+    "  --note FILE [TEXT]  print the note of FILE, or set it to TEXT (\"\" clears it)\n"
+    "  --export-descript   write the notes into DIR's descript.ion\n"
+    "  --import-descript   take the descriptions of DIR's descript.ion for files without a note\n"
+    "  --export-xattr      write each note into its file's user.xdg.comment attribute\n"
+    "  --help              display this help and exit\n"
+    "  --version           output version information and exit\n"
+    "\n"
+    "Files are listed in the program's order. Names and notes are printed in UTF-8; tabs,\n"
+    "backslashes and control characters are written as \\t, \\\\, \\n, \\r and \\xHH.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when something could not be done, 2 for a wrong command line.\n";
+
+int usage_error(std::FILE *err, const std::string &message) {
+    std::fprintf(err, "tamrovex: %s\n%s", message.c_str(), ShortUsage);
+    return 2;
+}
+
+std::string quoted(std::string_view arg) {
+    return "'" + escape_name(std::string(arg)) + "'";
+}
+
+// The option a long name stands for: the exact name, else the one it is an abbreviation of.
+const OptionSpec *find_option(std::string_view name, std::string &why) {
+    std::vector<const OptionSpec *> found;
+    for (const OptionSpec &o : Options) {
+        if (name == o.name) return &o;
+        if (!name.empty() && std::string_view(o.name).substr(0, name.size()) == name)
+            found.push_back(&o);
+    }
+    if (found.size() == 1) return found[0];
+    std::string option = quoted(std::string("--") + std::string(name));
+    if (found.empty()) {
+        why = "unrecognized option " + option;
+    } else {
+        why = "option " + option + " is ambiguous; possibilities:";
+        for (const OptionSpec *o : found)
+            why += std::string(" '--") + o->name + "'";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err) {
+    line = CommandLine{};
+    std::vector<std::string> operands;
+    const char *mode_option = nullptr;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (options_done || arg.size() < 2 || arg[0] != '-') {
+            operands.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+            continue;
+        }
+        if (arg[1] != '-') return usage_error(err, "invalid option -- " + quoted(arg.substr(1, 1)));
+        std::string_view name = arg.substr(2);
+        std::size_t equals = name.find('=');
+        std::string why;
+        const OptionSpec *o = find_option(name.substr(0, equals), why);
+        if (!o) return usage_error(err, why);
+        if (equals != std::string_view::npos)
+            return usage_error(err,
+                               std::string("option '--") + o->name + "' doesn't allow an argument");
+        if (o->mode == RunMode::Help || o->mode == RunMode::Version) {
+            line.mode = o->mode;
+            return 0;
+        }
+        if (o->mode == RunMode::Screen) {
+            line.all = true;
+            continue;
+        }
+        if (mode_option && line.mode != o->mode)
+            return usage_error(err, std::string("--") + mode_option + " and --" + o->name +
+                                        " cannot be used together");
+        line.mode = o->mode;
+        mode_option = o->name;
+    }
+    if (line.all && line.mode != RunMode::List) return usage_error(err, "--all goes with --list");
+    std::size_t most = 1;
+    if (line.mode == RunMode::Note) {
+        if (operands.empty()) return usage_error(err, "missing FILE after --note");
+        line.file = operands[0];
+        line.set_note = operands.size() > 1;
+        if (line.set_note) line.text = operands[1];
+        most = 2;
+    } else if (!operands.empty()) {
+        line.directory = operands[0];
+    }
+    if (operands.size() > most) return usage_error(err, "extra operand " + quoted(operands[most]));
+    return 0;
+}
+
+void print_help(std::FILE *out) {
+    std::fputs(Help, out);
+}
+
+void print_version(std::FILE *out) {
+    std::fputs("tamrovex (TAMROVEX Plus) 1.0\n", out);
+}
+
+} // namespace tvx

@@ -1,0 +1,34 @@
+#pragma once
+// The command line, GNU style: the full-screen program in a directory, or one of the modes that
+// work without a terminal (long options, unique abbreviations, "--" ends the options).
+#include <cstdio>
+#include <string>
+
+namespace tvx {
+
+enum class RunMode {
+    Screen,
+    Help,
+    Version,
+    List,
+    Note,
+    ExportDescript,
+    ImportDescript,
+    ExportXattr
+};
+
+struct CommandLine {
+    RunMode mode = RunMode::Screen;
+    bool all = false;      // --list --all
+    std::string directory; // DIR; "" is the current directory
+    std::string file;      // --note FILE
+    std::string text;      // --note FILE TEXT
+    bool set_note = false; // TEXT was given
+};
+
+// 0, or 2 for a wrong command line (the error and a short usage have been written to err).
+int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err);
+void print_help(std::FILE *out);
+void print_version(std::FILE *out);
+
+} // namespace tvx

@@ -1,0 +1,185 @@
+#include "app/script_modes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "app/program.h"
+#include "dialogs/messages.h"
+#include "platform/critical.h"
+#include "platform/dos_disks.h"
+#include "store/comment_attribute.h"
+#include "store/config_file.h"
+#include "store/descript_ion.h"
+#include "store/file_table.h"
+#include "store/note_text.h"
+#include "store/notes_db.h"
+
+namespace tvx {
+namespace {
+
+void say(std::FILE *err, const std::string &message) {
+    std::fprintf(err, "tamrovex: %s\n", message.c_str());
+}
+
+std::string plural(std::size_t n, const char *word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// The notes of the current directory as the full-screen program starts with them.
+int load_notes() {
+    read_current_path();
+    if (load_config() != 0) return 1;
+    Files.NoteSize = Config->NoteSize;
+    open_notes_db();
+    if (load_file_table() != 0) return 1;
+    if (match_notes() == 1) return 1;
+    pick_up_comments();
+    return 0;
+}
+
+int list_notes(bool all, std::FILE *out) {
+    std::string text;
+    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+        if (!all && note_is_blank(Files.note(i), Files.NoteSize)) continue;
+        text += escape_name(record_host_name(i));
+        text += '\t';
+        text += escape_note(Files.note(i), Files.NoteSize);
+        text += '\n';
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    return 0;
+}
+
+// --note FILE [TEXT]: FILE is a path; the note lives in its directory's database.
+int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
+    std::size_t slash = line.file.find_last_of('/');
+    std::string base = slash == std::string::npos ? line.file : line.file.substr(slash + 1);
+    if (slash != std::string::npos &&
+        enter_directory(slash == 0 ? "/" : line.file.substr(0, slash), err) != 0)
+        return 1;
+    if (load_notes() != 0) return 1;
+    std::string name = escape_name(line.file);
+    long found = -1;
+    for (std::size_t i = 0; i < Files.EntryCount && found < 0 && !base.empty(); ++i)
+        if (record_host_name(i) == base) found = static_cast<long>(i);
+    if (found < 0) {
+        say(err, name + ": not a listed file of its directory");
+        return 1;
+    }
+    auto i = static_cast<std::size_t>(found);
+    if (!line.set_note) {
+        std::fprintf(out, "%s\n", escape_note(Files.note(i), Files.NoteSize).c_str());
+        return 0;
+    }
+    std::string note;
+    char32_t lacking;
+    if (utf8_to_note(line.text, note, lacking, false) != 0) {
+        say(err, name + ": the note " +
+                     (lacking == static_cast<char32_t>(-1)
+                          ? std::string("is not UTF-8")
+                          : "holds " + unicode_name(lacking) + ", which code page 437 lacks") +
+                     "; the note is not changed");
+        return 1;
+    }
+    if (fit_note(note, Files.NoteSize))
+        say(err, name + ": note cut to " + std::to_string(Files.NoteSize) + " characters");
+    if (note == note_bytes(Files.note(i), Files.NoteSize)) return 0;
+    set_record_note(i, note);
+    return save_notes(1);
+}
+
+int report_descript(int status, const DescriptReport &report, const std::string &summary,
+                    std::FILE *out, std::FILE *err) {
+    for (const std::string &p : report.problems)
+        say(err, p);
+    if (!report.error.empty()) say(err, report.error);
+    if (report.done) std::fprintf(out, "%s\n", summary.c_str());
+    return status;
+}
+
+int export_descript_notes(std::FILE *out, std::FILE *err) {
+    DescriptReport r;
+    int status = export_descript(r);
+    return report_descript(status, r, plural(r.written, "note") + " written to descript.ion", out,
+                           err);
+}
+
+int import_descript_notes(std::FILE *out, std::FILE *err) {
+    DescriptReport r;
+    int status = import_descript(r);
+    return report_descript(status, r,
+                           plural(r.taken, "description") + " taken from descript.ion, " +
+                               std::to_string(r.cut) + " cut to " + std::to_string(Files.NoteSize) +
+                               " characters",
+                           out, err);
+}
+
+int export_xattr_notes(std::FILE *out, std::FILE *err) {
+    CommentExport r;
+    int status = export_comments(r);
+    for (const std::string &f : r.failures)
+        say(err, f + ": user.xdg.comment not written");
+    if (r.unsupported) {
+        say(err, "this file system has no extended attributes: no note was written");
+        return status;
+    }
+    std::fprintf(out, "%s written to user.xdg.comment\n", plural(r.written, "note").c_str());
+    return status;
+}
+
+int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err) {
+    if (line.mode == RunMode::Note) return note_of_file(line, out, err);
+    if (enter_directory(line.directory, err) != 0 || load_notes() != 0) return 1;
+    switch (line.mode) {
+    case RunMode::List: return list_notes(line.all, out);
+    case RunMode::ExportDescript: return export_descript_notes(out, err);
+    case RunMode::ImportDescript: return import_descript_notes(out, err);
+    case RunMode::ExportXattr: return export_xattr_notes(out, err);
+    default: return 2;
+    }
+}
+
+} // namespace
+
+int enter_directory(const std::string &directory, std::FILE *err) {
+    if (directory.empty() || dos_set_current_directory(directory) == 0) return 0;
+    int e = errno;
+    say(err, "cannot enter '" + escape_name(directory) + "': " + std::strerror(e));
+    return 1;
+}
+
+bool report_pending_messages(std::FILE *err) {
+    bool any = false;
+    for (const char *text : {pending_startup_messages(), critical_pending_report()}) {
+        for (const char *p = text; p && *p;) {
+            const char *end = std::strchr(p, '\n');
+            std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+            say(err, std::string(p, n));
+            p += n + (end ? 1 : 0);
+            any = true;
+        }
+    }
+    return any;
+}
+
+int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
+    int status = 0;
+    if (line.mode == RunMode::Help) {
+        print_help(out);
+    } else if (line.mode == RunMode::Version) {
+        print_version(out);
+    } else {
+        status = run_on_directory(line, out, err);
+        close_files();
+        release_file_table();
+        if (report_pending_messages(err) && status == 0) status = 1;
+    }
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        say(err, std::string("write error: ") + std::strerror(errno));
+        status = 1;
+    }
+    return status;
+}
+
+} // namespace tvx

@@ -1,0 +1,18 @@
+#pragma once
+// The modes of the command line that need no terminal: they load the directory's notes as the
+// program does at start-up, act, and write through the same saves.
+#include <cstdio>
+#include <string>
+
+#include "app/command_line.h"
+
+namespace tvx {
+
+// Runs a mode other than RunMode::Screen; returns the exit status.
+int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err);
+// Makes DIR the current directory ("" is the current one): 0, or 1 (said on err).
+int enter_directory(const std::string &directory, std::FILE *err);
+// The messages kept while there was no screen, each as "tamrovex: ...". True when there were.
+bool report_pending_messages(std::FILE *err);
+
+} // namespace tvx

@@ -1,0 +1,91 @@
+// user.xdg.comment over getxattr and setxattr. The value follows a symbolic link to its file,
+// as the listing does.
+#include "platform/dos_comment.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos_listing.h"
+#include "platform/dosfs_internal.h"
+
+namespace tvx {
+namespace {
+
+constexpr const char *CommentName = "user.xdg.comment";
+int InjectedErrno = 0;
+
+bool unsupported(int e) {
+    return e == EOPNOTSUPP || e == ENOTSUP;
+}
+
+// The value, or -1 with errno set.
+long read_value(const std::string &host, std::string &text) {
+    if (InjectedErrno) {
+        errno = InjectedErrno;
+        return -1;
+    }
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t n = getxattr(host.c_str(), CommentName, buffer.data(), buffer.size());
+        if (n >= 0) {
+            text.assign(buffer.data(), static_cast<std::size_t>(n));
+            return n;
+        }
+        if (errno != ERANGE || buffer.size() >= 65536) return -1;
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+} // namespace
+
+int dos_get_comment(const std::string &dos_name, std::string &text) {
+    text.clear();
+    if (read_value(dos_resolve(dos_name), text) >= 0) return CommentDone;
+    if (unsupported(errno)) return CommentUnsupported;
+    return errno == ENODATA ? CommentNone : CommentFailed;
+}
+
+int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosComment> &out) {
+    out.assign(dos_names.size(), DosComment{});
+    // The listing's own host names, when it is this directory's: no lookup for each file.
+    const dosfs::View &listing = dosfs::Fs.Listing;
+    struct stat here {};
+    bool current = listing.valid && stat(".", &here) == 0 && here.st_dev == listing.dev &&
+                   here.st_ino == listing.ino;
+    for (std::size_t i = 0; i < dos_names.size(); ++i) {
+        auto it = current ? listing.by_dos.find(dos_names[i]) : listing.by_dos.end();
+        std::string host = it != listing.by_dos.end() ? it->second : dos_resolve(dos_names[i]);
+        if (read_value(host, out[i].text) >= 0) {
+            out[i].found = true;
+        } else {
+            out[i].text.clear();
+            if (unsupported(errno)) return CommentUnsupported;
+        }
+    }
+    return CommentDone;
+}
+
+int dos_set_comment(const std::string &dos_name, const std::string &text, std::string &reason) {
+    reason.clear();
+    std::string host = dos_resolve(dos_name);
+    std::string old;
+    if (read_value(host, old) >= 0 && old == text) return CommentDone;
+    int e = InjectedErrno;
+    if (!e && setxattr(host.c_str(), CommentName, text.data(), text.size(), 0) == 0)
+        return CommentDone;
+    if (!e) e = errno;
+    if (unsupported(e)) return CommentUnsupported;
+    reason = std::strerror(e);
+    return CommentFailed;
+}
+
+void dos_inject_comment_error(int errno_value) {
+    InjectedErrno = errno_value;
+}
+
+} // namespace tvx

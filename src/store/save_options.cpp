@@ -1,0 +1,101 @@
+#include "store/save_options.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "dialogs/critical_error.h"
+#include "dialogs/messages.h"
+#include "platform/ascii.h"
+#include "platform/dosfs.h"
+#include "screen/video_setup.h"
+#include "store/config_file.h"
+#include "store/notes_db.h"
+#include "store/path_prompt.h"
+#include "store/path_text.h"
+
+namespace tvx {
+
+namespace {
+
+constexpr char OptionsName[] = "TAMRO###", OptionsExtension[] = ".CFG";
+
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
+
+std::string config_path_text() {
+    std::size_t n = 0;
+    while (n < ConfigPathSize && Config->ConfigPath[n] != '\0')
+        ++n;
+    return std::string(Config->ConfigPath, n);
+}
+
+// ConfigPath := the path, padded with zero bytes (a path of 65 bytes or more fills the field).
+void set_config_path(const std::string &path) {
+    std::memset(Config->ConfigPath, 0, ConfigPathSize);
+    std::memcpy(Config->ConfigPath, path.data(),
+                path.size() < ConfigPathSize ? path.size() : ConfigPathSize);
+}
+
+// The whole block replaces the file at once, so that a failure leaves the old one as it was.
+bool write_options(const std::string &path) {
+    std::uint8_t bytes[ConfigBlockSize];
+    config_to_bytes(*Config, bytes);
+    std::string data = text_encode(std::string(reinterpret_cast<char *>(bytes), sizeof bytes));
+    int handle = -1;
+    if (dos_replace_file(path, data.data(), data.size(), &handle) != 0) return false;
+    if (App.ConfigHandle > 0) dos_close(App.ConfigHandle);
+    App.ConfigHandle = handle;
+    return true;
+}
+
+} // namespace
+
+std::string options_file_path(const std::string &typed) {
+    std::size_t cut = typed.size();
+    while (cut > 0 && !is_separator(typed[cut - 1]))
+        --cut;
+    std::string directory = typed.substr(0, cut);
+    std::string file = typed.substr(cut);
+    std::size_t dot = file.find('.');
+    std::string name = file.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "" : file.substr(dot);
+    if (!equal_ignoring_case(name, OptionsName) ||
+        !equal_ignoring_case(extension, OptionsExtension)) {
+        // Any other name is one more directory level; its extension is dropped.
+        directory += name;
+        name = OptionsName;
+        extension = OptionsExtension;
+    }
+    if (!directory.empty() && !is_separator(directory.back())) directory += '/';
+    return directory + name + extension;
+}
+
+int save_options() {
+    Box box;
+    if (!open_path_prompt(box)) {
+        show_error(msg::NoMemory);
+        return 1;
+    }
+    char input[PathFieldSize + 1];
+    // Enter and Esc alike go on: the options are saved to what the field holds.
+    run_path_prompt(box, " Press Enter when Ready ", box_colours().SecondaryWindowColor,
+                    config_path_text(), input);
+    std::string path = options_file_path(ascii_upper(field_to_path(input)));
+    // A relative path stands in the listed directory. ConfigPath keeps the absolute path, spelt
+    // as it stands on disk where it does.
+    std::string absolute = path;
+    if (!is_separator(path.front()))
+        absolute = App.CurrentPath + (App.CurrentPath.ends_with('/') ? "" : "/") + path;
+    set_config_path(dos_resolve(absolute));
+    if (!write_options(absolute)) {
+        show_error(msg::OptionsSaveError);
+        if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the 1012 box has said it
+    }
+    cursor_off();
+    box.close();
+    return 0;
+}
+
+} // namespace tvx

@@ -1,0 +1,594 @@
+// The command line of the real binary: each case gives the arguments and the directory before,
+// and expects standard output, standard error, the status and every file afterwards, byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/script_modes.h"
+#include "platform/dos_comment.h"
+#include "platform/dos_names.h"
+#include "store/file_table.h"
+#include "store/notes_db.h"
+#include "support/test_support.h"
+#include "support/tmux.h"
+
+extern char **environ;
+
+namespace tvx::test {
+namespace {
+
+// Path (relative to the directory; "sub/" for a sub-directory) -> bytes.
+using Tree = std::map<std::string, std::string>;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the binary in the current directory, standard input from /dev/null.
+Outcome run_binary(const std::vector<std::string> &args) {
+    Outcome r;
+    std::string binary = tamrovex_binary();
+    std::vector<char *> argv{binary.data()};
+    std::vector<std::string> copies = args;
+    for (std::string &a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    pid_t pid;
+    int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string *into[2] = {&r.out, &r.err};
+    int open_pipes = 2;
+    while (spawned == 0 && open_pipes > 0 && poll(fds, 2, 20000) > 0) {
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].fd < 0 || !fds[k].revents) continue;
+            char buf[4096];
+            ssize_t n = read(fds[k].fd, buf, sizeof buf);
+            if (n > 0) {
+                into[k]->append(buf, static_cast<std::size_t>(n));
+            } else {
+                close(fds[k].fd);
+                fds[k].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+    for (pollfd &f : fds)
+        if (f.fd >= 0) close(f.fd);
+    int wstatus = 0;
+    if (spawned == 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+        r.status = WEXITSTATUS(wstatus);
+    return r;
+}
+
+void snapshot(const std::string &dir, const std::string &prefix, Tree &tree) {
+    DIR *d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string path = dir + "/" + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            tree[prefix + name + "/"] = "";
+            snapshot(path, prefix + name + "/", tree);
+        } else {
+            FILE *f = std::fopen(path.c_str(), "rb");
+            std::string bytes;
+            char buf[4096];
+            std::size_t n;
+            while (f && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                bytes.append(buf, n);
+            if (f) std::fclose(f);
+            tree[prefix + name] = bytes;
+        }
+    }
+    closedir(d);
+}
+
+void make_tree(const TempDir &dir, const Tree &tree) {
+    for (const auto &[path, bytes] : tree) {
+        if (path.back() == '/')
+            dir.mkdir(path.substr(0, path.size() - 1));
+        else
+            dir.write(path, bytes);
+    }
+}
+
+// The bytes of a notes database: header, then one record per (DOS name, note).
+std::string db(int note_size, int sort_order,
+               const std::vector<std::pair<const char *, std::string>> &records) {
+    std::string data{static_cast<char>(note_size), static_cast<char>(sort_order)};
+    for (const auto &[name, note] : records) {
+        std::uint8_t field[NameFieldSize];
+        make_name_field(name, field);
+        data.append(reinterpret_cast<const char *>(field), NameFieldSize);
+        data += '\0';
+        std::string n = note;
+        n.resize(static_cast<std::size_t>(note_size), ' ');
+        data += n;
+    }
+    return text_encode(data);
+}
+
+const std::string Usage =
+    "Usage: tamrovex [DIR]\n"
+    "       tamrovex --list [--all] [DIR] | --note FILE [TEXT]\n"
+    "       tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
+    "Try 'tamrovex --help' for more information.\n";
+
+std::string usage_error(const std::string &message) {
+    return "tamrovex: " + message + "\n" + Usage;
+}
+
+const std::string DB = "TAMRO###.DB";
+const std::string DI = "descript.ion";
+
+struct Case {
+    const char *name;
+    std::vector<std::string> args;
+    Tree before;
+    std::string out, err;
+    int status;
+    std::optional<Tree> after = std::nullopt; // none: the directory as it was
+    std::vector<std::string> read_only = {};
+};
+
+// Two files and their notes, in a database of note size 8 sorted by extension.
+const Tree Noted = {{"b.a", "1"},
+                    {"a.b", "2"},
+                    {"c.c", "3"},
+                    {DB, db(8, 3, {{"A.B", "second"}, {"B.A", "first"}})}};
+
+const std::vector<Case> Cases = {
+    // The command line itself.
+    {"Version", {"--version"}, {}, "tamrovex (TAMROVEX Plus) 1.0\n", "", 0},
+    {"UnknownOption", {"--bogus"}, Noted, "", usage_error("unrecognized option '--bogus'"), 2},
+    {"ShortOption", {"-l"}, Noted, "", usage_error("invalid option -- 'l'"), 2},
+    {"AmbiguousAbbreviation",
+     {"--ex"},
+     Noted,
+     "",
+     usage_error("option '--ex' is ambiguous; possibilities: '--export-descript' '--export-xattr'"),
+     2},
+    {"OptionWithValue",
+     {"--list=x"},
+     Noted,
+     "",
+     usage_error("option '--list' doesn't allow an argument"),
+     2},
+    {"TwoModes",
+     {"--list", "--note", "a.b"},
+     Noted,
+     "",
+     usage_error("--list and --note cannot be used together"),
+     2},
+    {"AllWithoutList", {"--all"}, Noted, "", usage_error("--all goes with --list"), 2},
+    {"ExtraOperand", {"--list", ".", "x"}, Noted, "", usage_error("extra operand 'x'"), 2},
+    {"NoteWithoutFile", {"--note"}, Noted, "", usage_error("missing FILE after --note"), 2},
+    {"EscapedArgument",
+     {"--\x1b[2J"},
+     Noted,
+     "",
+     usage_error("unrecognized option '--\\x1b[2J'"),
+     2},
+    {"NotATerminal", {}, Noted, "", "TAMROVEX Plus must be run in a terminal.\n", 1},
+    {"MissingDirectory",
+     {"nowhere"},
+     Noted,
+     "",
+     "tamrovex: cannot enter 'nowhere': No such file or directory\n",
+     1},
+
+    // --list: the program's order (here by extension), the note without its trailing blanks.
+    {"List", {"--list"}, Noted, "b.a\tfirst\na.b\tsecond\n", "", 0},
+    {"ListAbbreviated",
+     {"--li", "--a"},
+     Noted,
+     "b.a\tfirst\na.b\tsecond\nc.c\t\nTAMRO###.DB\t\n",
+     "",
+     0},
+    {"ListOfADirectory",
+     {"--list", "--", "sub"},
+     {{"sub/", ""}, {"sub/x", ""}, {"sub/" + DB, db(4, 1, {{"X", "four"}})}},
+     "x\tfour\n",
+     "",
+     0},
+    {"ListEscapesNamesAndNotes",
+     {"--list"},
+     {{"tab\there", ""},
+      {"back\\slash", ""},
+      {"caf\xc3\xa9 au lait", ""},
+      {"bad\xff", ""},
+      {"csi\xc2\x9b", ""},
+      {DB, db(16, 1,
+              {{dos_name_for("tab\there").c_str(), "a\tb\\c\n"},
+               {dos_name_for("back\\slash").c_str(), "caf\x82 \x01\x7f"},
+               {dos_name_for("caf\xc3\xa9 au lait").c_str(), "x"},
+               {dos_name_for("bad\xff").c_str(), "y"},
+               {dos_name_for("csi\xc2\x9b").c_str(), std::string("z\0\0w", 4)}})}},
+     "bad\\xff\ty\nback\\\\slash\tcafé \\x01⌂\ncsi\\xc2\\x9b\tz\\x00\\x00w\ncafé au lait\tx\n"
+     "tab\\there\ta\\tb\\\\c\\n\n",
+     "",
+     0},
+    {"ListOfAnEmptyDirectory",
+     {"--list"},
+     {{"sub/", ""}},
+     "",
+     "tamrovex: 1032 - No Files Found in this Directory !\n",
+     1},
+
+    // --note FILE: a path; its directory's database.
+    {"NotePrinted", {"--note", "b.a"}, Noted, "first\n", "", 0},
+    {"NoteOfAFileWithout", {"--note", "c.c"}, Noted, "\n", "", 0},
+    {"NoteInADirectory",
+     {"--note", "sub/x"},
+     {{"sub/", ""}, {"sub/x", ""}, {"sub/" + DB, db(4, 1, {{"X", "four"}})}},
+     "four\n",
+     "",
+     0},
+    {"NoteOfAFileNotListed",
+     {"--note", "sub", "x"},
+     Noted,
+     "",
+     "tamrovex: sub: not a listed file of its directory\n",
+     1},
+    {"NoteOfAMissingFile",
+     {"--note", "evil\x1b]0;x\a", "x"},
+     Noted,
+     "",
+     "tamrovex: evil\\x1b]0;x\\x07: not a listed file of its directory\n",
+     1},
+    {"NoteByItsDosName",
+     {"--note", "B.A"},
+     Noted,
+     "",
+     "tamrovex: B.A: not a listed file of its directory\n",
+     1},
+
+    // --note FILE TEXT: UTF-8 in, code page 437 stored, compacting save.
+    {"NoteSet",
+     {"--note", "c.c", "Grüße ☺"},
+     Noted,
+     "",
+     "",
+     0,
+     Tree{{"b.a", "1"},
+          {"a.b", "2"},
+          {"c.c", "3"},
+          {DB, db(8, 3, {{"B.A", "first"}, {"A.B", "second"}, {"C.C", "Gr\x81\xe1\x65 \x01"}})}}},
+    {"NoteSetCut",
+     {"--note", "b.a", "0123456789"},
+     Noted,
+     "",
+     "tamrovex: b.a: note cut to 8 characters\n",
+     0,
+     Tree{{"b.a", "1"},
+          {"a.b", "2"},
+          {"c.c", "3"},
+          {DB, db(8, 3, {{"B.A", "01234567"}, {"A.B", "second"}})}}},
+    {"NoteSetTrailingBlanksAreNoCut",
+     {"--note", "b.a", "new       "},
+     Noted,
+     "",
+     "",
+     0,
+     Tree{{"b.a", "1"},
+          {"a.b", "2"},
+          {"c.c", "3"},
+          {DB, db(8, 3, {{"B.A", "new"}, {"A.B", "second"}})}}},
+    {"NoteSetNewDatabase",
+     {"--note", "x", "hello"},
+     {{"x", ""}, {"y", ""}},
+     "",
+     "",
+     0,
+     Tree{{"x", ""}, {"y", ""}, {DB, db(16, 1, {{"X", "hello"}})}}},
+    {"NoteClearedLast",
+     {"--note", "x", ""},
+     {{"x", ""}, {DB, db(16, 1, {{"X", "hello"}})}},
+     "",
+     "",
+     0,
+     Tree{{"x", ""}}},
+    {"NoteLackingCharacter",
+     {"--note", "b.a", "5 €"},
+     Noted,
+     "",
+     "tamrovex: b.a: the note holds U+20AC, which code page 437 lacks; the note is not changed\n",
+     1},
+    {"NoteControlCharacter",
+     {"--note", "b.a", "two\nlines"},
+     Noted,
+     "",
+     "tamrovex: b.a: the note holds U+000A, which code page 437 lacks; the note is not changed\n",
+     1},
+    {"NoteNotUtf8",
+     {"--note", "b.a", "caf\xe9"},
+     Noted,
+     "",
+     "tamrovex: b.a: the note is not UTF-8; the note is not changed\n",
+     1},
+    {"NoteReadOnlyDatabase",
+     {"--note", "c.c", "x"},
+     Noted,
+     "",
+     "tamrovex: 1011 - Error While Saving Notes !\n",
+     1,
+     std::nullopt,
+     {DB}},
+
+    // descript.ion export: new lines in list order, names with a space quoted.
+    {"ExportDescriptNew",
+     {"--export-descript"},
+     {{"my file.txt", ""},
+      {"a.txt", ""},
+      {"z", ""},
+      {DB,
+       db(16, 1, {{"A.TXT", "Gr\x81\xe1\x65"}, {dos_name_for("my file.txt").c_str(), "spaced"}})}},
+     "2 notes written to descript.ion\n",
+     "",
+     0,
+     Tree{{"my file.txt", ""},
+          {"a.txt", ""},
+          {"z", ""},
+          {DB, db(16, 1,
+                  {{"A.TXT", "Gr\x81\xe1\x65"}, {dos_name_for("my file.txt").c_str(), "spaced"}})},
+          {DI, "a.txt Grüße\n\"my file.txt\" spaced\n"}}},
+    // A code page 437 file with CR LF: a line by DOS name keeps its spelling and its Ctrl-D
+    // tail, other lines and the end-of-file mark stay, the new line goes before the mark.
+    {"ExportDescriptCp437CrLf",
+     {"--export-descript"},
+     {{"readme.txt", ""},
+      {"a.txt", ""},
+      {DB, db(16, 1, {{"README.TXT", "Gr\x81\xe1\x65"}, {"A.TXT", "new"}})},
+      {DI, "README.TXT  old\x04\xc2\r\nghost.doc caf\x82\r\n\r\n\x1a"}},
+     "2 notes written to descript.ion\n",
+     "",
+     0,
+     Tree{{"readme.txt", ""},
+          {"a.txt", ""},
+          {DB, db(16, 1, {{"README.TXT", "Gr\x81\xe1\x65"}, {"A.TXT", "new"}})},
+          {DI, "README.TXT Gr\x81\xe1\x65\x04\xc2\r\nghost.doc caf\x82\r\n\r\na.txt new\r\n\x1a"}}},
+    // UTF-8 with a byte order mark and no line end after the last line; a name code page 437
+    // cannot spell is fine in UTF-8.
+    {"ExportDescriptUtf8Bom",
+     {"--export-descript"},
+     {{"a.txt", ""},
+      {"日本.txt", ""},
+      {DB, db(16, 1, {{"A.TXT", "caf\x82"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
+      {DI, "\xef\xbb\xbf"
+           "a.txt old"}},
+     "2 notes written to descript.ion\n",
+     "",
+     0,
+     Tree{{"a.txt", ""},
+          {"日本.txt", ""},
+          {DB, db(16, 1, {{"A.TXT", "caf\x82"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
+          {DI, "\xef\xbb\xbf"
+               "a.txt café\n日本.txt kanji\n"}}},
+    // A description that gives the note already (it was cut to it) is left, so the file is.
+    {"ExportDescriptKeepsALongerDescription",
+     {"--export-descript"},
+     {{"a.txt", ""}, {DB, db(8, 1, {{"A.TXT", "a long d"}})}, {DI, "a.txt a long description\n"}},
+     "1 note written to descript.ion\n",
+     "",
+     0},
+    {"ExportDescriptNameWithoutCp437Spelling",
+     {"--export-descript"},
+     {{"a.txt", ""},
+      {"日本.txt", ""},
+      {DB, db(16, 1, {{"A.TXT", "x"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
+      {DI, "ghost caf\x82\r\n"}},
+     "1 note written to descript.ion\n",
+     "tamrovex: 日本.txt: the name has no spelling in code page 437\n",
+     1,
+     Tree{{"a.txt", ""},
+          {"日本.txt", ""},
+          {DB, db(16, 1, {{"A.TXT", "x"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
+          {DI, "ghost caf\x82\r\na.txt x\r\n"}}},
+    {"ExportDescriptReadOnly",
+     {"--export-descript"},
+     {{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "x"}})}, {DI, "a.txt old\n"}},
+     "",
+     "tamrovex: descript.ion cannot be written\n",
+     1,
+     std::nullopt,
+     {DI}},
+
+    // descript.ion import: files without a note take their description, cut to the note size.
+    {"ImportDescript",
+     {"--import-descript"},
+     {{"my file.txt", ""},
+      {"a.txt", ""},
+      {"noted", ""},
+      {"long", ""},
+      {DB, db(8, 1, {{"NOTED", "mine"}})},
+      {DI, "\"my file.txt\" Grüße ☺\n"
+           "a.txt   short\x04tail of another program\n"
+           "noted not this\n"
+           "ghost not listed\n"
+           "LONG 0123456789\n"
+           "a.txt second line\n"}},
+     "3 descriptions taken from descript.ion, 1 cut to 8 characters\n",
+     "",
+     0,
+     Tree{{"my file.txt", ""},
+          {"a.txt", ""},
+          {"noted", ""},
+          {"long", ""},
+          {DB, db(8, 1,
+                  {{"A.TXT", "short"},
+                   {"LONG", "01234567"},
+                   {dos_name_for("my file.txt").c_str(), "Gr\x81\xe1\x65 \x01"},
+                   {"NOTED", "mine"}})},
+          {DI, "\"my file.txt\" Grüße ☺\n"
+               "a.txt   short\x04tail of another program\n"
+               "noted not this\n"
+               "ghost not listed\n"
+               "LONG 0123456789\n"
+               "a.txt second line\n"}}},
+    {"ImportDescriptCp437CrLf",
+     {"--import-descript"},
+     {{"readme.txt", ""}, {DI, "README.TXT Gr\x81\xe1\x65\r\n"}},
+     "1 description taken from descript.ion, 0 cut to 16 characters\n",
+     "",
+     0,
+     Tree{{"readme.txt", ""},
+          {DB, db(16, 1, {{"README.TXT", "Gr\x81\xe1\x65"}})},
+          {DI, "README.TXT Gr\x81\xe1\x65\r\n"}}},
+    {"ImportDescriptLackingCharacter",
+     {"--import-descript"},
+     {{"a.txt", ""}, {"b.txt", ""}, {DI, "a.txt 5 €\nb.txt fine\n"}},
+     "1 description taken from descript.ion, 0 cut to 16 characters\n",
+     "tamrovex: a.txt: the description holds U+20AC, which code page 437 lacks\n",
+     1,
+     Tree{{"a.txt", ""},
+          {"b.txt", ""},
+          {DB, db(16, 1, {{"B.TXT", "fine"}})},
+          {DI, "a.txt 5 €\nb.txt fine\n"}}},
+    {"ImportDescriptMissing",
+     {"--import-descript"},
+     {{"a.txt", ""}},
+     "",
+     "tamrovex: there is no descript.ion\n",
+     1},
+};
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class CommandLineCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineCase, Runs) {
+    const Case &c = GetParam();
+    ASSERT_FALSE(tamrovex_binary().empty());
+    TempDir dir;
+    make_tree(dir, c.before);
+    for (const std::string &name : c.read_only)
+        chmod(dir.sub(name).c_str(), 0444);
+    Outcome r = run_binary(c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    Tree after;
+    snapshot(dir.path, "", after);
+    EXPECT_EQ(after, c.after ? *c.after : c.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Binary, CommandLineCase, ::testing::ValuesIn(Cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpNamesEveryOption) {
+    Outcome r = run_binary({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char *option : {"--list", "--all", "--note FILE [TEXT]", "--export-descript",
+                               "--import-descript", "--export-xattr", "--help", "--version"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+std::string comment_of(const std::string &path) {
+    char buf[1024];
+    ssize_t n = getxattr(path.c_str(), "user.xdg.comment", buf, sizeof buf);
+    return n < 0 ? "(none)" : std::string(buf, static_cast<std::size_t>(n));
+}
+
+void set_comment(const std::string &path, const std::string &text) {
+    ASSERT_EQ(setxattr(path.c_str(), "user.xdg.comment", text.data(), text.size(), 0), 0);
+}
+
+// On this file system (the temporary directory's) files have user attributes.
+TEST(CommandLine, CommentsAreExportedAndPickedUp) {
+    TempDir dir;
+    make_tree(dir, {{"a.txt", ""},
+                    {"b.txt", ""},
+                    {"c.txt", ""},
+                    {DB, db(8, 1, {{"A.TXT", "caf\x82 \x01"}, {"C.TXT", "a long c"}})}});
+    set_comment(dir.sub("b.txt"), "from a file manager, € and all");
+    set_comment(dir.sub("c.txt"), "a long comment");
+    Outcome r = run_binary({"--export-xattr"});
+    EXPECT_EQ(r.out, "3 notes written to user.xdg.comment\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(comment_of(dir.sub("a.txt")), "café ☺");
+    EXPECT_EQ(comment_of(dir.sub("b.txt")), "from a file manager, € and all");
+    EXPECT_EQ(comment_of(dir.sub("c.txt")), "a long comment"); // it gives the note already
+
+    // Renamed by another program, b.txt keeps its comment and shows it as its note.
+    ASSERT_EQ(rename(dir.sub("b.txt").c_str(), dir.sub("d.txt").c_str()), 0);
+    r = run_binary({"--list"});
+    EXPECT_EQ(r.out, "a.txt\tcafé \\x01\nc.txt\ta long c\nd.txt\tfrom a f\n");
+    EXPECT_EQ(r.status, 0);
+    // The next save stores it, with what code page 437 lacks as '?'.
+    set_comment(dir.sub("d.txt"), "€ sign");
+    ASSERT_EQ(run_binary({"--note", "a.txt", "new"}).status, 0);
+    EXPECT_EQ(dir.read(DB),
+              db(8, 1, {{"A.TXT", "new"}, {"C.TXT", "a long c"}, {"D.TXT", "? sign"}}));
+}
+
+// Where the file system has no extended attributes, export says so and nothing is picked up.
+TEST(CommandLine, NoExtendedAttributes) {
+    TempDir dir;
+    make_tree(dir, {{"a.txt", ""}, {"b.txt", ""}, {DB, db(8, 1, {{"A.TXT", "note"}})}});
+    set_comment(dir.sub("b.txt"), "comment");
+    fresh_program();
+    dos_inject_comment_error(EOPNOTSUPP);
+    FILE *out = std::tmpfile(), *err = std::tmpfile();
+    auto text = [](FILE *f) {
+        std::string s(4096, '\0');
+        std::rewind(f);
+        s.resize(std::fread(s.data(), 1, s.size(), f));
+        return s;
+    };
+    CommandLine line;
+    line.mode = RunMode::ExportXattr;
+    EXPECT_EQ(run_script_mode(line, out, err), 1);
+    EXPECT_EQ(text(out), "");
+    EXPECT_EQ(text(err), "tamrovex: this file system has no extended attributes: no note was "
+                         "written\n");
+    EXPECT_EQ(comment_of(dir.sub("a.txt")), "(none)");
+
+    std::fclose(out);
+    std::fclose(err);
+    out = std::tmpfile();
+    err = std::tmpfile();
+    line.mode = RunMode::List;
+    line.all = true;
+    EXPECT_EQ(run_script_mode(line, out, err), 0);
+    EXPECT_EQ(text(out), "a.txt\tnote\nb.txt\t\nTAMRO###.DB\t\n");
+    EXPECT_EQ(text(err), "");
+    std::fclose(out);
+    std::fclose(err);
+    dos_inject_comment_error(0);
+}
+
+} // namespace
+} // namespace tvx::test

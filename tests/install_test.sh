@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# `make install DESTDIR=... PREFIX=/usr` from a build of its own puts the binary and the man page
+# under the prefix and nothing else, and man reads the page without a warning.
+set -euo pipefail
+src="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+stage="$tmp/stage"
+if ! env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$src" install JOBS=4 \
+    BUILD_DIR="$tmp/build" DESTDIR="$stage" PREFIX=/usr >"$tmp/log" 2>&1; then
+    cat "$tmp/log"
+    exit 1
+fi
+installed=$(cd "$stage" && find . -type f | sort)
+expected=$'./usr/bin/tamrovex\n./usr/share/man/man1/tamrovex.1'
+if [ "$installed" != "$expected" ]; then
+    printf 'installed:\n%s\nexpected:\n%s\n' "$installed" "$expected"
+    exit 1
+fi
+"$stage/usr/bin/tamrovex" --version
+warnings=$(MANWIDTH=80 man --warnings -l "$stage/usr/share/man/man1/tamrovex.1" 2>&1 >/dev/null)
+if [ -n "$warnings" ]; then
+    printf 'man warns:\n%s\n' "$warnings"
+    exit 1
+fi
