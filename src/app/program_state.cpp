@@ -17,6 +17,7 @@
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
+#include "store/notes_db.h"
 
 namespace tvx {
 
@@ -24,6 +25,7 @@ void reset_program_state() {
     release_file_table();
     Files = FileTableState{};
     release_config();
+    notes_db_reset();
     App = AppState{};
     Keys = KeyState{};
     Menu = MenuState{};

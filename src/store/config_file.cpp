@@ -134,9 +134,9 @@ int read_config() {
 
 int load_config() {
     if (App.ConfigHandle > 0) dos_close(App.ConfigHandle);
-    int h = dos_open(ConfigFileName, DosReadWriteMode);
+    int h = dos_open_own(ConfigFileName, DosReadWriteMode);
     // A read-only options file is still read (it must not silently give the defaults).
-    if (h < 0 && dos_file_exists(ConfigFileName)) h = dos_open(ConfigFileName, DosReadOnlyMode);
+    if (h < 0 && dos_file_exists(ConfigFileName)) h = dos_open_own(ConfigFileName, DosReadOnlyMode);
     App.ConfigHandle = h;
     if (h > 0) return read_config();
     return default_config();
