@@ -5,6 +5,7 @@
 #include "dialogs/messages.h"
 #include "platform/critical.h"
 #include "platform/terminal.h"
+#include "store/notes_recovery.h"
 
 int main(int argc, char **argv) {
     (void)argv;
@@ -18,5 +19,6 @@ int main(int argc, char **argv) {
     // What could not be shown on the screen goes to standard error, after the terminal is back.
     if (const char *text = tvx::pending_startup_messages(); text && *text) std::fputs(text, stderr);
     if (const char *text = tvx::critical_pending_report(); text && *text) std::fputs(text, stderr);
+    if (const char *text = tvx::unsaved_notes_report(); *text) std::fputs(text, stderr);
     return status;
 }

@@ -18,6 +18,7 @@
 #include "store/config_file.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "store/notes_recovery.h"
 
 namespace tvx {
 
@@ -26,6 +27,7 @@ void reset_program_state() {
     Files = FileTableState{};
     release_config();
     notes_db_reset();
+    notes_recovery_reset();
     App = AppState{};
     Keys = KeyState{};
     Menu = MenuState{};
