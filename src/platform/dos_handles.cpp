@@ -242,21 +242,26 @@ struct NewFile {
     bool unnamed = false;
 };
 
+int create_named_file(const std::string &dir, const std::string &base, NewFile &f) {
+    f = NewFile{};
+    std::string tmpl = dosfs::temp_template(dir, base);
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    f.fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (f.fd < 0) return 1;
+    f.name = buf.data();
+    flock(f.fd, LOCK_EX);
+    return 0;
+}
+
 int create_new_file(const std::string &dir, const std::string &base, NewFile &f) {
     if (int e = take_injected(DosFaultOpen)) {
         errno = e;
         return 1;
     }
-    f.fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    f.unnamed = f.fd >= 0;
-    if (f.fd < 0) {
-        std::string tmpl = dosfs::temp_template(dir, base);
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        f.fd = mkostemp(buf.data(), O_CLOEXEC);
-        if (f.fd < 0) return 1;
-        f.name = buf.data();
-    }
+    f.fd = Fs.NamedNewFiles ? -1 : open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (f.fd < 0) return create_named_file(dir, base, f);
+    f.unnamed = true;
     flock(f.fd, LOCK_EX);
     return 0;
 }
@@ -346,17 +351,10 @@ int replace_file(const std::string &dos_name, const void *data, std::size_t n, i
     if (f.unnamed && !name_new_file(dir, base, f)) {
         // No way to name an unnamed file here: write a named one instead.
         close(f.fd);
-        f = NewFile{};
-        std::string tmpl = dosfs::temp_template(dir, base);
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        f.fd = mkostemp(buf.data(), O_CLOEXEC);
-        if (f.fd < 0) {
+        if (create_named_file(dir, base, f) != 0) {
             report_errno();
             return 1;
         }
-        f.name = buf.data();
-        flock(f.fd, LOCK_EX);
         copy_metadata(f.fd, host, exists, st);
         if (!write_and_flush(f.fd, data, n)) return fail();
     }
@@ -457,6 +455,10 @@ void dos_inject_error(DosFaultStep step, int errno_value) {
 
 void dos_inject_write_error(int errno_value) {
     dos_inject_error(DosFaultWrite, errno_value);
+}
+
+void dos_use_named_new_files(bool on) {
+    Fs.NamedNewFiles = on;
 }
 
 } // namespace tvx

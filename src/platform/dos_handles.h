@@ -57,5 +57,8 @@ bool dos_file_exists(const std::string &dos_name);
 enum DosFaultStep { DosFaultOpen, DosFaultWrite, DosFaultFlush, DosFaultRename, DosFaultSteps };
 void dos_inject_error(DosFaultStep step, int errno_value);
 void dos_inject_write_error(int errno_value); // dos_inject_error(DosFaultWrite, ...)
+// Test control: the new file of a replace gets its temporary name at once, as on a file system
+// without unnamed files (O_TMPFILE).
+void dos_use_named_new_files(bool on);
 
 } // namespace tvx

@@ -34,6 +34,7 @@ struct DosFsState {
     View Listing;
     std::vector<int> Handles;         // fd of handle FirstHandle + i, or -1
     int Injected[DosFaultSteps] = {}; // the next call of a step fails with it (dos_inject_error)
+    bool NamedNewFiles = false;       // dos_use_named_new_files
 };
 extern DosFsState Fs;
 

@@ -74,16 +74,20 @@ TEST_F(FileSafety, TemporaryFilesAreNeverListedAndStaleOnesGo) {
 }
 
 TEST_F(FileSafety, ReplaceLeavesNoTemporaryNameBehind) {
-    dir.write("TAMRO###.DB", "old");
     const int steps[] = {DosFaultOpen, DosFaultWrite, DosFaultFlush, DosFaultRename};
-    for (int step : steps) {
-        dos_inject_error(static_cast<DosFaultStep>(step), EIO);
-        EXPECT_EQ(dos_replace_file("TAMRO###.DB", "new", 3, nullptr), 1) << step;
-        EXPECT_EQ(on_disk(dir.path), std::vector<std::string>{"TAMRO###.DB"}) << step;
+    for (bool named : {false, true}) {
+        dos_use_named_new_files(named); // as on a file system without unnamed files
+        dir.write("TAMRO###.DB", "old");
+        for (int step : steps) {
+            dos_inject_error(static_cast<DosFaultStep>(step), EIO);
+            EXPECT_EQ(dos_replace_file("TAMRO###.DB", "new", 3, nullptr), 1) << step << named;
+            EXPECT_EQ(on_disk(dir.path), std::vector<std::string>{"TAMRO###.DB"}) << step;
+            EXPECT_EQ(dir.read("TAMRO###.DB"), "old");
+        }
+        ASSERT_EQ(dos_replace_file("TAMRO###.DB", "new", 3, nullptr), 0);
+        EXPECT_EQ(on_disk(dir.path), std::vector<std::string>{"TAMRO###.DB"});
+        EXPECT_EQ(dir.read("TAMRO###.DB"), "new");
     }
-    ASSERT_EQ(dos_replace_file("TAMRO###.DB", "new", 3, nullptr), 0);
-    EXPECT_EQ(on_disk(dir.path), std::vector<std::string>{"TAMRO###.DB"});
-    EXPECT_EQ(dir.read("TAMRO###.DB"), "new");
 }
 
 // A link to a private file, planted as TAMRO###.DB or TAMRO###.CFG.

@@ -85,7 +85,6 @@ TEST_F(StoreTest, SavesKilledAtRandomLeaveTheOldOrTheNewDatabaseWhole) {
     for (int i = 0; i < Files_; ++i)
         dir.write("F" + std::to_string(i) + ".TXT", "");
     std::mt19937 random(20240611);
-    int temporaries_seen = 0;
     for (int kill_number = 0; kill_number < Kills; ++kill_number) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -93,6 +92,9 @@ TEST_F(StoreTest, SavesKilledAtRandomLeaveTheOldOrTheNewDatabaseWhole) {
         if (pid == 0) {
             // Saves the whole table again and again, each time with every note changed.
             fresh_program();
+            // Every other run as on a file system without unnamed files: then a kill leaves a
+            // named temporary file behind, which the next listing must take away.
+            dos_use_named_new_files(kill_number % 2 == 1);
             App.CurrentPath = dir.path;
             if (default_config() != 0) _exit(1);
             Files.NoteSize = NoteLength;
@@ -128,14 +130,12 @@ TEST_F(StoreTest, SavesKilledAtRandomLeaveTheOldOrTheNewDatabaseWhole) {
         for (std::size_t r = 0; r < static_cast<std::size_t>(Files_); ++r)
             ASSERT_EQ(data.substr(2 + r * record_size + NoteOffset, 16), first) << r;
 
-        temporaries_seen += static_cast<int>(temporary_names(dir.path).size());
         std::vector<DosEntry> entries;
         ASSERT_EQ(dos_find_files(entries), 0);
         for (const DosEntry &e : entries)
             ASSERT_NE(e.host_name.substr(0, 2), ".~") << e.host_name;
         EXPECT_EQ(temporary_names(dir.path), std::vector<std::string>{}); // the listing took them
     }
-    RecordProperty("temporaries_left_by_kills", temporaries_seen);
 }
 
 } // namespace
