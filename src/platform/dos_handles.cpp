@@ -157,6 +157,11 @@ int dos_create(const std::string &dos_name) {
 long dos_read(int handle, void *buffer, std::size_t n) {
     int fd = fd_of(handle);
     if (fd < 0) return -1;
+    if (int e = take_injected(DosFaultRead)) {
+        errno = e;
+        report_errno();
+        return -1;
+    }
     char *p = static_cast<char *>(buffer);
     std::size_t done = 0;
     while (done < n) {

@@ -53,8 +53,15 @@ bool dos_file_exists(const std::string &dos_name);
 // Test hook: the next host call of a step fails with errno_value as the host would report it
 // (ENOSPC on a write gives a short write; EROFS and EIO are critical errors). Open is the
 // creation of a replace's new file, write any write (dos_write too), flush and rename those of
-// a replace. 0 cancels.
-enum DosFaultStep { DosFaultOpen, DosFaultWrite, DosFaultFlush, DosFaultRename, DosFaultSteps };
+// a replace, read any dos_read. 0 cancels.
+enum DosFaultStep {
+    DosFaultOpen,
+    DosFaultWrite,
+    DosFaultFlush,
+    DosFaultRename,
+    DosFaultRead,
+    DosFaultSteps
+};
 void dos_inject_error(DosFaultStep step, int errno_value);
 void dos_inject_write_error(int errno_value); // dos_inject_error(DosFaultWrite, ...)
 // Test control: the new file of a replace gets its temporary name at once, as on a file system

@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 
+#include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
+#include "platform/critical.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
 
@@ -120,6 +122,26 @@ TEST_F(NotesLimits, AThreeGigabyteDatabaseIsReadAsAStream) {
     ASSERT_EQ(stat("TAMRO###.001", &st), 0);
     EXPECT_EQ(st.st_size, size);
     EXPECT_EQ(sparse.read("TAMRO###.DB"), head);
+}
+
+TEST_F(NotesLimits, AReadErrorMeansTheDatabaseIsKeptBeforeTheSave) {
+    start({"k", "k"});
+    install_critical_error_handler();
+    dir.write("A.TXT", "");
+    const std::string old = std::string("\x10\x01", 2) + db_record("A.TXT", "unread", 16);
+    dir.write("TAMRO###.DB", old);
+    open_notes_db();
+    ASSERT_EQ(load_file_table(), 0);
+    dos_inject_error(DosFaultRead, EIO); // the matching's first read
+    EXPECT_EQ(match_notes(), 0);
+    EXPECT_EQ(note(static_cast<std::size_t>(find("A.TXT"))), padded(""));
+    set_note(static_cast<std::size_t>(find("A.TXT")), "typed");
+    ASSERT_EQ(save_notes(1), 0);
+    EXPECT_EQ(messages, (std::vector<std::string>{CriticalGeneralFailureText,
+                                                  "1013 - Damaged Notes File Kept as"}));
+    EXPECT_EQ(dir.read("TAMRO###.001"), old);
+    EXPECT_EQ(dir.read("TAMRO###.DB"),
+              std::string("\x10\x01", 2) + db_record("A.TXT", "typed", 16));
 }
 
 TEST_F(NotesLimits, ARefusedAllocationIsAMessage) {
