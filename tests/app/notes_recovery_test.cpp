@@ -34,26 +34,6 @@ std::vector<std::string> names_in(const std::string &path) {
     return out;
 }
 
-// Sets an environment variable for the length of a test.
-struct ScopedEnv {
-    ScopedEnv(const char *name, const char *value) : name_(name) {
-        if (const char *old = std::getenv(name)) saved_ = old, had_ = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, saved_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    const char *name_;
-    std::string saved_;
-    bool had_ = false;
-};
-
 TEST(NotesRecovery, AHangUpWhoseSaveFailsLeavesTheNotesInTheStateDirectory) {
     struct Case {
         const char *what;

@@ -34,7 +34,7 @@ TEST(SymlinkedNotes, FollowedOnlyWhenTheLinkIsTheUsersOrTheDirectoryOwners) {
                           {"the directory owner's link", 65534, 65534, true}};
     for (const Case &c : cases) {
         TempDir dir;
-        setenv("XDG_STATE_HOME", dir.sub("state").c_str(), 1); // the refused one's hang-up
+        ScopedEnv state("XDG_STATE_HOME", dir.sub("state").c_str()); // the refused one's hang-up
         dir.mkdir("private");
         const std::string secret = Header + record(Alpha, "secret");
         dir.write("private/root.db", secret);
@@ -58,7 +58,6 @@ TEST(SymlinkedNotes, FollowedOnlyWhenTheLinkIsTheUsersOrTheDirectoryOwners) {
         ASSERT_EQ(lstat("TAMRO###.DB", &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what;
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
-        unsetenv("XDG_STATE_HOME");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
@@ -96,14 +97,13 @@ TEST_F(NotesLimits, SomethingThatIsNotAFileIsNeitherReadNorReplaced) {
 
 TEST_F(NotesLimits, AThreeGigabyteDatabaseIsReadAsAStream) {
     // On tmpfs where there is one: there the holes read without filling the page cache.
-    const char *tmpdir = std::getenv("TMPDIR");
-    std::string saved = tmpdir ? tmpdir : "";
-    if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
-    TempDir sparse;
-    if (tmpdir)
-        setenv("TMPDIR", saved.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    std::unique_ptr<TempDir> tmpfs;
+    {
+        ScopedEnv tmpdir("TMPDIR",
+                         access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR"));
+        tmpfs = std::make_unique<TempDir>();
+    }
+    TempDir &sparse = *tmpfs;
     start({"k"});
     sparse.write("A.TXT", "");
     // NoteSize 255, one real record, then holes: a sparse file that costs no disk.
