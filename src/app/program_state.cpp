@@ -21,6 +21,8 @@
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
+#include "store/notes_db.h"
+#include "store/notes_recovery.h"
 
 namespace tvx {
 
@@ -28,6 +30,8 @@ void reset_program_state() {
     release_file_table();
     Files = FileTableState{};
     release_config();
+    notes_db_reset();
+    notes_recovery_reset();
     App = AppState{};
     Keys = KeyState{};
     Menu = MenuState{};

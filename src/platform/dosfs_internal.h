@@ -32,8 +32,9 @@ struct View {
 // Everything the services keep between calls; dos_reset() (dosfs.cpp) starts it afresh.
 struct DosFsState {
     View Listing;
-    std::vector<int> Handles; // fd of handle FirstHandle + i, or -1
-    int InjectedErrno = 0;    // the next write fails with it (dos_inject_write_error)
+    std::vector<int> Handles;         // fd of handle FirstHandle + i, or -1
+    int Injected[DosFaultSteps] = {}; // the next call of a step fails with it (dos_inject_error)
+    bool NamedNewFiles = false;       // dos_use_named_new_files
 };
 extern DosFsState Fs;
 

@@ -1,6 +1,7 @@
 #include "store/file_table.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/app_state.h"
@@ -64,7 +65,16 @@ std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]) {
 int load_file_table() {
     status_box(" Loading  ", 0);
     std::vector<DosEntry> entries;
-    if (dos_find_files(entries) != 0) entries.clear();
+    try {
+        if (dos_find_files(entries) != 0) entries.clear();
+    } catch (const std::bad_alloc &) {
+        // A directory too large for the listing's own memory: the failure for lack of storage.
+        std::vector<DosEntry>().swap(entries);
+        empty_table();
+        status_box("", 2);
+        show_error(msg::FilenamesAlloc);
+        return 1;
+    }
     if (entries.empty()) {
         empty_table();
         status_box("", 2);
