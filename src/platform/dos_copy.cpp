@@ -15,7 +15,8 @@
 
 namespace tvx {
 
-using dosfs::FirstHandle;
+using dosfs::add_handle;
+using dosfs::fd_of;
 using dosfs::Fs;
 using dosfs::join;
 using dosfs::report_errno;
@@ -24,23 +25,6 @@ using dosfs::resolve_directory;
 namespace {
 
 bool UseFallbacks = false;
-
-// The handle table of dos_handles.cpp, entered and read the same way.
-int add_handle(int fd) {
-    for (std::size_t i = 0; i < Fs.Handles.size(); ++i)
-        if (Fs.Handles[i] < 0) {
-            Fs.Handles[i] = fd;
-            return FirstHandle + static_cast<int>(i);
-        }
-    Fs.Handles.push_back(fd);
-    return FirstHandle + static_cast<int>(Fs.Handles.size()) - 1;
-}
-
-int fd_of(int handle) {
-    long i = static_cast<long>(handle) - FirstHandle;
-    if (i < 0 || i >= static_cast<long>(Fs.Handles.size())) return -1;
-    return Fs.Handles[i];
-}
 
 bool same_inode(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -128,7 +112,8 @@ DosCopyStatus dos_copy_contents(int from, int to, void *buffer, std::size_t size
     int in = fd_of(from), out = fd_of(to);
     if (in < 0 || out < 0) return DosCopyReadFailed;
     // An injected write error strikes the buffer copy's writes.
-    if (UseFallbacks || Fs.InjectedErrno) return copy_through_buffer(from, to, buffer, size);
+    if (UseFallbacks || Fs.Injected[DosFaultWrite])
+        return copy_through_buffer(from, to, buffer, size);
     constexpr std::size_t Chunk = std::size_t(1) << 30;
     for (;;) {
         ssize_t n = copy_file_range(in, nullptr, out, nullptr, Chunk, 0);

@@ -21,14 +21,7 @@
 
 namespace tvx {
 
-using dosfs::DosAttribName;
-using dosfs::FirstHandle;
-using dosfs::Fs;
-using dosfs::is_read_only;
-using dosfs::join;
-using dosfs::report_errno;
-
-namespace {
+namespace dosfs {
 
 int add_handle(int fd) {
     for (std::size_t i = 0; i < Fs.Handles.size(); ++i)
@@ -45,6 +38,19 @@ int fd_of(int handle) {
     if (i < 0 || i >= static_cast<long>(Fs.Handles.size())) return -1;
     return Fs.Handles[i];
 }
+
+} // namespace dosfs
+
+using dosfs::add_handle;
+using dosfs::DosAttribName;
+using dosfs::fd_of;
+using dosfs::FirstHandle;
+using dosfs::Fs;
+using dosfs::is_read_only;
+using dosfs::join;
+using dosfs::report_errno;
+
+namespace {
 
 // Takes the pending injected error of a step (0: none).
 int take_injected(DosFaultStep step) {

@@ -51,6 +51,10 @@ inline void report_errno() {
     errno = e;
 }
 
+// dos_handles.cpp: the handle table, shared by every file that opens host files.
+int add_handle(int fd);
+int fd_of(int handle);
+
 // dos_listing.cpp
 std::string resolve_directory(const std::string &path, bool &ok);
 
