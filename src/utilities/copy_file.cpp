@@ -69,18 +69,9 @@ bool copy_bytes(const std::string &source, const std::string &target, bool repla
 } // namespace
 
 void copy_selected_file() {
-    std::uint8_t *record = selected_record();
-    if (!record) return;
-    if (is_deleted_record(record)) {
-        show_error(msg::UnableCopy);
-        cursor_off();
-        return;
-    }
     Box box;
-    if (open_dialog_box(box, DialogTop, DialogBottom, DialogLeft, DialogRight) != 0) {
-        show_error(msg::NoMemory);
-        return;
-    }
+    std::uint8_t *record = open_file_dialog(box, msg::UnableCopy);
+    if (!record) return;
     MemBlock buffer(CopyBufferSize);
     if (!buffer) {
         show_error(msg::NoMemory);

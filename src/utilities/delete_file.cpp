@@ -32,18 +32,9 @@ int read_confirmation() {
 } // namespace
 
 void delete_selected_file() {
-    std::uint8_t *record = selected_record();
-    if (!record) return;
-    if (is_deleted_record(record)) {
-        show_error(msg::AlreadyDeleted);
-        cursor_off();
-        return;
-    }
     Box box;
-    if (open_dialog_box(box, DialogTop, DialogBottom, DialogLeft, DialogRight) != 0) {
-        show_error(msg::NoMemory);
-        return;
-    }
+    std::uint8_t *record = open_file_dialog(box, msg::AlreadyDeleted);
+    if (!record) return;
     const ConfigBlock &c = box_colours();
     put_text(29, 6, c.PrimaryWindowColor, " Delete File ");
     put_text(26, 8, c.ConstantColor, "OK to Delete File ?");

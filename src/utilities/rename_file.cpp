@@ -17,18 +17,9 @@
 namespace tvx {
 
 void rename_selected_file() {
-    std::uint8_t *record = selected_record();
-    if (!record) return;
-    if (is_deleted_record(record)) {
-        show_error(msg::UnableRename);
-        cursor_off();
-        return;
-    }
     Box box;
-    if (open_dialog_box(box, DialogTop, DialogBottom, DialogLeft, DialogRight) != 0) {
-        show_error(msg::NoMemory);
-        return;
-    }
+    std::uint8_t *record = open_file_dialog(box, msg::UnableRename);
+    if (!record) return;
     NewFileName name;
     if (read_new_file_name(" Rename File ", "Old Name : ", "New Name : ", record, name) != 1)
         return;
