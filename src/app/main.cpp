@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "app/script_modes.h"
 #include "platform/terminal.h"
+#include "store/notes_recovery.h"
 
 int main(int argc, char **argv) {
     tvx::CommandLine line;
@@ -15,5 +16,6 @@ int main(int argc, char **argv) {
     int status = tvx::run_program();
     // What could not be shown on the screen goes to standard error, after the terminal is back.
     tvx::report_pending_messages(stderr);
+    if (const char *text = tvx::unsaved_notes_report(); *text) std::fputs(text, stderr);
     return status;
 }

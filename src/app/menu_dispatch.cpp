@@ -15,6 +15,12 @@
 #include "store/notes_db.h"
 #include "store/save_options.h"
 #include "store/sort_criteria.h"
+#include "utilities/copy_file.h"
+#include "utilities/delete_file.h"
+#include "utilities/file_attributes.h"
+#include "utilities/file_browser.h"
+#include "utilities/file_information.h"
+#include "utilities/rename_file.h"
 
 namespace tvx {
 namespace {
@@ -35,20 +41,20 @@ constexpr MenuCommand MenuCommands[MenuCount * ItemsPerMenu - ItemsPerMenu] = {
     {[] { delete_all_notes(); }, true},
     {[] { change_path(); }, true},
     // Information
-    {nullptr, false}, // File Information
-    {nullptr, false}, // Disk Information
+    {show_file_statistics, false},
+    {show_disk_information, false},
     {sort_criteria_dialog, true},
-    {nullptr, false}, // File Attributes
+    {edit_file_attributes, false},
     // Print Notes
     {print_notes_to_disk, false},
     {print_notes_to_printer, false},
     {print_selected_note, false},
     {printer_set_reset, false},
     // Utilities: the commands that close set the close key themselves
-    {nullptr, false}, // Delete
-    {nullptr, false}, // Copy
-    {nullptr, false}, // Rename
-    {nullptr, false}, // Browse
+    {delete_selected_file, false},
+    {copy_selected_file, false},
+    {rename_selected_file, false},
+    {browse_selected_file, false},
     // Options
     {colour_editor, true},
     {edit_printer_codes, true},

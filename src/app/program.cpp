@@ -16,6 +16,7 @@
 #include "store/config_file.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "store/notes_recovery.h"
 
 namespace tvx {
 namespace {
@@ -53,8 +54,9 @@ void restore_start_directory() {
 void main_loop() {
     for (;;) {
         if (terminal_termination_requested()) {
-            // SIGTERM, SIGHUP or the terminal gone: end as a confirmed Quit does.
-            save_notes(1);
+            // SIGTERM, SIGHUP or the terminal gone: end as a confirmed Quit does. Notes that
+            // cannot be saved go to a recovery file instead of being lost.
+            if (save_notes(1) != 0) keep_unsaved_notes();
             App.QuitFlag = 1;
             return;
         }
@@ -140,6 +142,7 @@ int run_program() {
     shut_down();
     terminal_flush();
     terminal_restore();
+    if (*unsaved_notes_report()) status = UnsavedNotesStatus;
     return status;
 }
 

@@ -8,6 +8,8 @@
 #include "editor/list_view.h"
 #include "platform/clock.h"
 #include "platform/critical.h"
+#include "platform/dos_copy.h"
+#include "platform/dos_file_info.h"
 #include "platform/dosfs.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -19,6 +21,8 @@
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
+#include "store/notes_db.h"
+#include "store/notes_recovery.h"
 
 namespace tvx {
 
@@ -26,6 +30,8 @@ void reset_program_state() {
     release_file_table();
     Files = FileTableState{};
     release_config();
+    notes_db_reset();
+    notes_recovery_reset();
     App = AppState{};
     Keys = KeyState{};
     Menu = MenuState{};
@@ -36,6 +42,8 @@ void reset_program_state() {
     dialogs_reset();
     mem_fail_after(-1);
     dos_reset();
+    dos_copy_use_fallbacks(false);
+    dos_use_label_directory("");
     printer_reset();
     print_reset();
     critical_reset();

@@ -14,6 +14,9 @@ void highlight_title(int menu);
 // Commands (app/menu_dispatch.cpp).
 int cancel_edits();
 
+// File Information, F4 in the editor (utilities/file_information.cpp).
+void show_file_statistics();
+
 // The list (editor/list_view.cpp), for the rooms below the editor.
 void redraw_list();
 

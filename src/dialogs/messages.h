@@ -15,6 +15,8 @@ extern const char *const ConfigAlloc;      // 1001
 extern const char *const FilenamesAlloc;   // 1002
 extern const char *const NotesSaveError;   // 1011
 extern const char *const OptionsSaveError; // 1012
+extern const char *const DamagedNotesKept; // 1013, a format: the name the file is kept as
+extern const char *const NotesInUse;       // 1014
 extern const char *const DeleteAllNotes;   // 1021
 extern const char *const InvalidPath;      // 1031
 extern const char *const NoFiles;          // 1032
@@ -24,6 +26,7 @@ extern const char *const AlreadyDeleted;   // 4020
 extern const char *const OverlayFile;      // 4021
 extern const char *const UnableCopy;       // 4022
 extern const char *const InvalidFileName;  // 4023
+extern const char *const UnableDelete;     // 4024
 extern const char *const UnableRename;     // 4031
 extern const char *const UnableBrowse;     // 4041
 extern const char *const NoteSizeMax;      // 5031

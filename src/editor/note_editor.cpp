@@ -97,6 +97,7 @@ constexpr ScanAction ScanActions[] = {
          move_text_cursor();
          cursor_on();
      }},
+    {key::F4, show_file_statistics},
     {key::Home, note_home},
     {key::Up, line_up},
     {key::PgUp, page_up},

@@ -30,20 +30,6 @@ void pack_fields(const struct tm &tm, std::uint16_t &date, std::uint16_t &time) 
     time = static_cast<std::uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | sec / 2);
 }
 
-std::string decode_label(const std::string &s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' &&
-            std::isxdigit((unsigned char)s[i + 2]) && std::isxdigit((unsigned char)s[i + 3])) {
-            out += static_cast<char>(std::strtol(s.substr(i + 2, 2).c_str(), nullptr, 16));
-            i += 3;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 int dos_get_current_directory(std::string &out) {
@@ -91,27 +77,6 @@ int dos_disk_free(DosDiskFree &out) {
     out.total_clusters = vfs.f_blocks;
     out.free_clusters = vfs.f_bavail;
     return 0;
-}
-
-std::string dos_volume_label() {
-    struct stat here {};
-    if (stat(".", &here) != 0) return "";
-    const char *dir = "/dev/disk/by-label";
-    DIR *d = opendir(dir);
-    if (!d) return "";
-    std::string label;
-    while (dirent *e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat st {};
-        if (stat((std::string(dir) + "/" + name).c_str(), &st) != 0) continue;
-        if (S_ISBLK(st.st_mode) && st.st_rdev == here.st_dev) {
-            label = decode_label(name);
-            break;
-        }
-    }
-    closedir(d);
-    return label;
 }
 
 void dos_pack_time(long long unix_seconds, std::uint16_t &date, std::uint16_t &time) {

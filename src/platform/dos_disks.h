@@ -20,8 +20,6 @@ struct DosDiskFree {
     std::uint64_t total_clusters = 0, free_clusters = 0;
 };
 int dos_disk_free(DosDiskFree &out);
-// The volume label of the file system holding the current directory, or "".
-std::string dos_volume_label();
 
 // The DOS packing of a host time (local time; years before 1980 show as 1980).
 void dos_pack_time(long long unix_seconds, std::uint16_t &date, std::uint16_t &time);

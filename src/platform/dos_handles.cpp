@@ -1,30 +1,27 @@
 // Files by handle and by name: open, create, read, write, the atomic replace, delete, rename,
-// and the test hook that makes the next write fail.
+// and the test hook that makes the next call of a step fail.
 #include "platform/dos_handles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/ascii.h"
 #include "platform/critical.h"
+#include "platform/dos_safety.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 
 namespace tvx {
 
-using dosfs::DosAttribName;
-using dosfs::FirstHandle;
-using dosfs::Fs;
-using dosfs::is_read_only;
-using dosfs::join;
-using dosfs::report_errno;
-
-namespace {
+namespace dosfs {
 
 int add_handle(int fd) {
     for (std::size_t i = 0; i < Fs.Handles.size(); ++i)
@@ -42,11 +39,30 @@ int fd_of(int handle) {
     return Fs.Handles[i];
 }
 
+} // namespace dosfs
+
+using dosfs::add_handle;
+using dosfs::DosAttribName;
+using dosfs::fd_of;
+using dosfs::FirstHandle;
+using dosfs::Fs;
+using dosfs::is_read_only;
+using dosfs::join;
+using dosfs::report_errno;
+
+namespace {
+
+// Takes the pending injected error of a step (0: none).
+int take_injected(DosFaultStep step) {
+    int e = Fs.Injected[step];
+    Fs.Injected[step] = 0;
+    return e;
+}
+
 // Takes a pending injected error for a write of n bytes: how many bytes may go out before it
 // strikes (n when none is pending).
 std::size_t injected_limit(std::size_t n, int &e) {
-    e = Fs.InjectedErrno;
-    Fs.InjectedErrno = 0;
+    e = take_injected(DosFaultWrite);
     if (!e) return n;
     return e == ENOSPC ? n / 2 : 0;
 }
@@ -75,6 +91,26 @@ std::size_t write_fully(int fd, const void *data, std::size_t n) {
 
 } // namespace
 
+namespace {
+
+// Opens the regular file examined at host (follow: through its link).
+int open_host(const std::string &host, DosOpenMode mode, bool follow, const struct stat &st) {
+    if (mode != DosReadOnlyMode && is_read_only(host, st)) {
+        errno = EACCES;
+        return -1;
+    }
+    int flags = mode == DosReadOnlyMode ? O_RDONLY : mode == DosWriteOnlyMode ? O_WRONLY : O_RDWR;
+    int fd = dosfs::open_examined(host, flags, follow, st);
+    if (fd < 0) {
+        // A write-protected disk refuses the writes, not the open: let the caller try reading.
+        if (errno != EROFS) report_errno();
+        return -1;
+    }
+    return add_handle(fd);
+}
+
+} // namespace
+
 int dos_open(const std::string &dos_name, DosOpenMode mode) {
     std::string host = dos_resolve(dos_name);
     struct stat st {};
@@ -82,19 +118,31 @@ int dos_open(const std::string &dos_name, DosOpenMode mode) {
         report_errno();
         return -1;
     }
-    if (S_ISDIR(st.st_mode)) return -1;
-    if (mode != DosReadOnlyMode && is_read_only(host, st)) {
-        errno = EACCES;
-        return -1;
+    if (!S_ISREG(st.st_mode)) return -1; // a directory, a device, a FIFO
+    return open_host(host, mode, true, st);
+}
+
+DosOwnFile dos_own_file(const std::string &dos_name) {
+    struct stat st {};
+    bool link = false;
+    switch (dosfs::examine(dos_resolve(dos_name), st, link)) {
+    case dosfs::Found::Missing: return DosOwnMissing;
+    case dosfs::Found::Regular: return DosOwnRegular;
+    default: return DosOwnRefused;
     }
-    int flags = mode == DosReadOnlyMode ? O_RDONLY : mode == DosWriteOnlyMode ? O_WRONLY : O_RDWR;
-    int fd = open(host.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) {
-        // A write-protected disk refuses the writes, not the open: let the caller try reading.
-        if (errno != EROFS) report_errno();
-        return -1;
-    }
-    return add_handle(fd);
+}
+
+int dos_open_own(const std::string &dos_name, DosOpenMode mode, DosOwnFile *found) {
+    std::string host = dos_resolve(dos_name);
+    struct stat st {};
+    bool link = false;
+    dosfs::Found f = dosfs::examine(host, st, link);
+    if (found)
+        *found = f == dosfs::Found::Missing   ? DosOwnMissing
+                 : f == dosfs::Found::Regular ? DosOwnRegular
+                                              : DosOwnRefused;
+    if (f != dosfs::Found::Regular) return -1;
+    return open_host(host, mode, link, st);
 }
 
 int dos_create(const std::string &dos_name) {
@@ -115,6 +163,11 @@ int dos_create(const std::string &dos_name) {
 long dos_read(int handle, void *buffer, std::size_t n) {
     int fd = fd_of(handle);
     if (fd < 0) return -1;
+    if (int e = take_injected(DosFaultRead)) {
+        errno = e;
+        report_errno();
+        return -1;
+    }
     char *p = static_cast<char *>(buffer);
     std::size_t done = 0;
     while (done < n) {
@@ -175,40 +228,76 @@ int dos_read_all(int handle, std::string &out) {
     }
 }
 
-int dos_replace_file(const std::string &dos_name, const void *data, std::size_t n,
-                     int *new_handle) {
-    std::string host = dos_resolve(dos_name);
-    struct stat st {};
-    bool exists = stat(host.c_str(), &st) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || is_read_only(host, st))) return 1;
-    std::string target = host;
-    struct stat lst {};
-    if (exists && lstat(host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        char *real = realpath(host.c_str(), nullptr);
-        if (!real) return 1;
-        target = real; // replace the file the link names, keep the link
-        std::free(real);
+namespace {
+
+// A name for the new file from the template (its last six characters are replaced).
+std::string fill_template(std::string name) {
+    static const char Letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    static unsigned long long state = 0;
+    state += static_cast<unsigned long long>(getpid()) * 0x9E3779B97F4A7C15ull +
+             static_cast<unsigned long long>(time(nullptr)) + 0x632BE59BD9B4E019ull;
+    unsigned long long v = state ^ (state >> 29);
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+        name[i] = Letters[v % 62];
+        v /= 62;
     }
-    std::size_t slash = target.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = join(dir, ".~" + base.substr(0, 200) + ".XXXXXX");
-    std::vector<char> tmpl(temp.begin(), temp.end());
-    tmpl.push_back('\0');
-    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) {
-        report_errno();
-        return 1;
-    }
-    temp = tmpl.data();
-    auto fail = [&]() {
-        int e = errno;
-        close(fd);
-        unlink(temp.c_str());
-        critical_check_errno(e);
+    return name;
+}
+
+// The new file of a replace, in dir, locked from its creation so that the listing of another
+// program never takes it for one a killed program left. An unnamed file (O_TMPFILE) where the
+// file system has them, so that a kill before the rename leaves nothing; else a named one.
+struct NewFile {
+    int fd = -1;
+    std::string name; // its temporary name, once it has one
+    bool unnamed = false;
+};
+
+int create_named_file(const std::string &dir, const std::string &base, NewFile &f) {
+    f = NewFile{};
+    std::string tmpl = dosfs::temp_template(dir, base);
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    f.fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (f.fd < 0) return 1;
+    f.name = buf.data();
+    flock(f.fd, LOCK_EX);
+    return 0;
+}
+
+int create_new_file(const std::string &dir, const std::string &base, NewFile &f) {
+    if (int e = take_injected(DosFaultOpen)) {
         errno = e;
         return 1;
-    };
+    }
+    f.fd = Fs.NamedNewFiles ? -1 : open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (f.fd < 0) return create_named_file(dir, base, f);
+    f.unnamed = true;
+    flock(f.fd, LOCK_EX);
+    return 0;
+}
+
+// Gives the unnamed file its temporary name, ready for the rename. False when this file system
+// cannot (then the data goes to a named file instead).
+bool name_new_file(const std::string &dir, const std::string &base, NewFile &f) {
+    std::string tmpl = dosfs::temp_template(dir, base);
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", f.fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = fill_template(tmpl);
+        if (linkat(f.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+            (errno != EEXIST &&
+             linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+            f.name = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// The old file's owner, mode and DOS attributes, or the mode a new file gets.
+void copy_metadata(int fd, const std::string &host, bool exists, const struct stat &st) {
     if (exists) {
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
         }
@@ -221,19 +310,108 @@ int dos_replace_file(const std::string &dos_name, const void *data, std::size_t 
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
-    if (write_fully(fd, data, n) != n) return fail();
-    if (fsync(fd) != 0) return fail();
-    if (rename(temp.c_str(), target.c_str()) != 0) return fail();
+}
+
+// Writes all of data and flushes it to the disk.
+bool write_and_flush(int fd, const void *data, std::size_t n) {
+    if (write_fully(fd, data, n) != n) return false;
+    if (int e = take_injected(DosFaultFlush)) {
+        errno = e;
+        return false;
+    }
+    return fsync(fd) == 0;
+}
+
+int replace_file(const std::string &dos_name, const void *data, std::size_t n, int *new_handle,
+                 std::string *kept) {
+    std::string host = dos_resolve(dos_name);
+    struct stat st {};
+    bool link = false;
+    dosfs::Found found = dosfs::examine(host, st, link);
+    if (found == dosfs::Found::Refused) {
+        errno = EACCES;
+        return 1;
+    }
+    bool exists = found == dosfs::Found::Regular;
+    if (exists && is_read_only(host, st)) return 1;
+    std::string target = host;
+    if (exists && link) {
+        char *real = realpath(host.c_str(), nullptr);
+        if (!real) return 1;
+        target = real; // replace the file the link names, keep the link
+        std::free(real);
+    }
+    std::size_t slash = target.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    NewFile f;
+    if (create_new_file(dir, base, f) != 0) {
+        report_errno();
+        return 1;
+    }
+    auto fail = [&]() {
+        int e = errno;
+        close(f.fd);
+        if (!f.name.empty()) unlink(f.name.c_str());
+        critical_check_errno(e);
+        errno = e;
+        return 1;
+    };
+    copy_metadata(f.fd, host, exists, st);
+    if (!write_and_flush(f.fd, data, n)) return fail();
+    if (f.unnamed && !name_new_file(dir, base, f)) {
+        // No way to name an unnamed file here: write a named one instead.
+        close(f.fd);
+        if (create_named_file(dir, base, f) != 0) {
+            report_errno();
+            return 1;
+        }
+        copy_metadata(f.fd, host, exists, st);
+        if (!write_and_flush(f.fd, data, n)) return fail();
+    }
+    if (kept && exists && dosfs::keep_aside(host, true, *kept) != 0) return fail();
+    if (int e = take_injected(DosFaultRename)) {
+        errno = e;
+        return fail();
+    }
+    if (rename(f.name.c_str(), target.c_str()) != 0) return fail();
+    flock(f.fd, LOCK_UN);
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);
     }
     if (new_handle) {
-        lseek(fd, 0, SEEK_END);
-        *new_handle = add_handle(fd);
+        lseek(f.fd, 0, SEEK_END);
+        *new_handle = add_handle(f.fd);
     } else {
-        close(fd);
+        close(f.fd);
+    }
+    return 0;
+}
+
+} // namespace
+
+int dos_replace_file(const std::string &dos_name, const void *data, std::size_t n,
+                     int *new_handle) {
+    return replace_file(dos_name, data, n, new_handle, nullptr);
+}
+
+int dos_replace_file_keeping_old(const std::string &dos_name, const void *data, std::size_t n,
+                                 int *new_handle, std::string &kept) {
+    kept.clear();
+    return replace_file(dos_name, data, n, new_handle, &kept);
+}
+
+int dos_move_aside(const std::string &dos_name, std::string &kept) {
+    kept.clear();
+    std::string host = dos_resolve(dos_name);
+    struct stat st {};
+    bool link = false;
+    if (dosfs::examine(host, st, link) != dosfs::Found::Regular || is_read_only(host, st)) return 1;
+    if (dosfs::keep_aside(host, false, kept) != 0) {
+        report_errno();
+        return 1;
     }
     return 0;
 }
@@ -282,8 +460,16 @@ bool dos_file_exists(const std::string &dos_name) {
     return stat(dos_resolve(dos_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+void dos_inject_error(DosFaultStep step, int errno_value) {
+    Fs.Injected[step] = errno_value;
+}
+
 void dos_inject_write_error(int errno_value) {
-    Fs.InjectedErrno = errno_value;
+    dos_inject_error(DosFaultWrite, errno_value);
+}
+
+void dos_use_named_new_files(bool on) {
+    Fs.NamedNewFiles = on;
 }
 
 } // namespace tvx

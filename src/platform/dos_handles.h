@@ -7,8 +7,16 @@ namespace tvx {
 
 // Handles: greater than 0, or -1.
 enum DosOpenMode { DosReadOnlyMode = 0, DosWriteOnlyMode = 1, DosReadWriteMode = 2 };
-// Fails (-1) for a missing file, a directory, or writing to a read-only file.
+// Fails (-1) for a missing file, anything but a regular file, or writing to a read-only file.
 int dos_open(const std::string &dos_name, DosOpenMode mode);
+// What stands at the name of one of the program's own files (the notes database, the options
+// file): a symbolic link counts only when it belongs to the running user or to the owner of its
+// directory, and only a regular file counts as one.
+enum DosOwnFile { DosOwnMissing, DosOwnRegular, DosOwnRefused };
+DosOwnFile dos_own_file(const std::string &dos_name);
+// dos_open for the program's own files: opens only what dos_own_file calls regular; found,
+// when given, is what stood there.
+int dos_open_own(const std::string &dos_name, DosOpenMode mode, DosOwnFile *found = nullptr);
 // Creates (or truncates) the file, ordinary attributes; -1 on failure, also for a read-only one.
 int dos_create(const std::string &dos_name);
 // Bytes read; 0 at end of file; -1 on failure.
@@ -22,20 +30,42 @@ long long dos_seek(int handle, long long offset, int whence);
 int dos_read_all(int handle, std::string &out);
 
 // Replaces (or creates) a file atomically: writes data in full to a new file in the same
-// directory, flushes it, renames it over the old one. A read-only old file is not replaced.
+// directory, flushes it, renames it over the old one. A read-only old file is not replaced, nor
+// anything but a regular file, nor a symbolic link that does not belong to the running user or
+// to the owner of its directory (a link that does is followed: its file is replaced).
 // On success returns 0 and, when new_handle is given, a handle open for reading and writing on
 // the new file, positioned after its last byte. On failure returns 1 and the old file is as it
 // was. New files are spelt as given (upper case) unless a spelling exists on disk.
 int dos_replace_file(const std::string &dos_name, const void *data, std::size_t n, int *new_handle);
+// dos_replace_file that first keeps the old file, when there is one, under a free numbered name
+// beside it (TAMRO###.DB -> TAMRO###.001, TAMRO###.002 ...): kept is then its DOS name, also
+// when the replace fails afterwards. Where the old file cannot be kept the replace fails.
+int dos_replace_file_keeping_old(const std::string &dos_name, const void *data, std::size_t n,
+                                 int *new_handle, std::string &kept);
+// Moves the file to a free numbered name beside it, as above; 0 and its DOS name, or 1.
+int dos_move_aside(const std::string &dos_name, std::string &kept);
 
 // 0 deleted, 1 failed (missing, read-only, not allowed).
 int dos_delete(const std::string &dos_name);
 int dos_rename(const std::string &old_name, const std::string &new_name);
 bool dos_file_exists(const std::string &dos_name);
 
-// Test hook: the next write (dos_write, or the data write of dos_replace_file) fails with
-// errno_value as the host would report it: ENOSPC gives a short write, EROFS and EIO a
-// critical error. 0 cancels.
-void dos_inject_write_error(int errno_value);
+// Test hook: the next host call of a step fails with errno_value as the host would report it
+// (ENOSPC on a write gives a short write; EROFS and EIO are critical errors). Open is the
+// creation of a replace's new file, write any write (dos_write too), flush and rename those of
+// a replace, read any dos_read. 0 cancels.
+enum DosFaultStep {
+    DosFaultOpen,
+    DosFaultWrite,
+    DosFaultFlush,
+    DosFaultRename,
+    DosFaultRead,
+    DosFaultSteps
+};
+void dos_inject_error(DosFaultStep step, int errno_value);
+void dos_inject_write_error(int errno_value); // dos_inject_error(DosFaultWrite, ...)
+// Test control: the new file of a replace gets its temporary name at once, as on a file system
+// without unnamed files (O_TMPFILE).
+void dos_use_named_new_files(bool on);
 
 } // namespace tvx

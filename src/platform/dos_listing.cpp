@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/ascii.h"
+#include "platform/dos_safety.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 
@@ -147,6 +148,11 @@ int dos_find_files(std::vector<DosEntry> &out) {
     int dfd = dirfd(d);
     while (dirent *e = readdir(d)) {
         if (e->d_type == DT_DIR) continue;
+        // The program's own temporary files are not listed; those a killed program left go.
+        if (dosfs::is_temp_name(e->d_name)) {
+            dosfs::remove_if_stale(dfd, e->d_name);
+            continue;
+        }
         Item item{e->d_name, {}};
         if (item.name == "." || item.name == "..") continue;
         if (fstatat(dfd, e->d_name, &item.st, 0) != 0) continue; // a broken link

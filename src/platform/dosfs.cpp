@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "platform/dos_lock.h"
 #include "platform/dosfs_internal.h"
 
 namespace tvx {
@@ -14,6 +15,7 @@ void dos_reset() {
     for (int fd : dosfs::Fs.Handles)
         if (fd >= 0) close(fd);
     dosfs::Fs = dosfs::DosFsState{};
+    dos_unlock_directory();
 }
 
 } // namespace tvx

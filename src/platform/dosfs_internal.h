@@ -32,8 +32,9 @@ struct View {
 // Everything the services keep between calls; dos_reset() (dosfs.cpp) starts it afresh.
 struct DosFsState {
     View Listing;
-    std::vector<int> Handles; // fd of handle FirstHandle + i, or -1
-    int InjectedErrno = 0;    // the next write fails with it (dos_inject_write_error)
+    std::vector<int> Handles;         // fd of handle FirstHandle + i, or -1
+    int Injected[DosFaultSteps] = {}; // the next call of a step fails with it (dos_inject_error)
+    bool NamedNewFiles = false;       // dos_use_named_new_files
 };
 extern DosFsState Fs;
 
@@ -49,6 +50,10 @@ inline void report_errno() {
     critical_check_errno(e);
     errno = e;
 }
+
+// dos_handles.cpp: the handle table, shared by every file that opens host files.
+int add_handle(int fd);
+int fd_of(int handle);
 
 // dos_listing.cpp
 std::string resolve_directory(const std::string &path, bool &ok);

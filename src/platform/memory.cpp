@@ -6,10 +6,15 @@ namespace tvx {
 namespace {
 int fail_countdown = -1;
 bool fail_every = false;
+std::size_t fail_size = 0;
 } // namespace
 
 void *mem_alloc(std::size_t size) {
     if (fail_every) return nullptr;
+    if (fail_size != 0 && size == fail_size) {
+        fail_size = 0;
+        return nullptr;
+    }
     if (fail_countdown == 0) {
         fail_countdown = -1;
         return nullptr;
@@ -24,7 +29,14 @@ void mem_free(void *block) {
 
 void mem_fail_after(int after) {
     fail_countdown = after;
-    if (after < 0) fail_every = false;
+    if (after < 0) {
+        fail_every = false;
+        fail_size = 0;
+    }
+}
+
+void mem_fail_size(std::size_t size) {
+    fail_size = size;
 }
 
 void mem_fail_always(bool on) {

@@ -133,9 +133,9 @@ int read_config() {
 }
 
 int open_config_file() {
-    int h = dos_open(ConfigFileName, DosReadWriteMode);
+    int h = dos_open_own(ConfigFileName, DosReadWriteMode);
     // A read-only options file is still read (it must not silently give the defaults).
-    if (h < 0 && dos_file_exists(ConfigFileName)) h = dos_open(ConfigFileName, DosReadOnlyMode);
+    if (h < 0 && dos_file_exists(ConfigFileName)) h = dos_open_own(ConfigFileName, DosReadOnlyMode);
     return h;
 }
 

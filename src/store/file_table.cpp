@@ -1,6 +1,7 @@
 #include "store/file_table.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/app_state.h"
@@ -64,7 +65,16 @@ std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]) {
 int load_file_table() {
     status_box(" Loading  ", 0);
     std::vector<DosEntry> entries;
-    if (dos_find_files(entries) != 0) entries.clear();
+    try {
+        if (dos_find_files(entries) != 0) entries.clear();
+    } catch (const std::bad_alloc &) {
+        // A directory too large for the listing's own memory: the failure for lack of storage.
+        std::vector<DosEntry>().swap(entries);
+        empty_table();
+        status_box("", 2);
+        show_error(msg::FilenamesAlloc);
+        return 1;
+    }
     if (entries.empty()) {
         empty_table();
         status_box("", 2);
@@ -104,6 +114,22 @@ int load_file_table() {
         reset_edit_view();
     }
     return 0;
+}
+
+std::uint8_t *append_file_record() {
+    if (!Files.storage || Files.RecordSize <= 0) return nullptr;
+    std::size_t size = Files.table_size + static_cast<std::size_t>(Files.RecordSize);
+    auto *storage = static_cast<std::uint8_t *>(mem_alloc(2 * size));
+    if (!storage) return nullptr;
+    std::memcpy(storage, Files.storage, Files.table_size);
+    mem_free(Files.storage);
+    Files.storage = storage;
+    Files.capacity = 2 * size;
+    std::uint8_t *added = storage + Files.table_size;
+    std::memset(added, ' ', static_cast<std::size_t>(Files.RecordSize));
+    Files.table_size = size;
+    Files.EntryCount += 1;
+    return added;
 }
 
 void release_file_table() {

@@ -36,6 +36,10 @@ extern const char DeletedNameField[NameFieldSize + 1]; // "< Deleted > "
 // Rebuilds the table from the current directory; 0, or 1 after a reported failure (table
 // empty). Leaves the status box open on success.
 int load_file_table();
+// Grows the table by one record at its end (storage reallocated through the failable
+// allocator, the records kept): the new record, its bytes blank, or nullptr when no memory (the
+// table as it was).
+std::uint8_t *append_file_record();
 // Releases the storage; the table is empty.
 void release_file_table();
 // The record under the list cursor, or -1 with an empty table.

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "app/app_state.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
 #include "platform/ascii.h"
+#include "platform/dos_lock.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
@@ -23,26 +24,21 @@ const char NotesFileName[] = "TAMRO###.DB";
 
 namespace {
 
-// The name field as the matching compares it: letters without regard to case.
-std::string match_key(const std::uint8_t *field) {
-    return ascii_upper(std::string(reinterpret_cast<const char *>(field), NameFieldSize));
-}
+// What the last load found out about the database of the listed directory.
+struct NotesDbState {
+    bool damaged = false;   // a file is there that could not be read in full: kept at the save
+    bool read_only = false; // another program has this directory's notes: no save
+};
+NotesDbState NotesDb;
+
+constexpr std::size_t ChunkSize = 65536;
+constexpr std::size_t MostRecordSize = MaxNoteSize + NoteOffset;
 
 bool has_note(std::size_t i) {
     const std::uint8_t *n = Files.note(i);
     for (int k = 0; k < Files.NoteSize; ++k)
         if (n[k] != ' ' && n[k] != 0) return true;
     return false;
-}
-
-// The data bytes of the whole database, from its start.
-bool read_database(std::string &data) {
-    data.clear();
-    if (App.NotesHandle <= 0 || dos_seek(App.NotesHandle, 0, SEEK_SET) != 0) return false;
-    std::string raw;
-    if (dos_read_all(App.NotesHandle, raw) != 0) return false;
-    data = text_decode(raw);
-    return true;
 }
 
 void close_notes_handle() {
@@ -56,7 +52,210 @@ int save_failed() {
     return 1;
 }
 
+// The damaged database is kept under another name now: said once, and the new one is sound.
+void tell_kept(const std::string &kept) {
+    NotesDb.damaged = false;
+    char text[80];
+    std::snprintf(text, sizeof text, msg::DamagedNotesKept, kept.c_str());
+    show_error(text);
+}
+
+// The data bytes of the database from its start, a chunk at a time, with the DOS text-mode
+// translation undone: a 13 right before a 10 is dropped, also across two chunks.
+class NotesStream {
+  public:
+    NotesStream(int handle, std::uint8_t *chunk) : handle_(handle), chunk_(chunk) {}
+    // Up to n data bytes; fewer only at the end of the file or when a read fails.
+    std::size_t read(std::uint8_t *out, std::size_t n) {
+        std::size_t got = 0;
+        while (got < n) {
+            if (pos_ == have_ && !refill()) {
+                if (cr_) {
+                    out[got++] = '\r';
+                    cr_ = false;
+                }
+                break;
+            }
+            if (cr_) {
+                cr_ = false;
+                if (chunk_[pos_] == '\n') {
+                    out[got++] = '\n';
+                    ++pos_;
+                } else {
+                    out[got++] = '\r';
+                }
+                continue;
+            }
+            std::size_t room = std::min(n - got, have_ - pos_);
+            const void *cr = std::memchr(chunk_ + pos_, '\r', room);
+            std::size_t run = cr ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(cr) -
+                                                            (chunk_ + pos_))
+                                 : room;
+            std::memcpy(out + got, chunk_ + pos_, run);
+            got += run;
+            pos_ += run;
+            if (cr) {
+                ++pos_;
+                cr_ = true;
+            }
+        }
+        return got;
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    bool refill() {
+        if (end_) return false;
+        long r = dos_read(handle_, chunk_, ChunkSize);
+        if (r <= 0) {
+            failed_ = r < 0;
+            end_ = true;
+            return false;
+        }
+        have_ = static_cast<std::size_t>(r);
+        pos_ = 0;
+        return true;
+    }
+    int handle_;
+    std::uint8_t *chunk_;
+    std::size_t have_ = 0, pos_ = 0;
+    bool cr_ = false, end_ = false, failed_ = false;
+};
+
+// The first FileRecord of each name field, letters without regard to case: open addressing
+// over a block from mem_alloc, so that a large table costs no hidden allocation.
+class NameIndex {
+  public:
+    ~NameIndex() { mem_free(slots_); }
+    bool build() {
+        std::size_t capacity = 16;
+        while (capacity < 2 * Files.EntryCount)
+            capacity *= 2;
+        slots_ = static_cast<std::size_t *>(mem_alloc(capacity * sizeof(std::size_t)));
+        if (!slots_) return false;
+        std::memset(slots_, 0, capacity * sizeof(std::size_t));
+        mask_ = capacity - 1;
+        for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+            std::size_t s = slot_of(Files.record(i));
+            if (!slots_[s]) slots_[s] = i + 1; // of two records of one name the first is kept
+        }
+        return true;
+    }
+    // The record of that name field, or -1.
+    long find(const std::uint8_t *field) const {
+        std::size_t s = slot_of(field);
+        return slots_[s] ? static_cast<long>(slots_[s] - 1) : -1;
+    }
+
+  private:
+    static std::uint32_t hash(const std::uint8_t *field) {
+        std::uint32_t h = 2166136261u;
+        for (int k = 0; k < NameFieldSize; ++k)
+            h = (h ^ static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])))) *
+                16777619u;
+        return h;
+    }
+    static bool same(const std::uint8_t *a, const std::uint8_t *b) {
+        for (int k = 0; k < NameFieldSize; ++k)
+            if (ascii_upper(static_cast<char>(a[k])) != ascii_upper(static_cast<char>(b[k])))
+                return false;
+        return true;
+    }
+    // The slot that holds the name, or the empty one where it would go.
+    std::size_t slot_of(const std::uint8_t *field) const {
+        std::size_t s = hash(field) & mask_;
+        while (slots_[s] && !same(Files.record(slots_[s] - 1), field))
+            s = (s + 1) & mask_;
+        return s;
+    }
+    std::size_t *slots_ = nullptr;
+    std::size_t mask_ = 0;
+};
+
+// Matches the stored records onto the table, reading the file as a stream: only a chunk, one
+// record and the index are held, whatever the size of the file. Sets damaged when the file
+// could not be read in full. 0, or 1 when the memory could not be had.
+int match_stored_notes() {
+    auto *block = static_cast<std::uint8_t *>(mem_alloc(ChunkSize + 2 * MostRecordSize));
+    if (!block) return 1;
+    std::uint8_t *buffer = block + ChunkSize;
+    std::memset(buffer, ' ', MostRecordSize);
+    NotesStream stream(App.NotesHandle, block);
+    std::uint8_t header[2];
+    std::size_t got = 0;
+    if (dos_seek(App.NotesHandle, 0, SEEK_SET) == 0) {
+        got = stream.read(header, sizeof header);
+    } else {
+        NotesDb.damaged = true;
+    }
+    // The stored records are laid out by the database's own note length; 0 is none.
+    int stored_note = got > 0 ? header[0] : 0;
+    if (got > 0 && stored_note == 0) NotesDb.damaged = true;
+    NameIndex index;
+    if (stored_note > 0 && got == sizeof header && Files.EntryCount > 0) {
+        if (!index.build()) {
+            mem_free(block);
+            return 1;
+        }
+        std::size_t stored_size = static_cast<std::size_t>(stored_note) + NoteOffset;
+        int copied = stored_note < Files.NoteSize ? stored_note : Files.NoteSize;
+        // In file order, so that of two stored records of one name the later one wins. A short
+        // last record keeps what the one before left in the buffer.
+        for (;;) {
+            std::size_t n = stream.read(buffer, stored_size);
+            if (n == 0) break;
+            if (n < stored_size) NotesDb.damaged = true; // the file ends inside a record
+            long i = index.find(buffer);
+            if (i >= 0)
+                std::memcpy(Files.note(static_cast<std::size_t>(i)), buffer + NoteOffset, copied);
+            if (n < stored_size) break;
+        }
+    }
+    if (stream.failed()) NotesDb.damaged = true;
+    mem_free(block);
+    return 0;
+}
+
 } // namespace
+
+std::uint8_t *notes_file_bytes(int compact, std::size_t &size, std::size_t &records) {
+    const std::uint8_t header[2] = {
+        static_cast<std::uint8_t>(Files.NoteSize),
+        static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : 1)};
+    auto encoded_size = [](const std::uint8_t *p, std::size_t n) {
+        std::size_t lf = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            lf += p[k] == '\n';
+        return n + lf;
+    };
+    auto kept = [compact](std::size_t i) { return !compact || has_note(i); };
+    std::size_t record_size = static_cast<std::size_t>(Files.RecordSize);
+    std::size_t count = Files.storage ? Files.EntryCount : 0;
+    size = encoded_size(header, sizeof header);
+    records = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!kept(i)) continue;
+        size += encoded_size(Files.record(i), record_size);
+        ++records;
+    }
+    auto *out = static_cast<std::uint8_t *>(mem_alloc(size));
+    if (!out) return nullptr;
+    std::uint8_t *w = out;
+    auto put = [&w](const std::uint8_t *p, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (p[k] == '\n') *w++ = '\r';
+            *w++ = p[k];
+        }
+    };
+    put(header, sizeof header);
+    for (std::size_t i = 0; i < count; ++i)
+        if (kept(i)) put(Files.record(i), record_size);
+    return out;
+}
+
+void notes_db_reset() {
+    NotesDb = NotesDbState{};
+}
 
 std::string text_encode(const std::string &data) {
     std::string out;
@@ -86,11 +285,19 @@ std::string text_decode(const std::string &bytes) {
 
 void open_notes_db() {
     close_notes_handle();
-    int h = dos_open(NotesFileName, DosReadWriteMode);
+    NotesDb = NotesDbState{};
+    // The first program in a directory keeps its notes; a second one can only read them.
+    NotesDb.read_only = dos_lock_directory() != 0;
+    DosOwnFile found = DosOwnMissing;
+    int h = -1;
+    if (!NotesDb.read_only) h = dos_open_own(NotesFileName, DosReadWriteMode, &found);
     // A read-only database is still read (its notes must not silently vanish).
-    if (h < 0 && dos_file_exists(NotesFileName)) h = dos_open(NotesFileName, DosReadOnlyMode);
+    if (h < 0) h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
+    // A database that is there but cannot be read is not replaced unkept.
+    if (h < 0 && found == DosOwnRegular) NotesDb.damaged = true;
     App.NotesHandle = h;
     if (h > 0) read_db_header();
+    if (NotesDb.read_only) show_error(msg::NotesInUse);
 }
 
 void read_db_header() {
@@ -115,36 +322,11 @@ int match_notes() {
         status_box("", 2);
         return -1;
     }
-    std::string data;
-    read_database(data);
-    // The stored records are laid out by the database's own note length.
-    int stored_note = data.empty() ? 0 : static_cast<std::uint8_t>(data[0]);
-    std::size_t stored_size = static_cast<std::size_t>(stored_note) + NoteOffset;
-    std::size_t buffer_size = 2 * std::max<std::size_t>(stored_size, Files.RecordSize);
-    auto *buffer = static_cast<std::uint8_t *>(mem_alloc(buffer_size));
-    if (!buffer) {
+    if (match_stored_notes() != 0) {
         show_error(msg::MatchAlloc);
         status_box("", 2);
         return 1;
     }
-    std::memset(buffer, ' ', stored_size);
-    if (stored_note > 0 && Files.EntryCount > 0 && data.size() > 2) {
-        // The first FileRecord of each name.
-        std::unordered_map<std::string, std::size_t> first;
-        first.reserve(Files.EntryCount);
-        for (std::size_t i = 0; i < Files.EntryCount; ++i)
-            first.emplace(match_key(Files.record(i)), i);
-        int copied = stored_note < Files.NoteSize ? stored_note : Files.NoteSize;
-        // In file order, so that of two stored records of one name the later one wins. A short
-        // last record keeps what the one before left in the buffer.
-        for (std::size_t pos = 2; pos < data.size(); pos += stored_size) {
-            std::size_t n = std::min(stored_size, data.size() - pos);
-            std::memcpy(buffer, data.data() + pos, n);
-            auto it = first.find(match_key(buffer));
-            if (it != first.end()) std::memcpy(Files.note(it->second), buffer + NoteOffset, copied);
-        }
-    }
-    mem_free(buffer);
     status_box("", 2);
     return 0;
 }
@@ -162,30 +344,40 @@ void compact_file_table() {
 }
 
 int save_notes(int compact) {
+    if (NotesDb.read_only) return save_failed(); // another program's notes: not ours to replace
     // The new contents are put together aside, so that a failed save leaves the table too.
-    std::string data;
-    std::size_t kept = 0;
+    std::size_t size = 0, kept = 0;
+    std::uint8_t *bytes = nullptr;
     if (Files.EntryCount > 0 && Files.storage) {
-        data.reserve(2 + Files.table_size);
-        data += static_cast<char>(Files.NoteSize);
-        data += static_cast<char>(Config ? Config->SortOrder & 0xFF : 1);
-        for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-            if (compact && !has_note(i)) continue;
-            data.append(reinterpret_cast<const char *>(Files.record(i)), Files.RecordSize);
-            ++kept;
+        bytes = notes_file_bytes(compact, size, kept);
+        if (!bytes) {
+            show_error(msg::NoMemory);
+            return 1;
         }
     }
+    std::string kept_as;
     if (kept == 0) {
-        // Nothing to keep: no database at all.
-        if (dos_file_exists(NotesFileName) && dos_delete(NotesFileName) != 0) return save_failed();
+        // Nothing to keep: no database at all (a damaged one is only moved aside).
+        mem_free(bytes);
+        if (dos_own_file(NotesFileName) == DosOwnRegular) {
+            if (NotesDb.damaged) {
+                if (dos_move_aside(NotesFileName, kept_as) != 0) return save_failed();
+                tell_kept(kept_as);
+            } else if (dos_delete(NotesFileName) != 0) {
+                return save_failed();
+            }
+        }
         close_notes_handle();
         if (compact) compact_file_table();
         return 0;
     }
-    std::string bytes = text_encode(data);
     int handle = -1;
-    if (dos_replace_file(NotesFileName, bytes.data(), bytes.size(), &handle) != 0)
-        return save_failed();
+    int result = NotesDb.damaged
+                     ? dos_replace_file_keeping_old(NotesFileName, bytes, size, &handle, kept_as)
+                     : dos_replace_file(NotesFileName, bytes, size, &handle);
+    mem_free(bytes);
+    if (!kept_as.empty()) tell_kept(kept_as);
+    if (result != 0) return save_failed();
     close_notes_handle();
     App.NotesHandle = handle;
     if (compact) compact_file_table();
@@ -196,7 +388,7 @@ int delete_all_notes() {
     if (ask_yes_no(msg::DeleteAllNotes) != 'Y') return 0;
     if (App.NotesHandle > 0) {
         close_notes_handle();
-        dos_delete(NotesFileName);
+        if (!NotesDb.read_only) dos_delete(NotesFileName); // another program's file stays
     }
     reset_edit_view();
     set_cursor_position(18, 4);

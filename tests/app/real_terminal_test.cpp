@@ -79,6 +79,11 @@ TEST_F(RealTerminal, TypedNoteIsSavedAndShownAgain) {
     std::vector<std::string> lines = again.screen();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_NE(lines[3].find("► Hi"), std::string::npos) << lines[3];
+    // Quit before the directory goes, so no hang-up save races its removal.
+    again.send({"Escape", "Left", "Enter"});
+    ASSERT_TRUE(again.wait_for("Exit  TAMROVEX ?")) << again.screen_text();
+    again.send({"y"});
+    EXPECT_TRUE(again.wait_for("EXIT=0")) << again.screen_text();
 }
 
 TEST_F(RealTerminal, SigtermSavesAndRestores) {

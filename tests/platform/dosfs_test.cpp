@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/critical.h"
+#include "platform/dos_file_info.h"
 #include "platform/dosfs.h"
 #include "support/test_support.h"
 
@@ -484,7 +485,7 @@ TEST_F(DosFs, SizesAndDiskFiguresAre64Bit) {
     EXPECT_GT(df.total_bytes, 0u);
     EXPECT_LE(df.free_bytes, df.total_bytes);
     EXPECT_EQ(df.total_bytes, df.total_clusters * df.sectors_per_cluster * df.bytes_per_sector);
-    EXPECT_LE(dos_volume_label().size(), 255u);
+    EXPECT_LE(dos_disk_label().size(), 255u);
 }
 
 TEST_F(DosFs, HostileNamesOnDiskListSafely) {

@@ -31,6 +31,8 @@ const std::string SubDb = db_header(8, 3) + note_record(One, "sub", 8);
 // Primary 6/11, Secondary 5/12.
 const Colours SubColours = {1, 14, 2, 15, 4, 3, 0, 7, 6, 11, 5, 12};
 const std::string Prompt = " Enter New Path Name ";
+// The prompt box (columns 5-73, rows 5-7) backs up its cells, two bytes each.
+constexpr std::size_t PromptBoxBytes = 69 * 3 * 2;
 
 // Backspaces over the whole field text, so that what follows is typed from its start.
 std::string erase(std::size_t n) {
@@ -168,7 +170,7 @@ TEST_P(ChangePathStays, TheSameDirectoryComesBackAsSaved) {
     script.push_back(Home);
     std::string saved;
     SessionResult r = run_session(script, [&](std::size_t key, const ScreenSnapshot &) {
-        if (key == 0 && c.no_memory) mem_fail_after(0);
+        if (key == 0 && c.no_memory) mem_fail_size(PromptBoxBytes);
         if (key == 1) saved = dir.read("TAMRO###.DB");
     });
     EXPECT_EQ(saved, ParentSaved);

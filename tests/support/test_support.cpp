@@ -43,6 +43,14 @@ void remove_tree(const std::string &path) {
 
 std::unique_ptr<HeadlessTerminal> current_terminal;
 
+// A program that must end and cannot save writes a recovery file to the user's state
+// directory: in the tests (and the programs they start) that is a folder of their own.
+const bool StateHomeSet = [] {
+    const char *base = std::getenv("TMPDIR");
+    std::string dir = std::string(base && *base ? base : "/tmp") + "/tamrovex-test-state";
+    return setenv("XDG_STATE_HOME", dir.c_str(), 0) == 0;
+}();
+
 } // namespace
 
 TempDir::TempDir() {
@@ -140,6 +148,24 @@ int as_unprivileged(const std::function<int()> &fn) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ScopedEnv::ScopedEnv(const char *variable, const char *value) : name(variable) {
+    if (const char *old = std::getenv(variable)) {
+        saved = old;
+        had = true;
+    }
+    if (value)
+        setenv(variable, value, 1);
+    else
+        unsetenv(variable);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had)
+        setenv(name.c_str(), saved.c_str(), 1);
+    else
+        unsetenv(name.c_str());
 }
 
 std::string row_text(const ScreenSnapshot &s, int row) {

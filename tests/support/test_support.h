@@ -59,6 +59,16 @@ SessionResult run_session(const std::vector<std::string> &script,
 // fn's result.
 int as_unprivileged(const std::function<int()> &fn);
 
+// Sets (value nullptr: removes) an environment variable until the end of the scope.
+struct ScopedEnv {
+    ScopedEnv(const char *name, const char *value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+    std::string name, saved;
+    bool had = false;
+};
+
 // Text of a row of a snapshot, code page 437 bytes.
 std::string row_text(const ScreenSnapshot &s, int row);
 

@@ -1,0 +1,41 @@
+#include "store/notes_recovery.h"
+
+#include <string>
+
+#include "app/app_state.h"
+#include "platform/memory.h"
+#include "platform/recovery.h"
+#include "store/notes_db.h"
+
+namespace tvx {
+
+namespace {
+
+std::string Report;
+
+} // namespace
+
+int keep_unsaved_notes() {
+    std::size_t size = 0, records = 0;
+    std::uint8_t *bytes = notes_file_bytes(1, size, records);
+    std::string path;
+    int result = bytes ? recovery_write(App.CurrentPath, bytes, size, path) : 1;
+    mem_free(bytes);
+    Report = "tamrovex: the notes of " + App.CurrentPath + " could not be saved there; ";
+    if (result == 0)
+        Report += "they are in " + path + "\n";
+    else
+        Report += "nor could they be written to a recovery file" +
+                  (path.empty() ? std::string() : " in " + path) + ": they are lost\n";
+    return result;
+}
+
+const char *unsaved_notes_report() {
+    return Report.c_str();
+}
+
+void notes_recovery_reset() {
+    Report.clear();
+}
+
+} // namespace tvx

@@ -1,0 +1,15 @@
+#pragma once
+// The notes of a program that must end (a signal, the terminal gone) and cannot save them: they
+// go to a recovery file in the user's state directory, and standard error says where.
+namespace tvx {
+
+constexpr int UnsavedNotesStatus = 3; // the exit status when the notes could not be saved
+
+// Writes the notes as a compacting save would have written them to a recovery file. 0 written,
+// 1 not; either way unsaved_notes_report() then tells.
+int keep_unsaved_notes();
+// The line for standard error once the terminal is restored; "" when every note was saved.
+const char *unsaved_notes_report();
+void notes_recovery_reset();
+
+} // namespace tvx

@@ -1,0 +1,31 @@
+#pragma once
+// The new name that copy and rename read in their dialog box.
+#include <cstdint>
+#include <string>
+
+#include "store/file_table.h"
+
+namespace tvx {
+
+struct NewFileName {
+    // What the file services are given: the directory part as typed, then the final component
+    // as DOS keeps it (base name cut to 8, extension to 3), all in upper case.
+    std::string path;
+    // The record's name field of that final component, laid out as the directory scan does.
+    std::uint8_t field[NameFieldSize] = {};
+    // The final component is a DOS name (no second dot, no blank, no device name ...).
+    bool valid = false;
+};
+
+// Splits a typed name: the final component follows the last '\', '/' or ':'; its extension is
+// its last '.' and at most three characters after it, its base name what precedes, cut to 8.
+// A name with only a '.' after the base has no extension. "C:" is a directory name like any.
+NewFileName parse_new_file_name(const std::string &typed);
+
+// Draws the dialog's texts (title, the two labels, the selected name, the prompt), reads the
+// name in the 12-character field after the second label and hides the cursor. Returns what
+// edit_field returned: 1 with a name in out, 0 Enter at the start of the field, -1 Esc.
+int read_new_file_name(const char *title, const char *from_label, const char *to_label,
+                       const std::uint8_t *record, NewFileName &out);
+
+} // namespace tvx

@@ -1,0 +1,121 @@
+// Whole sessions on a notes database that could not be read in full: before a save replaces or
+// removes it, it is kept under a numbered name beside it, and the user is told once.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace tvx::test {
+namespace {
+
+using namespace keys;
+
+std::string record(const std::string &field, const std::string &note) {
+    return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
+}
+
+const std::string Header = "\x10\x01"; // NoteSize 16, SortOrder 1
+const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC";
+const std::string Kept = "1013 - Damaged Notes File Kept as TAMRO###.001 !";
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+// The message box's text, its two rows joined.
+std::string message(const ScreenSnapshot &s) {
+    std::string second = trimmed(s.text(27, 12, 35));
+    return trimmed(s.text(20, 11, 42)) + (second.empty() ? "" : " " + second);
+}
+
+int times_shown(const SessionResult &r, const std::string &text) {
+    int n = 0;
+    for (const ScreenSnapshot &s : r.screens)
+        n += message(s) == text;
+    return n;
+}
+
+struct DamagedNotes : ::testing::Test {
+    TempDir dir;
+    void SetUp() override {
+        dir.write("alpha.txt", "a");
+        dir.write("beta.doc", "bb");
+    }
+};
+
+TEST_F(DamagedNotes, KeptAsideBeforeTheFirstSaveAndToldOnce) {
+    struct Case {
+        const char *what;
+        std::string db;
+        std::vector<std::string> keys;
+        std::string saved; // the database at the end ("" none)
+        bool kept;
+    };
+    const std::string torn = Header + record(Alpha, "kept") + record(Beta, "torn").substr(0, 20);
+    const std::string no_size = std::string("\0\x01", 2) + record(Alpha, "lost");
+    const std::string sound = Header + record(Alpha, "fine");
+    const Case cases[] = {
+        // The whole records before the tear are shown and saved; the short one too.
+        {"ends inside a record",
+         torn,
+         {"X", F2, "z", F2},
+         Header + record(Alpha, "Xept") + record(Beta, "torn"),
+         true},
+        {"note size 0",
+         no_size,
+         {"X", F2, "z", Down, "Y", F2},
+         Header + record(Alpha, "X") + record(Beta, " Y"),
+         true},
+        // Nothing typed: the hang-up's compacting save would have deleted it.
+        {"note size 0, nothing to save", no_size, {Home}, "", true},
+        {"a sound database", sound, {"X", F2}, Header + record(Alpha, "Xine"), false},
+    };
+    for (const Case &c : cases) {
+        for (const char *f : {"TAMRO###.DB", "TAMRO###.001", "TAMRO###.002"})
+            unlink(dir.sub(f).c_str());
+        dir.write("TAMRO###.DB", c.db);
+        SessionResult r = run_session(c.keys);
+        EXPECT_EQ(r.status, 0) << c.what;
+        if (c.saved.empty()) {
+            EXPECT_FALSE(dir.exists("TAMRO###.DB")) << c.what;
+        } else {
+            EXPECT_EQ(dir.read("TAMRO###.DB"), c.saved) << c.what;
+        }
+        EXPECT_EQ(dir.exists("TAMRO###.001"), c.kept) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(dir.read("TAMRO###.001"), c.db) << c.what;
+        }
+        EXPECT_FALSE(dir.exists("TAMRO###.002")) << c.what; // kept once, not at every save
+        if (c.keys.size() > 1) {
+            EXPECT_EQ(times_shown(r, Kept), c.kept ? 1 : 0) << c.what;
+            if (c.kept) {
+                EXPECT_EQ(message(r.screens[2]), Kept) << c.what;
+            }
+        }
+    }
+}
+
+TEST_F(DamagedNotes, ADatabaseThatCannotBeOpenedIsKeptToo) {
+    // Root's database in a directory of the user running the program, which cannot read it.
+    const std::string old = Header + record(Alpha, "root's");
+    dir.write("TAMRO###.DB", old);
+    ASSERT_EQ(chmod(dir.sub("TAMRO###.DB").c_str(), 0600), 0);
+    ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
+    int shown = as_unprivileged([] {
+        SessionResult r = run_session({"mine", F2, "z"});
+        return r.status == 0 && times_shown(r, Kept) == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(dir.read("TAMRO###.001"), old);
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "mine"));
+}
+
+} // namespace
+} // namespace tvx::test

@@ -1,0 +1,87 @@
+// The program must end (a hang-up, a signal) and cannot save: the notes go to a recovery file
+// in the user's state directory, in the database's own format, and the exit status says so.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/dosfs.h"
+#include "support/test_support.h"
+
+namespace tvx::test {
+namespace {
+
+std::string record(const std::string &field, const std::string &note) {
+    return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
+}
+
+const std::string Header = "\x10\x01";
+const std::string Alpha = "ALPHA   .TXT";
+
+std::vector<std::string> names_in(const std::string &path) {
+    std::vector<std::string> out;
+    if (DIR *d = opendir(path.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.') out.push_back(e->d_name);
+        closedir(d);
+    }
+    return out;
+}
+
+TEST(NotesRecovery, AHangUpWhoseSaveFailsLeavesTheNotesInTheStateDirectory) {
+    struct Case {
+        const char *what;
+        bool xdg; // XDG_STATE_HOME set, else HOME/.local/state
+        bool read_only;
+        int injected;
+    };
+    const Case cases[] = {{"read-only database", true, true, 0},
+                          {"full disk", false, false, ENOSPC},
+                          {"device failure", true, false, EIO}};
+    for (const Case &c : cases) {
+        TempDir dir;
+        dir.mkdir("work");
+        dir.write("work/alpha.txt", "a");
+        const std::string old = Header + record(Alpha, "stored");
+        dir.write("work/TAMRO###.DB", old);
+        ASSERT_EQ(chdir(dir.sub("work").c_str()), 0);
+        if (c.read_only) {
+            ASSERT_EQ(dos_set_attributes("TAMRO###.DB", DosReadOnly), 0);
+        }
+        ScopedEnv xdg("XDG_STATE_HOME", c.xdg ? dir.sub("xdg").c_str() : nullptr);
+        ScopedEnv home("HOME", dir.sub("home").c_str());
+        const std::string state =
+            c.xdg ? dir.sub("xdg/tamrovex") : dir.sub("home/.local/state/tamrovex");
+
+        SessionResult r = run_session({"new"}, [&](std::size_t, const ScreenSnapshot &) {
+            if (c.injected) dos_inject_write_error(c.injected); // strikes the hang-up's save
+        });
+        EXPECT_EQ(r.status, 3) << c.what;
+        EXPECT_EQ(dir.read("work/TAMRO###.DB"), old) << c.what;
+        struct stat st {};
+        ASSERT_EQ(stat(state.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+        std::vector<std::string> files = names_in(state);
+        ASSERT_EQ(files.size(), 1u) << c.what;
+        // Named after the directory and the time; the bytes a compacting save would write.
+        std::string escaped = dir.sub("work").substr(1);
+        for (char &ch : escaped)
+            if (ch == '/') ch = '_';
+        EXPECT_TRUE(std::regex_match(files[0], std::regex(".*\\.[0-9]{8}-[0-9]{6}\\.DB")))
+            << files[0];
+        EXPECT_EQ(files[0].substr(0, escaped.size() + 1), escaped + ".") << files[0];
+        EXPECT_EQ(dir.read((c.xdg ? "xdg/tamrovex/" : "home/.local/state/tamrovex/") + files[0]),
+                  Header + record(Alpha, "newred"))
+            << c.what;
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    }
+}
+
+} // namespace
+} // namespace tvx::test

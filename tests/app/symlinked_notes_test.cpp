@@ -1,0 +1,65 @@
+// A TAMRO###.DB that is a symbolic link: followed, for reading and for saving, only when the
+// link belongs to the running user or to the directory's owner. Another user's link in a shared
+// directory reads as no database, and saving through it is refused like any failed save.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace tvx::test {
+namespace {
+
+using namespace keys;
+
+std::string record(const std::string &field, const std::string &note) {
+    return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
+}
+
+const std::string Header = "\x10\x01";
+const std::string Alpha = "ALPHA   .TXT";
+
+TEST(SymlinkedNotes, FollowedOnlyWhenTheLinkIsTheUsersOrTheDirectoryOwners) {
+    struct Case {
+        const char *what;
+        uid_t link_owner, directory_owner;
+        bool followed;
+    };
+    const Case cases[] = {{"the running user's link", 0, 0, true},
+                          {"another user's link", 65534, 0, false},
+                          {"the directory owner's link", 65534, 65534, true}};
+    for (const Case &c : cases) {
+        TempDir dir;
+        ScopedEnv state("XDG_STATE_HOME", dir.sub("state").c_str()); // the refused one's hang-up
+        dir.mkdir("private");
+        const std::string secret = Header + record(Alpha, "secret");
+        dir.write("private/root.db", secret);
+        ASSERT_EQ(chmod(dir.sub("private/root.db").c_str(), 0600), 0);
+        dir.mkdir("shared");
+        ASSERT_EQ(chmod(dir.sub("shared").c_str(), 01777), 0);
+        ASSERT_EQ(chown(dir.sub("shared").c_str(), c.directory_owner, 0), 0);
+        dir.write("shared/alpha.txt", "a");
+        ASSERT_EQ(chdir(dir.sub("shared").c_str()), 0);
+        ASSERT_EQ(symlink(dir.sub("private/root.db").c_str(), "TAMRO###.DB"), 0);
+        ASSERT_EQ(lchown("TAMRO###.DB", c.link_owner, c.link_owner), 0);
+
+        SessionResult r = run_session({"X", F2, Home});
+        EXPECT_EQ(r.screens[0].text(17, 3, 6), c.followed ? "secret" : "      ") << c.what;
+        std::string after_f2 = r.screens[2].text(20, 11, 33);
+        EXPECT_EQ(after_f2 == "1011 - Error While Saving Notes !", !c.followed) << c.what;
+        EXPECT_EQ(dir.read("private/root.db"),
+                  c.followed ? Header + record(Alpha, "Xecret") : secret)
+            << c.what;
+        struct stat st {};
+        ASSERT_EQ(lstat("TAMRO###.DB", &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what;
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    }
+}
+
+} // namespace
+} // namespace tvx::test

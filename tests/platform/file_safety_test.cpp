@@ -1,0 +1,157 @@
+// The program's own files under attack and after a kill: symbolic links planted by another
+// user, temporary files a killed save left, things that are not files at all.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/critical.h"
+#include "platform/dosfs.h"
+#include "support/test_support.h"
+
+namespace tvx {
+namespace {
+
+using test::TempDir;
+
+constexpr uid_t Nobody = 65534;
+
+std::vector<std::string> on_disk(const std::string &path) {
+    std::vector<std::string> out;
+    if (DIR *d = opendir(path.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                out.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> listed() {
+    std::vector<DosEntry> entries;
+    EXPECT_EQ(dos_find_files(entries), 0);
+    std::vector<std::string> out;
+    for (const DosEntry &e : entries)
+        out.push_back(e.host_name);
+    return out;
+}
+
+struct FileSafety : ::testing::Test {
+    TempDir dir;
+    void SetUp() override {
+        dos_reset();
+        critical_reset();
+    }
+    void TearDown() override { dos_reset(); }
+};
+
+TEST_F(FileSafety, TemporaryFilesAreNeverListedAndStaleOnesGo) {
+    dir.write("alpha.txt", "a");
+    dir.write(".~notes.backup", "the user's own"); // looks a little like one, is not
+    dir.write(".~TAMRO###.DB.tvxAb3dE9", "left by a kill");
+    dir.write(".~TAMRO###.DB.x1Y2z3", "left by a kill of an earlier version");
+    dir.write(".~tamro###.cfg.Q9w8E7", "the same, another spelling");
+    dir.write(".~REPORT.TXT.tvx000000", "a live program's, being written");
+    int live = open(dir.sub(".~REPORT.TXT.tvx000000").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+    EXPECT_EQ(listed(), (std::vector<std::string>{".~notes.backup", "alpha.txt"}));
+    EXPECT_EQ(on_disk(dir.path),
+              (std::vector<std::string>{".~REPORT.TXT.tvx000000", ".~notes.backup", "alpha.txt"}));
+    close(live);
+    listed();
+    EXPECT_EQ(on_disk(dir.path), (std::vector<std::string>{".~notes.backup", "alpha.txt"}));
+}
+
+TEST_F(FileSafety, ReplaceLeavesNoTemporaryNameBehind) {
+    const int steps[] = {DosFaultOpen, DosFaultWrite, DosFaultFlush, DosFaultRename};
+    for (bool named : {false, true}) {
+        dos_use_named_new_files(named); // as on a file system without unnamed files
+        dir.write("TAMRO###.DB", "old");
+        for (int step : steps) {
+            dos_inject_error(static_cast<DosFaultStep>(step), EIO);
+            EXPECT_EQ(dos_replace_file("TAMRO###.DB", "new", 3, nullptr), 1) << step << named;
+            EXPECT_EQ(on_disk(dir.path), std::vector<std::string>{"TAMRO###.DB"}) << step;
+            EXPECT_EQ(dir.read("TAMRO###.DB"), "old");
+        }
+        ASSERT_EQ(dos_replace_file("TAMRO###.DB", "new", 3, nullptr), 0);
+        EXPECT_EQ(on_disk(dir.path), std::vector<std::string>{"TAMRO###.DB"});
+        EXPECT_EQ(dir.read("TAMRO###.DB"), "new");
+    }
+}
+
+// A link to a private file, planted as TAMRO###.DB or TAMRO###.CFG.
+TEST_F(FileSafety, ALinkIsFollowedOnlyWhenItIsTheUsersOrTheDirectoryOwners) {
+    struct Case {
+        const char *what;
+        uid_t link_owner, directory_owner;
+        bool followed;
+    };
+    const Case cases[] = {{"the running user's link", 0, 0, true},
+                          {"another user's link", Nobody, 0, false},
+                          {"the directory owner's link", Nobody, Nobody, true}};
+    dir.mkdir("private");
+    ASSERT_EQ(chmod(dir.sub("private").c_str(), 0700), 0);
+    dir.mkdir("shared");
+    ASSERT_EQ(chmod(dir.sub("shared").c_str(), 01777), 0);
+    ASSERT_EQ(chdir(dir.sub("shared").c_str()), 0);
+    for (const Case &c : cases) {
+        for (const char *name : {"TAMRO###.DB", "TAMRO###.CFG"}) {
+            std::string target = dir.sub(std::string("private/") + name);
+            dir.write(std::string("private/") + name, "root only");
+            ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+            unlink(name);
+            ASSERT_EQ(symlink(target.c_str(), name), 0);
+            ASSERT_EQ(lchown(name, c.link_owner, c.link_owner), 0);
+            ASSERT_EQ(chown(".", c.directory_owner, 0), 0);
+            std::string what = std::string(c.what) + ", " + name;
+
+            EXPECT_EQ(dos_own_file(name), c.followed ? DosOwnRegular : DosOwnRefused) << what;
+            int h = dos_open_own(name, DosReadOnlyMode);
+            EXPECT_EQ(h > 0, c.followed) << what;
+            if (h > 0) dos_close(h);
+            EXPECT_EQ(dos_replace_file(name, "saved", 5, nullptr), c.followed ? 0 : 1) << what;
+            EXPECT_EQ(dir.read(std::string("private/") + name), c.followed ? "saved" : "root only")
+                << what;
+            struct stat st {};
+            ASSERT_EQ(lstat(name, &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << what; // the link itself stays
+        }
+    }
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+}
+
+TEST_F(FileSafety, OnlyRegularFilesAreOpenedOrReplaced) {
+    ASSERT_EQ(mkfifo("TAMRO###.DB", 0644), 0);
+    // A zero device of the test's own, never the system's: a replace that wrongly followed the
+    // link would put a file in its place.
+    if (mknod("zero", S_IFCHR | 0666, makedev(1, 5)) != 0) GTEST_SKIP() << "no mknod here";
+    ASSERT_EQ(symlink("zero", "TAMRO###.CFG"), 0);
+    dir.mkdir("TAMRO###.PRT");
+    for (const char *name : {"TAMRO###.DB", "TAMRO###.CFG", "TAMRO###.PRT"}) {
+        EXPECT_EQ(dos_open(name, DosReadOnlyMode), -1) << name; // a FIFO would block here
+        EXPECT_EQ(dos_open_own(name, DosReadWriteMode), -1) << name;
+        EXPECT_EQ(dos_own_file(name), DosOwnRefused) << name;
+        EXPECT_EQ(dos_replace_file(name, "x", 1, nullptr), 1) << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat("TAMRO###.DB", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat("TAMRO###.CFG", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat("zero", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+} // namespace
+} // namespace tvx
