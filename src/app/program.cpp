@@ -54,7 +54,7 @@ void restore_start_directory() {
 void main_loop() {
     for (;;) {
         if (terminal_termination_requested()) {
-            // SIGTERM, SIGHUP or the terminal gone: end as a confirmed Quit does. Notes that
+            // A terminating signal or the terminal gone: end as a confirmed Quit does. Notes that
             // cannot be saved go to a recovery file instead of being lost.
             if (save_notes(1) != 0) keep_unsaved_notes();
             App.QuitFlag = 1;

@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         setenv("PATH", "/nonexistent", 1); // no spooler: nothing is printed for real
         unsetenv("LPDEST");
         unsetenv("PRINTER");
+        // Notes a save could not write go to a recovery file: never in the user's own folder.
+        const char *tmp = std::getenv("TMPDIR");
+        std::string state = std::string(tmp && *tmp ? tmp : "/tmp") + "/tamrovex-fuzz-state";
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
         return true;
     }();
     (void)once;
