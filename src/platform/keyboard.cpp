@@ -217,7 +217,7 @@ std::size_t decode_sequence(const std::string &s, std::size_t i, bool at_end, bo
 }
 
 // The control strings a terminal sends (OSC ESC ], DCS ESC P, APC ESC _, PM ESC ^, SOS ESC X),
-// ended by BEL or ST (ESC \\), at s[i]: swallowed whole. Any other ESC ends the string and
+// ended by BEL or ST (ESC \), at s[i]: swallowed whole. Any other ESC ends the string and
 // starts the next key. Returns the bytes taken, or 0 when more bytes are needed.
 std::size_t skip_string(const std::string &s, std::size_t i, bool at_end) {
     std::size_t n = s.size();
