@@ -366,8 +366,9 @@ void KeyDecoder::flush_timeout(std::vector<std::uint16_t> &out) {
     buffer.clear();
 }
 
-std::vector<std::uint16_t> decode_keys(const std::string &bytes) {
+std::vector<std::uint16_t> decode_keys(const std::string &bytes, bool linux_console) {
     KeyDecoder d;
+    d.linux_console = linux_console;
     std::vector<std::uint16_t> out;
     d.feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out);
     d.flush_timeout(out);

@@ -39,7 +39,7 @@ struct KeyDecoder {
 };
 
 // Decodes a whole byte string in one go, as if the timeout ran out at its end.
-std::vector<std::uint16_t> decode_keys(const std::string &bytes);
+std::vector<std::uint16_t> decode_keys(const std::string &bytes, bool linux_console = false);
 
 // Milliseconds the decoder waits for the rest of an escape sequence.
 constexpr int KeyEscTimeoutMs = 25;

@@ -22,12 +22,7 @@ bool typed_as_itself(std::uint16_t word) {
 }
 
 Words decode_at_once(const std::string &bytes, bool linux_console) {
-    KeyDecoder d;
-    d.linux_console = linux_console;
-    Words out;
-    d.feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out);
-    d.flush_timeout(out);
-    return out;
+    return decode_keys(bytes, linux_console);
 }
 
 } // namespace

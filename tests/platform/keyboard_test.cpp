@@ -12,12 +12,7 @@ namespace {
 using Words = std::vector<std::uint16_t>;
 
 Words decode(const std::string &bytes, bool linux_console = false) {
-    KeyDecoder d;
-    d.linux_console = linux_console;
-    Words out;
-    d.feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out);
-    d.flush_timeout(out);
-    return out;
+    return decode_keys(bytes, linux_console);
 }
 
 struct SequenceCase {
