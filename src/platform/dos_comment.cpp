@@ -58,8 +58,9 @@ int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosC
     bool current = listing.valid && stat(".", &here) == 0 && here.st_dev == listing.dev &&
                    here.st_ino == listing.ino;
     for (std::size_t i = 0; i < dos_names.size(); ++i) {
-        auto it = current ? listing.by_dos.find(dos_names[i]) : listing.by_dos.end();
-        std::string host = it != listing.by_dos.end() ? it->second : dos_resolve(dos_names[i]);
+        long at = current ? listing.find_dos(dos_names[i].c_str()) : -1;
+        std::string host =
+            at >= 0 ? listing.host(static_cast<std::size_t>(at)) : dos_resolve(dos_names[i]);
         if (read_value(host, out[i].text) >= 0) {
             out[i].found = true;
         } else {

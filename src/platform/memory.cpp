@@ -7,20 +7,30 @@ namespace {
 int fail_countdown = -1;
 bool fail_every = false;
 std::size_t fail_size = 0;
-} // namespace
 
-void *mem_alloc(std::size_t size) {
-    if (fail_every) return nullptr;
+bool refused(std::size_t size) {
+    if (fail_every) return true;
     if (fail_size != 0 && size == fail_size) {
         fail_size = 0;
-        return nullptr;
+        return true;
     }
     if (fail_countdown == 0) {
         fail_countdown = -1;
-        return nullptr;
+        return true;
     }
     if (fail_countdown > 0) --fail_countdown;
+    return false;
+}
+} // namespace
+
+void *mem_alloc(std::size_t size) {
+    if (refused(size)) return nullptr;
     return std::malloc(size == 0 ? 1 : size);
+}
+
+void *mem_realloc(void *block, std::size_t size) {
+    if (refused(size)) return nullptr;
+    return std::realloc(block, size == 0 ? 1 : size);
 }
 
 void mem_free(void *block) {
