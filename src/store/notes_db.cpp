@@ -122,32 +122,90 @@ class NotesStream {
     bool cr_ = false, end_ = false, failed_ = false;
 };
 
-// The first FileRecord of each name field, letters without regard to case: open addressing
-// over a block from mem_alloc, so that a large table costs no hidden allocation.
+// The first FileRecord of each name field, letters without regard to case. A table in order of
+// its whole name fields, as a scan leaves it (its names upper case), is searched as it stands,
+// each search starting where the last one ended (the stored records come in the order of the
+// table they were saved from). Any other table gets an index: open addressing over a block
+// from mem_alloc, so that a large table costs no hidden allocation.
 class NameIndex {
   public:
     ~NameIndex() { mem_free(slots_); }
     bool build() {
+        sorted_ = in_name_order();
+        if (sorted_) return true;
         std::size_t capacity = 16;
-        while (capacity < 2 * Files.EntryCount)
+        while (capacity < Files.EntryCount + Files.EntryCount / 2)
             capacity *= 2;
-        slots_ = static_cast<std::size_t *>(mem_alloc(capacity * sizeof(std::size_t)));
+        slots_ = static_cast<std::uint32_t *>(mem_alloc(capacity * sizeof(std::uint32_t)));
         if (!slots_) return false;
-        std::memset(slots_, 0, capacity * sizeof(std::size_t));
+        std::memset(slots_, 0, capacity * sizeof(std::uint32_t));
         mask_ = capacity - 1;
         for (std::size_t i = 0; i < Files.EntryCount; ++i) {
             std::size_t s = slot_of(Files.record(i));
-            if (!slots_[s]) slots_[s] = i + 1; // of two records of one name the first is kept
+            // Of two records of one name the first is kept.
+            if (!slots_[s]) slots_[s] = static_cast<std::uint32_t>(i + 1);
         }
         return true;
     }
     // The record of that name field, or -1.
-    long find(const std::uint8_t *field) const {
-        std::size_t s = slot_of(field);
-        return slots_[s] ? static_cast<long>(slots_[s] - 1) : -1;
+    long find(const std::uint8_t *field) {
+        if (!sorted_) {
+            std::size_t s = slot_of(field);
+            return slots_[s] ? static_cast<long>(slots_[s] - 1) : -1;
+        }
+        std::uint8_t key[NameFieldSize];
+        for (int k = 0; k < NameFieldSize; ++k)
+            key[k] = static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])));
+        std::size_t at = first_not_below(key);
+        bool found = at < Files.EntryCount && !std::memcmp(Files.record(at), key, NameFieldSize);
+        next_ = found ? at + 1 : at;
+        return found ? static_cast<long>(at) : -1;
     }
 
   private:
+    // Name fields in order and without lower-case letters, so that the upper-cased stored name
+    // compares byte for byte.
+    static bool in_name_order() {
+        for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+            const std::uint8_t *r = Files.record(i);
+            for (int k = 0; k < NameFieldSize; ++k)
+                if (r[k] >= 'a' && r[k] <= 'z') return false;
+            if (i > 0 && std::memcmp(Files.record(i - 1), r, NameFieldSize) > 0) return false;
+        }
+        return true;
+    }
+    // The first record whose name field is not below key: galloping from where the last
+    // search ended, then halving.
+    std::size_t first_not_below(const std::uint8_t *key) const {
+        const std::size_t n = Files.EntryCount;
+        auto below = [&](std::size_t i) {
+            return std::memcmp(Files.record(i), key, NameFieldSize) < 0;
+        };
+        std::size_t low, high, step = 1;
+        if (next_ < n && below(next_)) {
+            low = next_ + 1;
+            while (low + step - 1 < n && below(low + step - 1)) {
+                low += step;
+                step *= 2;
+            }
+            high = std::min(low + step - 1, n);
+        } else {
+            high = std::min(next_, n);
+            while (high >= step && !below(high - step)) {
+                high -= step;
+                step *= 2;
+            }
+            low = high >= step ? high - step + 1 : 0;
+        }
+        while (low < high) {
+            std::size_t mid = low + (high - low) / 2;
+            if (below(mid))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    }
     static std::uint32_t hash(const std::uint8_t *field) {
         std::uint32_t h = 2166136261u;
         for (int k = 0; k < NameFieldSize; ++k)
@@ -168,7 +226,9 @@ class NameIndex {
             s = (s + 1) & mask_;
         return s;
     }
-    std::size_t *slots_ = nullptr;
+    bool sorted_ = false;
+    std::size_t next_ = 0; // where the next search in a sorted table starts
+    std::uint32_t *slots_ = nullptr;
     std::size_t mask_ = 0;
 };
 
