@@ -58,6 +58,8 @@ std::string find_component(const std::string &dir, const std::string &name, bool
     if (!d) return "";
     std::string best;
     while (dirent *e = readdir(d)) {
+        // Only a name of the same length can match; the others cost no string.
+        if (std::strlen(e->d_name) != name.size()) continue;
         std::string entry = e->d_name;
         if (entry == "." || entry == "..") continue;
         if (!equal_ignoring_case(entry, name) || reserved(entry)) continue;
@@ -182,6 +184,51 @@ bool type_and_size(int dir_fd, const char *name, mode_t &mode, std::uint64_t &si
 
 constexpr std::size_t EntryBufferSize = 256 * 1024; // a few thousand entries a read
 
+// Eight bytes of a name from byte depth on, as an integer that compares as they do (the bytes
+// after its end are zero), and the file it belongs to.
+struct Chunk {
+    std::uint64_t key;
+    std::uint32_t file;
+};
+
+std::uint64_t chunk_at(const char *name, std::size_t depth) {
+    std::uint64_t key = 0;
+    int k = 0;
+    for (const char *p = name + depth; k < 8 && *p; ++k, ++p)
+        key = key << 8 | static_cast<unsigned char>(*p);
+    return k ? key << (8 * (8 - k)) : 0;
+}
+
+// Sorts the chunks from depth on, each run of equal chunks by the next eight bytes: a name is
+// read once for each eight bytes it shares with another, not at every comparison.
+void sort_chunks(const char *names, const std::uint32_t *offsets, Chunk *chunks, std::size_t n,
+                 std::size_t depth) {
+    for (std::size_t i = 0; i < n; ++i)
+        chunks[i].key = chunk_at(names + offsets[chunks[i].file], depth);
+    std::sort(chunks, chunks + n, [](const Chunk &a, const Chunk &b) { return a.key < b.key; });
+    for (std::size_t a = 0, b; a < n; a = b) {
+        for (b = a + 1; b < n && chunks[b].key == chunks[a].key;)
+            ++b;
+        // Names that end inside the chunk are equal: only one of each is in a directory.
+        if (b - a > 1 && (chunks[a].key & 0xFF) != 0)
+            sort_chunks(names, offsets, chunks + a, b - a, depth + 8);
+    }
+}
+
+// The files of order in byte order of their names. False when there was no memory for it.
+bool sort_names(const char *names, const std::uint32_t *offsets, std::uint32_t *order,
+                std::size_t n) {
+    auto *chunks = static_cast<Chunk *>(mem_alloc(n * sizeof(Chunk)));
+    if (!chunks) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        chunks[i].file = order[i];
+    sort_chunks(names, offsets, chunks, n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = chunks[i].file;
+    mem_free(chunks);
+    return true;
+}
+
 } // namespace
 
 void dosfs::View::dos_name(std::size_t i, char name[DosNameSize]) const {
@@ -217,24 +264,32 @@ long dosfs::View::find_dos(const char *dos_name_wanted) const {
 }
 
 long dosfs::View::find_host(const char *host_name) const {
-    const std::uint32_t *begin = by_host, *end = by_host + count;
-    const std::uint32_t *at =
-        std::lower_bound(begin, end, host_name, [this](std::uint32_t offset, const char *h) {
-            return std::strcmp(names + offset, h) < 0;
-        });
-    return at != end && std::strcmp(names + *at, host_name) == 0 ? at - begin : -1;
+    // Under its own DOS name, unless the collision rule gave it another.
+    char name[DosNameSize];
+    dos_name_into(host_name, std::strlen(host_name), name);
+    long i = find_dos(name);
+    if (i >= 0 && !std::strcmp(host(static_cast<std::size_t>(i)), host_name)) return i;
+    for (const DosRenamed &r : renamed)
+        if (!std::strcmp(host(r.index), host_name)) return r.index;
+    return -1;
+}
+
+bool dosfs::View::in_host_order(std::uint32_t *order) const {
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    return sort_names(names, offsets, order, count);
 }
 
 dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     if (this == &other) return *this;
     mem_free(names);
-    mem_free(by_host);
+    mem_free(offsets);
     mem_free(by_dos);
     valid = other.valid;
     dev = other.dev;
     ino = other.ino;
     names = std::exchange(other.names, nullptr);
-    by_host = std::exchange(other.by_host, nullptr);
+    offsets = std::exchange(other.offsets, nullptr);
     by_dos = std::exchange(other.by_dos, nullptr);
     count = std::exchange(other.count, 0);
     renamed = std::move(other.renamed);
@@ -244,7 +299,7 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
 
 dosfs::View::~View() {
     mem_free(names);
-    mem_free(by_host);
+    mem_free(offsets);
     mem_free(by_dos);
 }
 
@@ -293,14 +348,10 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
     View view;
     view.count = offsets.size;
     view.names = names.release();
-    view.by_host = offsets.release();
-    const char *pool = view.names;
-    std::sort(view.by_host, view.by_host + view.count, [pool](std::uint32_t a, std::uint32_t b) {
-        return std::strcmp(pool + a, pool + b) < 0;
-    });
+    view.offsets = offsets.release();
     view.by_dos = static_cast<std::uint32_t *>(mem_alloc(view.count * sizeof(std::uint32_t)));
     if (!view.by_dos ||
-        !dos_name_directory(view.names, view.by_host, view.count, view.by_dos, view.renamed)) {
+        !dos_name_directory(view.names, view.offsets, view.count, view.by_dos, view.renamed)) {
         total_size = 0;
         return 2;
     }
@@ -315,13 +366,26 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
     return 0;
 }
 
-void dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order) {
+bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order) {
     const View &view = Fs.Listing;
+    std::uint32_t *order = view.by_dos;
+    if (!in_name_order) {
+        order = static_cast<std::uint32_t *>(mem_alloc(view.count * sizeof(std::uint32_t)));
+        if (!order || !view.in_host_order(order)) {
+            mem_free(order);
+            return false;
+        }
+    }
+    // The names are far apart in memory: each is fetched a few names ahead of its turn.
+    constexpr std::size_t Ahead = 16;
     char name[DosNameSize];
     for (std::size_t k = 0; k < view.count; ++k) {
-        view.dos_name(in_name_order ? view.by_dos[k] : k, name);
+        if (k + Ahead < view.count) __builtin_prefetch(view.host(order[k + Ahead]));
+        view.dos_name(order[k], name);
         dos_pack_name(name, out + k * stride);
     }
+    if (order != view.by_dos) mem_free(order);
+    return true;
 }
 
 int dos_find_files(std::vector<DosEntry> &out) {
@@ -330,11 +394,13 @@ int dos_find_files(std::vector<DosEntry> &out) {
     std::uint64_t total = 0;
     if (dos_list_directory(count, total) != 0) return 1;
     const View &view = Fs.Listing;
+    std::vector<std::uint32_t> order(count);
+    if (!view.in_host_order(order.data())) return 1;
     out.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        DosEntry &e = out[i];
-        view.dos_name(i, e.name);
-        e.host_name = view.host(i);
+    for (std::size_t k = 0; k < count; ++k) {
+        DosEntry &e = out[k];
+        view.dos_name(order[k], e.name);
+        e.host_name = view.host(order[k]);
         struct stat st {};
         if (stat(e.host_name.c_str(), &st) != 0) continue;
         e.attributes = attributes_of(e.host_name, st);

@@ -19,8 +19,9 @@ namespace tvx {
 // be had (the listing is then empty).
 int dos_list_directory(std::size_t &count, std::uint64_t &total_size);
 // The packed names (dos_pack_name) of the files of the last listing, at out + k * stride for
-// the k-th file: in the listing's order, or with in_name_order in the order of the packed names.
-void dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order);
+// the k-th file: in the listing's order, or with in_name_order in the order of the packed names
+// (which costs no sort). False when the memory for the listing's order could not be had.
+bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order);
 // The listing as entries, each with its host name, attributes, size, date and time.
 // Returns 0, or 1 when the directory cannot be read or there was no memory.
 int dos_find_files(std::vector<DosEntry> &out);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -258,13 +260,13 @@ bool same_name(const Keyed &a, const Keyed &b) {
     return a.high == b.high && a.low == b.low;
 }
 
-bool name_less(const Keyed &a, const Keyed &b) {
+// Function objects, so that the sorts inline them.
+constexpr auto name_less = [](const Keyed &a, const Keyed &b) {
     return a.high != b.high ? a.high < b.high : a.low < b.low;
-}
-
-bool keyed_less(const Keyed &a, const Keyed &b) {
+};
+constexpr auto keyed_less = [](const Keyed &a, const Keyed &b) {
     return !same_name(a, b) ? name_less(a, b) : a.index < b.index;
-}
+};
 
 } // namespace
 
@@ -315,33 +317,37 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
         dos_name_into(host(i), std::strlen(host(i)), name);
         keys[i] = keyed(name, static_cast<std::uint32_t>(i));
     }
-    // By name, and host names of one name in byte order: each name's claimants stand together.
+    // By name: each name's claimants stand together.
     std::sort(keys, keys + count, keyed_less);
+    auto host_less = [&](std::size_t x, std::size_t y) {
+        return std::strcmp(host(keys[x].index), host(keys[y].index)) < 0;
+    };
     std::vector<std::size_t> losers; // places in keys of the names the rule changes
     for (std::size_t a = 0, b; a < count; a = b) {
         for (b = a + 1; b < count && same_name(keys[a], keys[b]);)
             ++b;
         if (b - a == 1) continue;
-        // The keeper is the host name equal to the DOS name, else the first.
+        // The keeper is the host name equal to the DOS name, else the first in byte order.
         const char *h = host(keys[a].index);
         dos_name_into(h, std::strlen(h), name);
         std::size_t keeper = a;
+        for (std::size_t k = a + 1; k < b; ++k)
+            if (host_less(k, keeper)) keeper = k;
         for (std::size_t k = a; k < b; ++k)
             if (std::strcmp(host(keys[k].index), name) == 0) keeper = k;
         for (std::size_t k = a; k < b; ++k)
             if (k != keeper) losers.push_back(k);
     }
     if (!losers.empty()) {
-        std::sort(losers.begin(), losers.end(),
-                  [&](std::size_t x, std::size_t y) { return keys[x].index < keys[y].index; });
-        // Every natural name is taken, and so is each name given so far.
+        // In byte order of their host names: every natural name is taken, and so is each name
+        // given so far.
+        std::sort(losers.begin(), losers.end(), host_less);
         std::vector<Keyed> given;
+        std::set<std::pair<std::uint64_t, std::uint32_t>> taken;
         auto used = [&](const std::string &candidate) {
             Keyed k = keyed(candidate.c_str(), 0);
-            if (std::binary_search(keys, keys + count, k, name_less)) return true;
-            for (const Keyed &g : given)
-                if (same_name(g, k)) return true;
-            return false;
+            return std::binary_search(keys, keys + count, k, name_less) ||
+                   taken.count({k.high, k.low});
         };
         for (std::size_t place : losers) {
             std::uint32_t index = keys[place].index;
@@ -360,6 +366,7 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
                 }
             }
             given.push_back(keyed(next.c_str(), index));
+            taken.insert({given.back().high, given.back().low});
             DosRenamed r{index, {}};
             std::memcpy(r.name, next.c_str(), next.size() + 1);
             renamed.push_back(r);

@@ -29,7 +29,7 @@ std::vector<std::string> dos_names_for_directory(const std::vector<std::string> 
 // bytes. "AB.X" is A, B, six spaces, '.', X, 0, 0; "README" is README and six zero bytes.
 void dos_pack_name(const char *dos_name, std::uint8_t packed[PackedNameSize]);
 
-// dos_names_for_directory over flat arrays: host name i (byte order) at pool + offsets[i].
+// dos_names_for_directory over flat arrays: host name i at pool + offsets[i], in any order.
 // order[k] gets the index of the k-th DOS name in packed order; renamed the names the
 // collision rule gave, by index (every other file has its dos_name_for name). False when the
 // memory for it could not be had.

@@ -1,5 +1,7 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 
 namespace tvx {
@@ -7,6 +9,11 @@ namespace {
 int fail_countdown = -1;
 bool fail_every = false;
 std::size_t fail_size = 0;
+
+// Large blocks (a table, a listing of many files) are mapped on their own, so that each goes
+// back to the system when freed. Left to itself, glibc raises that bound to the size of the
+// first such block freed and keeps the later ones in the heap after they are freed.
+const bool LargeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
 
 bool refused(std::size_t size) {
     if (fail_every) return true;

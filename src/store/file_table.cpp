@@ -32,6 +32,14 @@ void empty_table() {
     reset_edit_view();
 }
 
+// The failure for lack of storage: the table empty, 1002.
+int lack_of_storage() {
+    empty_table();
+    status_box("", 2);
+    show_error(msg::FilenamesAlloc);
+    return 1;
+}
+
 } // namespace
 
 void make_name_field(const char *dos_name, std::uint8_t field[NameFieldSize]) {
@@ -56,13 +64,8 @@ int load_file_table() {
     std::size_t count = 0;
     std::uint64_t total_size = 0;
     int listed = dos_list_directory(count, total_size);
-    if (listed == 2) {
-        // A directory too large for the listing's own memory: the failure for lack of storage.
-        empty_table();
-        status_box("", 2);
-        show_error(msg::FilenamesAlloc);
-        return 1;
-    }
+    // A directory too large for the listing's own memory is the failure for lack of storage.
+    if (listed == 2) return lack_of_storage();
     if (listed != 0 || count == 0) {
         empty_table();
         status_box("", 2);
@@ -77,12 +80,7 @@ int load_file_table() {
     std::size_t table_size = count * static_cast<std::size_t>(Files.RecordSize);
     release_file_table();
     auto *storage = static_cast<std::uint8_t *>(mem_alloc(2 * table_size));
-    if (!storage) {
-        empty_table();
-        status_box("", 2);
-        show_error(msg::FilenamesAlloc);
-        return 1;
-    }
+    if (!storage) return lack_of_storage();
     Files.storage = storage;
     Files.capacity = 2 * table_size;
     Files.table_size = table_size;
@@ -92,8 +90,9 @@ int load_file_table() {
     // Every name is unique, so the full-name sort of the listing's order is the listing in
     // order of its names: taken in that order, the sort finds the table sorted in one pass.
     int order = Config ? Config->SortOrder : 1;
-    dos_listed_names(storage, static_cast<std::size_t>(Files.RecordSize),
-                     sorts_by_full_name(order));
+    if (!dos_listed_names(storage, static_cast<std::size_t>(Files.RecordSize),
+                          sorts_by_full_name(order)))
+        return lack_of_storage();
     for (std::size_t i = 0; i < count; ++i)
         Files.record(i)[NameFieldSize] = 0;
     Files.DirectorySize = total_size;
