@@ -122,49 +122,70 @@ class NotesStream {
     bool cr_ = false, end_ = false, failed_ = false;
 };
 
-// The first FileRecord of each name field, letters without regard to case. A table in order of
-// its whole name fields, as a scan leaves it (its names upper case), is searched as it stands,
-// each search starting where the last one ended (the stored records come in the order of the
-// table they were saved from). Any other table gets an index: open addressing over a block
-// from mem_alloc, so that a large table costs no hidden allocation.
+// The first FileRecord of each name field, letters without regard to case. The names are
+// compared as integers: the twelve bytes upper-cased, big-endian. A table in order of its whole
+// name fields, as a scan leaves it (its names upper case), is searched as it stands; any other
+// gets an index of its names in that order, in a block from mem_alloc. Each search starts where
+// the last one ended: the stored records come in the order of the table they were saved from.
 class NameIndex {
   public:
-    ~NameIndex() { mem_free(slots_); }
+    ~NameIndex() { mem_free(entries_); }
     bool build() {
-        sorted_ = in_name_order();
-        if (sorted_) return true;
-        std::size_t capacity = 16;
-        while (capacity < Files.EntryCount + Files.EntryCount / 2)
-            capacity *= 2;
-        slots_ = static_cast<std::uint32_t *>(mem_alloc(capacity * sizeof(std::uint32_t)));
-        if (!slots_) return false;
-        std::memset(slots_, 0, capacity * sizeof(std::uint32_t));
-        mask_ = capacity - 1;
-        for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-            std::size_t s = slot_of(Files.record(i));
-            // Of two records of one name the first is kept.
-            if (!slots_[s]) slots_[s] = static_cast<std::uint32_t>(i + 1);
+        count_ = Files.EntryCount;
+        if (in_name_order()) return true;
+        entries_ = static_cast<Entry *>(mem_alloc(count_ * sizeof(Entry)));
+        if (!entries_) return false;
+        for (std::size_t i = 0; i < count_; ++i) {
+            std::uint8_t upper[NameFieldSize];
+            upper_name(Files.record(i), upper);
+            entries_[i] = {name_key(upper), static_cast<std::uint32_t>(i)};
         }
+        // Of two records of one name the first comes first.
+        std::sort(entries_, entries_ + count_, [](const Entry &a, const Entry &b) {
+            return a.key != b.key ? a.key < b.key : a.record < b.record;
+        });
         return true;
     }
     // The record of that name field, or -1.
     long find(const std::uint8_t *field) {
-        if (!sorted_) {
-            std::size_t s = slot_of(field);
-            return slots_[s] ? static_cast<long>(slots_[s] - 1) : -1;
-        }
-        std::uint8_t key[NameFieldSize];
-        for (int k = 0; k < NameFieldSize; ++k)
-            key[k] = static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])));
+        std::uint8_t upper[NameFieldSize];
+        upper_name(field, upper);
+        const Key key = name_key(upper);
         std::size_t at = first_not_below(key);
-        bool found = at < Files.EntryCount && !std::memcmp(Files.record(at), key, NameFieldSize);
+        bool found = at < count_ && key_at(at) == key;
         next_ = found ? at + 1 : at;
-        return found ? static_cast<long>(at) : -1;
+        if (!found) return -1;
+        return entries_ ? static_cast<long>(entries_[at].record) : static_cast<long>(at);
     }
 
   private:
-    // Name fields in order and without lower-case letters, so that the upper-cased stored name
-    // compares byte for byte.
+    struct Key {
+        std::uint64_t high; // bytes 0-7
+        std::uint32_t low;  // bytes 8-11
+        bool operator==(const Key &o) const { return high == o.high && low == o.low; }
+        bool operator!=(const Key &o) const { return !(*this == o); }
+        bool operator<(const Key &o) const { return high != o.high ? high < o.high : low < o.low; }
+    };
+    struct Entry {
+        Key key;
+        std::uint32_t record;
+    };
+    static void upper_name(const std::uint8_t *field, std::uint8_t upper[NameFieldSize]) {
+        for (int k = 0; k < NameFieldSize; ++k)
+            upper[k] = static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])));
+    }
+    static Key name_key(const std::uint8_t *field) {
+        Key key{0, 0};
+        for (int k = 0; k < 8; ++k)
+            key.high = key.high << 8 | field[k];
+        for (int k = 8; k < NameFieldSize; ++k)
+            key.low = key.low << 8 | field[k];
+        return key;
+    }
+    Key key_at(std::size_t i) const {
+        return entries_ ? entries_[i].key : name_key(Files.record(i));
+    }
+    // Name fields in order and without lower-case letters, so that they are their own keys.
     static bool in_name_order() {
         for (std::size_t i = 0; i < Files.EntryCount; ++i) {
             const std::uint8_t *r = Files.record(i);
@@ -174,13 +195,11 @@ class NameIndex {
         }
         return true;
     }
-    // The first record whose name field is not below key: galloping from where the last
-    // search ended, then halving.
-    std::size_t first_not_below(const std::uint8_t *key) const {
-        const std::size_t n = Files.EntryCount;
-        auto below = [&](std::size_t i) {
-            return std::memcmp(Files.record(i), key, NameFieldSize) < 0;
-        };
+    // The first place whose key is not below key: galloping from where the last search ended,
+    // then halving.
+    std::size_t first_not_below(const Key &key) const {
+        const std::size_t n = count_;
+        auto below = [&](std::size_t i) { return key_at(i) < key; };
         std::size_t low, high, step = 1;
         if (next_ < n && below(next_)) {
             low = next_ + 1;
@@ -206,30 +225,9 @@ class NameIndex {
         }
         return low;
     }
-    static std::uint32_t hash(const std::uint8_t *field) {
-        std::uint32_t h = 2166136261u;
-        for (int k = 0; k < NameFieldSize; ++k)
-            h = (h ^ static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])))) *
-                16777619u;
-        return h;
-    }
-    static bool same(const std::uint8_t *a, const std::uint8_t *b) {
-        for (int k = 0; k < NameFieldSize; ++k)
-            if (ascii_upper(static_cast<char>(a[k])) != ascii_upper(static_cast<char>(b[k])))
-                return false;
-        return true;
-    }
-    // The slot that holds the name, or the empty one where it would go.
-    std::size_t slot_of(const std::uint8_t *field) const {
-        std::size_t s = hash(field) & mask_;
-        while (slots_[s] && !same(Files.record(slots_[s] - 1), field))
-            s = (s + 1) & mask_;
-        return s;
-    }
-    bool sorted_ = false;
-    std::size_t next_ = 0; // where the next search in a sorted table starts
-    std::uint32_t *slots_ = nullptr;
-    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+    Entry *entries_ = nullptr; // none: the table is its own index
+    std::size_t next_ = 0;     // where the next search starts
 };
 
 // Matches the stored records onto the table, reading the file as a stream: only a chunk, one
