@@ -29,16 +29,22 @@ long read_value(const std::string &host, std::string &text) {
         errno = InjectedErrno;
         return -1;
     }
-    std::vector<char> buffer(256);
-    for (;;) {
-        ssize_t n = getxattr(host.c_str(), CommentName, buffer.data(), buffer.size());
+    char first[256];
+    ssize_t n = getxattr(host.c_str(), CommentName, first, sizeof first);
+    if (n >= 0) {
+        text.assign(first, static_cast<std::size_t>(n));
+        return n;
+    }
+    std::vector<char> buffer(sizeof first);
+    while (errno == ERANGE && buffer.size() < 65536) {
+        buffer.resize(buffer.size() * 4);
+        n = getxattr(host.c_str(), CommentName, buffer.data(), buffer.size());
         if (n >= 0) {
             text.assign(buffer.data(), static_cast<std::size_t>(n));
             return n;
         }
-        if (errno != ERANGE || buffer.size() >= 65536) return -1;
-        buffer.resize(buffer.size() * 4);
     }
+    return -1;
 }
 
 } // namespace

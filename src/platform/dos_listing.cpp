@@ -16,6 +16,7 @@
 #include "platform/dos_safety.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
+#include "platform/gallop.h"
 #include "platform/memory.h"
 
 namespace tvx {
@@ -247,20 +248,24 @@ long dosfs::View::find_dos(const char *dos_name_wanted) const {
     std::uint8_t wanted[PackedNameSize], here[PackedNameSize];
     dos_pack_name(dos_name_wanted, wanted);
     char name[DosNameSize];
-    std::size_t low = 0, high = count;
-    while (low < high) {
-        std::size_t mid = low + (high - low) / 2;
-        dos_name(by_dos[mid], name);
-        dos_pack_name(name, here);
-        if (std::memcmp(here, wanted, PackedNameSize) < 0)
-            low = mid + 1;
-        else
-            high = mid;
+    // Lookups of the files in the list's order each start where the last one ended, and most
+    // find their file there.
+    if (next_lookup < count) {
+        dos_name(by_dos[next_lookup], name);
+        if (!std::strcmp(name, dos_name_wanted)) return static_cast<long>(by_dos[next_lookup++]);
     }
-    if (low == count) return -1;
+    std::size_t at = gallop_lower_bound(count, next_lookup, [&](std::size_t k) {
+        dos_name(by_dos[k], name);
+        dos_pack_name(name, here);
+        return std::memcmp(here, wanted, PackedNameSize) < 0;
+    });
+    next_lookup = at;
+    if (at == count) return -1;
     // A name that is no DOS name packs like a shorter one: only the same spelling is found.
-    dos_name(by_dos[low], name);
-    return std::strcmp(name, dos_name_wanted) == 0 ? static_cast<long>(by_dos[low]) : -1;
+    dos_name(by_dos[at], name);
+    if (std::strcmp(name, dos_name_wanted) != 0) return -1;
+    next_lookup = at + 1;
+    return static_cast<long>(by_dos[at]);
 }
 
 long dosfs::View::find_host(const char *host_name) const {
@@ -292,6 +297,7 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     offsets = std::exchange(other.offsets, nullptr);
     by_dos = std::exchange(other.by_dos, nullptr);
     count = std::exchange(other.count, 0);
+    next_lookup = std::exchange(other.next_lookup, 0);
     renamed = std::move(other.renamed);
     other.valid = false;
     return *this;

@@ -37,7 +37,8 @@ struct View {
     std::uint32_t *offsets = nullptr; // offset in names of file i
     std::uint32_t *by_dos = nullptr;  // the files in order of their packed DOS names
     std::size_t count = 0;
-    std::vector<DosRenamed> renamed; // names the collision rule gave, by file
+    std::vector<DosRenamed> renamed;     // names the collision rule gave, by file
+    mutable std::size_t next_lookup = 0; // where find_dos starts
 
     const char *host(std::size_t i) const { return names + offsets[i]; }
     // The DOS name of file i.

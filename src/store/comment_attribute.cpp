@@ -17,17 +17,23 @@ std::string comment_note(const std::string &comment) {
 } // namespace
 
 void pick_up_comments() {
+    // A batch of files at a time, so that a large table costs no list of its own.
+    constexpr std::size_t Batch = 4096;
     std::vector<std::size_t> blank;
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-        if (!note_is_blank(Files.note(i), Files.NoteSize)) continue;
-        blank.push_back(i);
-        names.push_back(name_field_to_dos(Files.record(i)));
-    }
     std::vector<DosComment> comments;
-    if (dos_get_comments(names, comments) != CommentDone) return;
-    for (std::size_t k = 0; k < blank.size(); ++k)
-        if (comments[k].found) set_record_note(blank[k], comment_note(comments[k].text));
+    for (std::size_t i = 0; i < Files.EntryCount;) {
+        blank.clear();
+        names.clear();
+        for (; i < Files.EntryCount && blank.size() < Batch; ++i) {
+            if (!note_is_blank(Files.note(i), Files.NoteSize)) continue;
+            blank.push_back(i);
+            names.push_back(name_field_to_dos(Files.record(i)));
+        }
+        if (dos_get_comments(names, comments) != CommentDone) return;
+        for (std::size_t k = 0; k < blank.size(); ++k)
+            if (comments[k].found) set_record_note(blank[k], comment_note(comments[k].text));
+    }
 }
 
 int export_comments(CommentExport &result) {

@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/dos_lock.h"
 #include "platform/dosfs.h"
+#include "platform/gallop.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
 #include "store/config_block.h"
@@ -151,7 +152,8 @@ class NameIndex {
         std::uint8_t upper[NameFieldSize];
         upper_name(field, upper);
         const Key key = name_key(upper);
-        std::size_t at = first_not_below(key);
+        std::size_t at =
+            gallop_lower_bound(count_, next_, [&](std::size_t i) { return key_at(i) < key; });
         bool found = at < count_ && key_at(at) == key;
         next_ = found ? at + 1 : at;
         if (!found) return -1;
@@ -194,36 +196,6 @@ class NameIndex {
             if (i > 0 && std::memcmp(Files.record(i - 1), r, NameFieldSize) > 0) return false;
         }
         return true;
-    }
-    // The first place whose key is not below key: galloping from where the last search ended,
-    // then halving.
-    std::size_t first_not_below(const Key &key) const {
-        const std::size_t n = count_;
-        auto below = [&](std::size_t i) { return key_at(i) < key; };
-        std::size_t low, high, step = 1;
-        if (next_ < n && below(next_)) {
-            low = next_ + 1;
-            while (low + step - 1 < n && below(low + step - 1)) {
-                low += step;
-                step *= 2;
-            }
-            high = std::min(low + step - 1, n);
-        } else {
-            high = std::min(next_, n);
-            while (high >= step && !below(high - step)) {
-                high -= step;
-                step *= 2;
-            }
-            low = high >= step ? high - step + 1 : 0;
-        }
-        while (low < high) {
-            std::size_t mid = low + (high - low) / 2;
-            if (below(mid))
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        return low;
     }
     std::size_t count_ = 0;
     Entry *entries_ = nullptr; // none: the table is its own index
