@@ -248,38 +248,87 @@ int match_stored_notes() {
 
 } // namespace
 
-std::uint8_t *notes_file_bytes(int compact, std::size_t &size, std::size_t &records) {
-    const std::uint8_t header[2] = {
-        static_cast<std::uint8_t>(Files.NoteSize),
-        static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : 1)};
-    auto encoded_size = [](const std::uint8_t *p, std::size_t n) {
-        std::size_t lf = 0;
-        for (std::size_t k = 0; k < n; ++k)
-            lf += p[k] == '\n';
-        return n + lf;
-    };
-    auto kept = [compact](std::size_t i) { return !compact || has_note(i); };
-    std::size_t record_size = static_cast<std::size_t>(Files.RecordSize);
-    std::size_t count = Files.storage ? Files.EntryCount : 0;
-    size = encoded_size(header, sizeof header);
-    records = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!kept(i)) continue;
-        size += encoded_size(Files.record(i), record_size);
-        ++records;
+namespace {
+
+// The database's bytes made from the table a piece at a time, in a buffer of their own: the
+// header, then each record kept (with compact only those with a note), 10 written as 13, 10.
+class NotesContents final : public DosContents {
+  public:
+    explicit NotesContents(int compact) : compact_(compact) {}
+    ~NotesContents() { mem_free(buffer_); }
+    bool open() {
+        buffer_ = static_cast<std::uint8_t *>(mem_alloc(PieceSize));
+        return buffer_ != nullptr;
     }
+    // The records that will be written.
+    std::size_t records() const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < count(); ++i)
+            n += kept(i);
+        return n;
+    }
+    std::size_t next(const std::uint8_t *&piece) override {
+        piece = buffer_;
+        std::size_t used = 0;
+        if (!header_done_) {
+            const std::uint8_t header[2] = {
+                static_cast<std::uint8_t>(Files.NoteSize),
+                static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : 1)};
+            used = put(header, sizeof header, buffer_);
+            header_done_ = true;
+        }
+        // Whole records, as long as one more fits even with every byte doubled.
+        const std::size_t size = static_cast<std::size_t>(Files.RecordSize);
+        for (; next_ < count() && used + 2 * size <= PieceSize; ++next_)
+            if (kept(next_)) used += put(Files.record(next_), size, buffer_ + used);
+        return used;
+    }
+    void restart() override {
+        header_done_ = false;
+        next_ = 0;
+    }
+
+  private:
+    static constexpr std::size_t PieceSize = std::size_t(1) << 20;
+    static std::size_t count() { return Files.storage ? Files.EntryCount : 0; }
+    bool kept(std::size_t i) const { return !compact_ || has_note(i); }
+    // Translates n bytes into out; the bytes written.
+    static std::size_t put(const std::uint8_t *p, std::size_t n, std::uint8_t *out) {
+        std::uint8_t *w = out;
+        for (const std::uint8_t *end = p + n; p < end;) {
+            const auto *lf = static_cast<const std::uint8_t *>(std::memchr(p, '\n', end - p));
+            std::size_t run = static_cast<std::size_t>((lf ? lf : end) - p);
+            std::memcpy(w, p, run);
+            w += run;
+            p += run;
+            if (lf) {
+                *w++ = '\r';
+                *w++ = *p++;
+            }
+        }
+        return static_cast<std::size_t>(w - out);
+    }
+    int compact_;
+    std::uint8_t *buffer_ = nullptr;
+    bool header_done_ = false;
+    std::size_t next_ = 0;
+};
+
+} // namespace
+
+std::uint8_t *notes_file_bytes(int compact, std::size_t &size, std::size_t &records) {
+    NotesContents contents(compact);
+    if (!contents.open()) return nullptr;
+    records = contents.records();
+    const std::uint8_t *piece = nullptr;
+    size = 0;
+    while (std::size_t n = contents.next(piece))
+        size += n;
     auto *out = static_cast<std::uint8_t *>(mem_alloc(size));
     if (!out) return nullptr;
-    std::uint8_t *w = out;
-    auto put = [&w](const std::uint8_t *p, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k) {
-            if (p[k] == '\n') *w++ = '\r';
-            *w++ = p[k];
-        }
-    };
-    put(header, sizeof header);
-    for (std::size_t i = 0; i < count; ++i)
-        if (kept(i)) put(Files.record(i), record_size);
+    contents.restart();
+    for (std::size_t at = 0; std::size_t n = contents.next(piece); at += n)
+        std::memcpy(out + at, piece, n);
     return out;
 }
 
@@ -375,20 +424,20 @@ void compact_file_table() {
 
 int save_notes(int compact) {
     if (NotesDb.read_only) return save_failed(); // another program's notes: not ours to replace
-    // The new contents are put together aside, so that a failed save leaves the table too.
-    std::size_t size = 0, kept = 0;
-    std::uint8_t *bytes = nullptr;
+    // The table is written as it stands, a piece at a time, and compacted only once the new
+    // file is in place, so that a failed save leaves the table too.
+    NotesContents contents(compact);
+    std::size_t kept = 0;
     if (Files.EntryCount > 0 && Files.storage) {
-        bytes = notes_file_bytes(compact, size, kept);
-        if (!bytes) {
+        if (!contents.open()) {
             show_error(msg::NoMemory);
             return 1;
         }
+        kept = contents.records();
     }
     std::string kept_as;
     if (kept == 0) {
         // Nothing to keep: no database at all (a damaged one is only moved aside).
-        mem_free(bytes);
         if (dos_own_file(NotesFileName) == DosOwnRegular) {
             if (NotesDb.damaged) {
                 if (dos_move_aside(NotesFileName, kept_as) != 0) return save_failed();
@@ -403,9 +452,8 @@ int save_notes(int compact) {
     }
     int handle = -1;
     int result = NotesDb.damaged
-                     ? dos_replace_file_keeping_old(NotesFileName, bytes, size, &handle, kept_as)
-                     : dos_replace_file(NotesFileName, bytes, size, &handle);
-    mem_free(bytes);
+                     ? dos_replace_file_keeping_old(NotesFileName, contents, &handle, kept_as)
+                     : dos_replace_file(NotesFileName, contents, &handle);
     if (!kept_as.empty()) tell_kept(kept_as);
     if (result != 0) return save_failed();
     close_notes_handle();
