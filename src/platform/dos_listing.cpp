@@ -166,15 +166,20 @@ template <class T> struct Growing {
 bool type_and_size(int dir_fd, const char *name, mode_t &mode, std::uint64_t &size) {
     static bool no_statx = false;
     if (!no_statx) {
+        constexpr unsigned Wanted = STATX_TYPE | STATX_SIZE;
         struct statx sx {};
-        if (statx(dir_fd, name, 0, STATX_TYPE | STATX_SIZE, &sx) == 0 &&
-            (sx.stx_mask & (STATX_TYPE | STATX_SIZE)) == (STATX_TYPE | STATX_SIZE)) {
-            mode = sx.stx_mode;
-            size = sx.stx_size;
-            return true;
+        if (statx(dir_fd, name, 0, Wanted, &sx) == 0) {
+            if ((sx.stx_mask & Wanted) == Wanted) {
+                mode = sx.stx_mode;
+                size = sx.stx_size;
+                return true;
+            }
+            // A file system that does not give them this way: stat as usual.
+        } else if (errno != ENOSYS) {
+            return false;
+        } else {
+            no_statx = true;
         }
-        if (errno != ENOSYS) return false;
-        no_statx = true;
     }
     struct stat st {};
     if (fstatat(dir_fd, name, &st, 0) != 0) return false;
@@ -312,12 +317,12 @@ dosfs::View::~View() {
 int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
     count = 0;
     total_size = 0;
-    Fs.Listing = View{};
     int dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) {
         report_errno();
         return 1;
     }
+    Fs.Listing = View{};
     // Only the names and the sum of the sizes are kept: one flat block of names, one of offsets.
     Growing<char> names;
     Growing<std::uint32_t> offsets;

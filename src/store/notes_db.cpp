@@ -139,11 +139,13 @@ class NameIndex {
         for (std::size_t i = 0; i < count_; ++i) {
             std::uint8_t upper[NameFieldSize];
             upper_name(Files.record(i), upper);
-            entries_[i] = {name_key(upper), static_cast<std::uint32_t>(i)};
+            Key key = name_key(upper);
+            entries_[i] = {key.high, key.low, static_cast<std::uint32_t>(i)};
         }
         // Of two records of one name the first comes first.
         std::sort(entries_, entries_ + count_, [](const Entry &a, const Entry &b) {
-            return a.key != b.key ? a.key < b.key : a.record < b.record;
+            if (a.high != b.high) return a.high < b.high;
+            return a.low != b.low ? a.low < b.low : a.record < b.record;
         });
         return true;
     }
@@ -165,11 +167,11 @@ class NameIndex {
         std::uint64_t high; // bytes 0-7
         std::uint32_t low;  // bytes 8-11
         bool operator==(const Key &o) const { return high == o.high && low == o.low; }
-        bool operator!=(const Key &o) const { return !(*this == o); }
         bool operator<(const Key &o) const { return high != o.high ? high < o.high : low < o.low; }
     };
     struct Entry {
-        Key key;
+        std::uint64_t high;
+        std::uint32_t low;
         std::uint32_t record;
     };
     static void upper_name(const std::uint8_t *field, std::uint8_t upper[NameFieldSize]) {
@@ -185,7 +187,7 @@ class NameIndex {
         return key;
     }
     Key key_at(std::size_t i) const {
-        return entries_ ? entries_[i].key : name_key(Files.record(i));
+        return entries_ ? Key{entries_[i].high, entries_[i].low} : name_key(Files.record(i));
     }
     // Name fields in order and without lower-case letters, so that they are their own keys.
     static bool in_name_order() {
