@@ -373,7 +373,8 @@ void open_notes_db() {
     int h = -1;
     if (!NotesDb.read_only) h = dos_open_own(NotesFileName, DosReadWriteMode, &found);
     // A read-only database is still read (its notes must not silently vanish).
-    if (h < 0) h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
+    if (h < 0 && (NotesDb.read_only || found == DosOwnRegular))
+        h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
     // A database that is there but cannot be read is not replaced unkept.
     if (h < 0 && found == DosOwnRegular) NotesDb.damaged = true;
     App.NotesHandle = h;
