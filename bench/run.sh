@@ -1,25 +1,114 @@
 #!/usr/bin/env bash
-# Runs the benchmarks of a build folder, and times `ls -lU` on the same directories beside the
-# scan-and-sort figures.
+# Runs the benchmarks of a build folder, then the start-up table: the whole process's load (scan,
+# sort, match, comments) beside `ls -lU` on the same directories, its peak memory against the
+# table's bytes, and a save of every note beside `cp` of the database file.
+#
+# The directories (up to a million files) are made once under TAMROVEX_BENCH_DIR, on tmpfs by
+# default so that the disk does not set the pace, and kept for later runs; remove the folder
+# when done. BENCH_SIZES picks the sizes (default "1000 10000 100000 1000000"); BENCH_TABLE_ONLY=1
+# leaves out the other benchmarks.
 set -euo pipefail
 build=${1:-build-bench}
-export TAMROVEX_BENCH_DIR=${TAMROVEX_BENCH_DIR:-/tmp/tamrovex-bench}
+default_root=/tmp/tamrovex-bench
+[ -d /dev/shm ] && default_root=/dev/shm/tamrovex-bench
+export TAMROVEX_BENCH_DIR=${TAMROVEX_BENCH_DIR:-$default_root}
+root=$TAMROVEX_BENCH_DIR
+sizes=${BENCH_SIZES:-1000 10000 100000 1000000}
+probe=$(realpath "$build/startup_probe")
+
 for b in "$build"/*_bench; do
-  [ -x "$b" ] || continue
+  [ -x "$b" ] && [ -z "${BENCH_TABLE_ONLY:-}" ] || continue
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.5
 done
-echo "== ls -lU on the same directories"
-for n in 1000 10000 100000; do
-  d="$TAMROVEX_BENCH_DIR/files-$n"
-  [ -d "$d" ] || continue
-  if command -v hyperfine >/dev/null 2>&1; then
-    hyperfine -N --warmup 3 --style basic "ls -lU $d" --output=null 2>/dev/null | grep -E 'Time|Range' | sed "s/^/$n files: /"
-  else
-    runs=10
-    start=$(date +%s%N)
-    for _ in $(seq $runs); do ls -lU "$d" >/dev/null; done
-    end=$(date +%s%N)
-    echo "$n files: ls -lU mean $(( (end - start) / runs / 1000 )) us over $runs runs"
-  fi
+
+if ! command -v hyperfine >/dev/null 2>&1; then
+  echo "== start-up table skipped: it needs hyperfine (apt-get install hyperfine)"
+  exit 0
+fi
+
+db="$root/db" # the database files, kept beside the directories: db/N-NOTESIZE
+mkdir -p "$db"
+
+runs_for() {
+  if [ "$1" -le 10000 ]; then echo "--warmup 3 --runs 20"
+  elif [ "$1" -le 100000 ]; then echo "--warmup 2 --runs 10"
+  else echo "--warmup 1 --runs 5"; fi
+}
+
+# Median wall and mean user seconds of a command: "median user".
+timed() {
+  local n=$1
+  shift
+  local csv
+  csv=$(mktemp)
+  # shellcheck disable=SC2046
+  hyperfine -N $(runs_for "$n") --style none --output=null --export-csv "$csv" "$@" >/dev/null 2>&1
+  awk -F, 'NR == 2 { printf "%s %s\n", $4, $5 }' "$csv"
+  rm -f "$csv"
+}
+
+# Puts the database of that many notes in place ("none": no database).
+use_notes() {
+  local dir=$1 n=$2 notes=$3
+  rm -f "$dir/TAMRO###.DB"
+  [ "$notes" = none ] || cp "$db/$n-$notes" "$dir/TAMRO###.DB"
+}
+
+declare -A wall user
+echo "== start-up: load + sort + match (+ comments), whole process, medians; tmpfs at $root"
+echo "| files | notes | load | user CPU | ls -lU | ratio | peak memory / table bytes | limit (2x + 16 MiB) |"
+echo "|---|---|---|---|---|---|---|---|"
+for n in $sizes; do
+  dir="$root/files-$n"
+  "$probe" make "$n" "$dir"
+  for notes in 16 255; do
+    if [ ! -f "$db/$n-$notes" ]; then
+      "$probe" fill "$notes" "$dir"
+      cp "$dir/TAMRO###.DB" "$db/$n-$notes"
+    fi
+  done
+  use_notes "$dir" "$n" 16
+  read -r ls_wall _ < <(timed "$n" "ls -lU $dir")
+  for notes in none 16 255; do
+    use_notes "$dir" "$n" "$notes"
+    read -r w u < <(timed "$n" "$probe load $dir")
+    wall[$n-$notes]=$w
+    user[$n-$notes]=$u
+    read -r entries record peak < <("$probe" load "$dir")
+    awk -v n="$n" -v notes="$notes" -v w="$w" -v u="$u" -v l="$ls_wall" -v e="$entries" \
+      -v r="$record" -v p="$peak" 'BEGIN {
+        table = e * r / 1048576; peak = p / 1024; limit = 2 * table + 16
+        printf "| %d | %s | %.3f s | %.3f s | %.3f s | %.2fx | %.1f MiB / %.1f MiB = %.2fx | %.1f MiB %s |\n",
+          n, notes == "none" ? "none" : "all, NoteSize " notes, w, u, l, w / l, peak, table,
+          peak / table, limit, peak <= limit ? "(holds)" : "(over)"
+      }'
+  done
+  use_notes "$dir" "$n" 16
 done
+
+if [[ " $sizes " == *" 100000 "* && " $sizes " == *" 1000000 "* ]]; then
+  echo
+  echo "| growth 100,000 -> 1,000,000 files | wall | user CPU |"
+  echo "|---|---|---|"
+  for notes in none 16 255; do
+    awk -v notes="$notes" -v w1="${wall[100000-$notes]}" -v w2="${wall[1000000-$notes]}" \
+      -v u1="${user[100000-$notes]}" -v u2="${user[1000000-$notes]}" \
+      'BEGIN { printf "| notes %s | %.1fx | %.1fx |\n", notes, w2 / w1, u2 / u1 }'
+  done
+fi
+
+n=$(echo "$sizes" | tr ' ' '\n' | sort -n | tail -1)
+dir="$root/files-$n"
+echo
+echo "| save of every note (F2), $n files | save | cp of the database | ratio |"
+echo "|---|---|---|---|"
+for notes in 16 255; do
+  use_notes "$dir" "$n" "$notes"
+  s=$("$probe" save "$dir" 5)
+  read -r c _ < <(timed "$n" "cp $db/$n-$notes $root/cp-target")
+  rm -f "$root/cp-target"
+  awk -v notes="$notes" -v s="$s" -v c="$c" -v size="$(stat -c %s "$db/$n-$notes")" \
+    'BEGIN { printf "| NoteSize %s, %.1f MB | %.3f s | %.3f s | %.2fx |\n", notes, size / 1e6, s, c, s / c }'
+done
+use_notes "$dir" "$n" 16

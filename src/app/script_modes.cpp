@@ -16,17 +16,7 @@
 #include "store/notes_db.h"
 
 namespace tvx {
-namespace {
 
-void say(std::FILE *err, const std::string &message) {
-    std::fprintf(err, "tamrovex: %s\n", message.c_str());
-}
-
-std::string plural(std::size_t n, const char *word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
-
-// The notes of the current directory as the full-screen program starts with them.
 int load_notes() {
     read_current_path();
     if (load_config() != 0) return 1;
@@ -36,6 +26,16 @@ int load_notes() {
     if (match_notes() == 1) return 1;
     pick_up_comments();
     return 0;
+}
+
+namespace {
+
+void say(std::FILE *err, const std::string &message) {
+    std::fprintf(err, "tamrovex: %s\n", message.c_str());
+}
+
+std::string plural(std::size_t n, const char *word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 int list_notes(bool all, std::FILE *out) {

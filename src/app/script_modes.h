@@ -8,6 +8,9 @@
 
 namespace tvx {
 
+// Loads the notes of the current directory as the full-screen program starts with them:
+// options, database header, scan and sort, match, comments. 0, or 1 when that failed.
+int load_notes();
 // Runs a mode other than RunMode::Screen; returns the exit status.
 int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err);
 // Makes DIR the current directory ("" is the current one): 0, or 1 (said on err).

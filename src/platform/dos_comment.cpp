@@ -29,16 +29,22 @@ long read_value(const std::string &host, std::string &text) {
         errno = InjectedErrno;
         return -1;
     }
-    std::vector<char> buffer(256);
-    for (;;) {
-        ssize_t n = getxattr(host.c_str(), CommentName, buffer.data(), buffer.size());
+    char first[256];
+    ssize_t n = getxattr(host.c_str(), CommentName, first, sizeof first);
+    if (n >= 0) {
+        text.assign(first, static_cast<std::size_t>(n));
+        return n;
+    }
+    std::vector<char> buffer(sizeof first);
+    while (errno == ERANGE && buffer.size() < 65536) {
+        buffer.resize(buffer.size() * 4);
+        n = getxattr(host.c_str(), CommentName, buffer.data(), buffer.size());
         if (n >= 0) {
             text.assign(buffer.data(), static_cast<std::size_t>(n));
             return n;
         }
-        if (errno != ERANGE || buffer.size() >= 65536) return -1;
-        buffer.resize(buffer.size() * 4);
     }
+    return -1;
 }
 
 } // namespace
@@ -58,8 +64,9 @@ int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosC
     bool current = listing.valid && stat(".", &here) == 0 && here.st_dev == listing.dev &&
                    here.st_ino == listing.ino;
     for (std::size_t i = 0; i < dos_names.size(); ++i) {
-        auto it = current ? listing.by_dos.find(dos_names[i]) : listing.by_dos.end();
-        std::string host = it != listing.by_dos.end() ? it->second : dos_resolve(dos_names[i]);
+        long at = current ? listing.find_dos(dos_names[i].c_str()) : -1;
+        std::string host =
+            at >= 0 ? listing.host(static_cast<std::size_t>(at)) : dos_resolve(dos_names[i]);
         if (read_value(host, out[i].text) >= 0) {
             out[i].found = true;
         } else {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "platform/ascii.h"
 #include "platform/critical.h"
@@ -312,9 +313,28 @@ void copy_metadata(int fd, const std::string &host, bool exists, const struct st
     }
 }
 
-// Writes all of data and flushes it to the disk.
-bool write_and_flush(int fd, const void *data, std::size_t n) {
-    if (write_fully(fd, data, n) != n) return false;
+// The contents of one block.
+class BlockContents final : public DosContents {
+  public:
+    BlockContents(const void *data, std::size_t n)
+        : data_(static_cast<const std::uint8_t *>(data)), n_(n) {}
+    std::size_t next(const std::uint8_t *&piece) override {
+        piece = data_;
+        return std::exchange(left_, 0);
+    }
+    void restart() override { left_ = n_; }
+
+  private:
+    const std::uint8_t *data_;
+    std::size_t n_, left_ = 0;
+};
+
+// Writes all of the contents and flushes them to the disk.
+bool write_and_flush(int fd, DosContents &contents) {
+    contents.restart();
+    const std::uint8_t *piece = nullptr;
+    while (std::size_t n = contents.next(piece))
+        if (write_fully(fd, piece, n) != n) return false;
     if (int e = take_injected(DosFaultFlush)) {
         errno = e;
         return false;
@@ -322,7 +342,7 @@ bool write_and_flush(int fd, const void *data, std::size_t n) {
     return fsync(fd) == 0;
 }
 
-int replace_file(const std::string &dos_name, const void *data, std::size_t n, int *new_handle,
+int replace_file(const std::string &dos_name, DosContents &contents, int *new_handle,
                  std::string *kept) {
     std::string host = dos_resolve(dos_name);
     struct stat st {};
@@ -358,7 +378,7 @@ int replace_file(const std::string &dos_name, const void *data, std::size_t n, i
         return 1;
     };
     copy_metadata(f.fd, host, exists, st);
-    if (!write_and_flush(f.fd, data, n)) return fail();
+    if (!write_and_flush(f.fd, contents)) return fail();
     if (f.unnamed && !name_new_file(dir, base, f)) {
         // No way to name an unnamed file here: write a named one instead.
         close(f.fd);
@@ -367,7 +387,7 @@ int replace_file(const std::string &dos_name, const void *data, std::size_t n, i
             return 1;
         }
         copy_metadata(f.fd, host, exists, st);
-        if (!write_and_flush(f.fd, data, n)) return fail();
+        if (!write_and_flush(f.fd, contents)) return fail();
     }
     if (kept && exists && dosfs::keep_aside(host, true, *kept) != 0) return fail();
     if (int e = take_injected(DosFaultRename)) {
@@ -392,15 +412,26 @@ int replace_file(const std::string &dos_name, const void *data, std::size_t n, i
 
 } // namespace
 
+int dos_replace_file(const std::string &dos_name, DosContents &contents, int *new_handle) {
+    return replace_file(dos_name, contents, new_handle, nullptr);
+}
+
 int dos_replace_file(const std::string &dos_name, const void *data, std::size_t n,
                      int *new_handle) {
-    return replace_file(dos_name, data, n, new_handle, nullptr);
+    BlockContents contents(data, n);
+    return replace_file(dos_name, contents, new_handle, nullptr);
+}
+
+int dos_replace_file_keeping_old(const std::string &dos_name, DosContents &contents,
+                                 int *new_handle, std::string &kept) {
+    kept.clear();
+    return replace_file(dos_name, contents, new_handle, &kept);
 }
 
 int dos_replace_file_keeping_old(const std::string &dos_name, const void *data, std::size_t n,
                                  int *new_handle, std::string &kept) {
-    kept.clear();
-    return replace_file(dos_name, data, n, new_handle, &kept);
+    BlockContents contents(data, n);
+    return dos_replace_file_keeping_old(dos_name, contents, new_handle, kept);
 }
 
 int dos_move_aside(const std::string &dos_name, std::string &kept) {

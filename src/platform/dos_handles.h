@@ -1,6 +1,7 @@
 #pragma once
 // File handles, reads and writes, the atomic replace, delete and rename by DOS name.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tvx {
@@ -37,10 +38,24 @@ int dos_read_all(int handle, std::string &out);
 // the new file, positioned after its last byte. On failure returns 1 and the old file is as it
 // was. New files are spelt as given (upper case) unless a spelling exists on disk.
 int dos_replace_file(const std::string &dos_name, const void *data, std::size_t n, int *new_handle);
+// The contents of a replace made a piece at a time, so that a large file is never held whole.
+class DosContents {
+  public:
+    // The next piece, in memory of the contents' own until the next call; 0 after the last.
+    virtual std::size_t next(const std::uint8_t *&piece) = 0;
+    // Back to the first piece: a replace may write the contents twice.
+    virtual void restart() = 0;
+
+  protected:
+    ~DosContents() = default;
+};
+int dos_replace_file(const std::string &dos_name, DosContents &contents, int *new_handle);
 // dos_replace_file that first keeps the old file, when there is one, under a free numbered name
 // beside it (TAMRO###.DB -> TAMRO###.001, TAMRO###.002 ...): kept is then its DOS name, also
 // when the replace fails afterwards. Where the old file cannot be kept the replace fails.
 int dos_replace_file_keeping_old(const std::string &dos_name, const void *data, std::size_t n,
+                                 int *new_handle, std::string &kept);
+int dos_replace_file_keeping_old(const std::string &dos_name, DosContents &contents,
                                  int *new_handle, std::string &kept);
 // Moves the file to a free numbered name beside it, as above; 0 and its DOS name, or 1.
 int dos_move_aside(const std::string &dos_name, std::string &kept);

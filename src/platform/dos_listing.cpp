@@ -3,15 +3,21 @@
 #include "platform/dos_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include "platform/ascii.h"
 #include "platform/dos_safety.h"
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
+#include "platform/gallop.h"
+#include "platform/memory.h"
 
 namespace tvx {
 
@@ -53,6 +59,8 @@ std::string find_component(const std::string &dir, const std::string &name, bool
     if (!d) return "";
     std::string best;
     while (dirent *e = readdir(d)) {
+        // Only a name of the same length can match; the others cost no string.
+        if (std::strlen(e->d_name) != name.size()) continue;
         std::string entry = e->d_name;
         if (entry == "." || entry == "..") continue;
         if (!equal_ignoring_case(entry, name) || reserved(entry)) continue;
@@ -108,22 +116,20 @@ namespace {
 // A plain name (no directory part) in the current directory.
 std::string resolve_plain(const std::string &name) {
     bool current = listing_is_current();
+    const View &view = Fs.Listing;
     std::string dos = ascii_upper(name);
     if (current) {
-        auto it = Fs.Listing.by_dos.find(dos);
-        if (it != Fs.Listing.by_dos.end() && exists_l(it->second)) return it->second;
+        long i = view.find_dos(dos.c_str());
+        if (i >= 0 && exists_l(view.host(static_cast<std::size_t>(i)))) return view.host(i);
     }
     // A file the listing shows under another DOS name is not this name.
-    if (current && !Fs.Listing.by_host_built) {
-        Fs.Listing.by_host.reserve(Fs.Listing.by_dos.size());
-        for (const auto &[dos_name, host] : Fs.Listing.by_dos)
-            Fs.Listing.by_host.emplace(host, dos_name);
-        Fs.Listing.by_host_built = true;
-    }
     auto reserved = [&](const std::string &host) {
         if (!current) return false;
-        auto r = Fs.Listing.by_host.find(host);
-        return r != Fs.Listing.by_host.end() && r->second != dos;
+        long i = view.find_host(host.c_str());
+        if (i < 0) return false;
+        char shown[DosNameSize];
+        view.dos_name(static_cast<std::size_t>(i), shown);
+        return dos != shown;
     };
     std::string found = find_component(".", name, false, reserved);
     if (!found.empty()) return found;
@@ -131,60 +137,286 @@ std::string resolve_plain(const std::string &name) {
     return name;
 }
 
+// A block from mem_realloc that grows by half again as much as it holds.
+template <class T> struct Growing {
+    T *data = nullptr;
+    std::size_t size = 0, capacity = 0;
+    ~Growing() { mem_free(data); }
+    bool append(const T *items, std::size_t n) {
+        if (size + n > capacity) {
+            std::size_t want = std::max(size + n, capacity + capacity / 2 + 4096 / sizeof(T));
+            auto *grown = static_cast<T *>(mem_realloc(data, want * sizeof(T)));
+            if (!grown) return false;
+            data = grown;
+            capacity = want;
+        }
+        std::memcpy(data + size, items, n * sizeof(T));
+        size += n;
+        return true;
+    }
+    T *release() {
+        T *d = data;
+        data = nullptr;
+        return d;
+    }
+};
+
+// The type and size of the file a directory entry names, through a link: statx with only
+// those fields where the kernel has it. False for a broken link or a vanished file.
+bool type_and_size(int dir_fd, const char *name, mode_t &mode, std::uint64_t &size) {
+    static bool no_statx = false;
+    if (!no_statx) {
+        constexpr unsigned Wanted = STATX_TYPE | STATX_SIZE;
+        struct statx sx {};
+        if (statx(dir_fd, name, 0, Wanted, &sx) == 0) {
+            if ((sx.stx_mask & Wanted) == Wanted) {
+                mode = sx.stx_mode;
+                size = sx.stx_size;
+                return true;
+            }
+            // A file system that does not give them this way: stat as usual.
+        } else if (errno != ENOSYS) {
+            return false;
+        } else {
+            no_statx = true;
+        }
+    }
+    struct stat st {};
+    if (fstatat(dir_fd, name, &st, 0) != 0) return false;
+    mode = st.st_mode;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+constexpr std::size_t EntryBufferSize = 256 * 1024; // a few thousand entries a read
+
+// Eight bytes of a name from byte depth on, as an integer that compares as they do (the bytes
+// after its end are zero), and the file it belongs to.
+struct Chunk {
+    std::uint64_t key;
+    std::uint32_t file;
+};
+
+std::uint64_t chunk_at(const char *name, std::size_t depth) {
+    std::uint64_t key = 0;
+    int k = 0;
+    for (const char *p = name + depth; k < 8 && *p; ++k, ++p)
+        key = key << 8 | static_cast<unsigned char>(*p);
+    return k ? key << (8 * (8 - k)) : 0;
+}
+
+// Sorts the chunks from depth on, each run of equal chunks by the next eight bytes: a name is
+// read once for each eight bytes it shares with another, not at every comparison.
+void sort_chunks(const char *names, const std::uint32_t *offsets, Chunk *chunks, std::size_t n,
+                 std::size_t depth) {
+    for (std::size_t i = 0; i < n; ++i)
+        chunks[i].key = chunk_at(names + offsets[chunks[i].file], depth);
+    std::sort(chunks, chunks + n, [](const Chunk &a, const Chunk &b) { return a.key < b.key; });
+    for (std::size_t a = 0, b; a < n; a = b) {
+        for (b = a + 1; b < n && chunks[b].key == chunks[a].key;)
+            ++b;
+        // Names that end inside the chunk are equal: only one of each is in a directory.
+        if (b - a > 1 && (chunks[a].key & 0xFF) != 0)
+            sort_chunks(names, offsets, chunks + a, b - a, depth + 8);
+    }
+}
+
+// The files of order in byte order of their names. False when there was no memory for it.
+bool sort_names(const char *names, const std::uint32_t *offsets, std::uint32_t *order,
+                std::size_t n) {
+    auto *chunks = static_cast<Chunk *>(mem_alloc(n * sizeof(Chunk)));
+    if (!chunks) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        chunks[i].file = order[i];
+    sort_chunks(names, offsets, chunks, n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = chunks[i].file;
+    mem_free(chunks);
+    return true;
+}
+
 } // namespace
 
-int dos_find_files(std::vector<DosEntry> &out) {
-    out.clear();
-    DIR *d = opendir(".");
-    if (!d) {
+void dosfs::View::dos_name(std::size_t i, char name[DosNameSize]) const {
+    auto r =
+        std::lower_bound(renamed.begin(), renamed.end(), i,
+                         [](const DosRenamed &x, std::size_t index) { return x.index < index; });
+    if (r != renamed.end() && r->index == i) {
+        std::memcpy(name, r->name, DosNameSize);
+        return;
+    }
+    const char *h = host(i);
+    dos_name_into(h, std::strlen(h), name);
+}
+
+long dosfs::View::find_dos(const char *dos_name_wanted) const {
+    std::uint8_t wanted[PackedNameSize], here[PackedNameSize];
+    dos_pack_name(dos_name_wanted, wanted);
+    char name[DosNameSize];
+    // Lookups of the files in the list's order each start where the last one ended, and most
+    // find their file there.
+    if (next_lookup < count) {
+        dos_name(by_dos[next_lookup], name);
+        if (!std::strcmp(name, dos_name_wanted)) return static_cast<long>(by_dos[next_lookup++]);
+    }
+    std::size_t at = gallop_lower_bound(count, next_lookup, [&](std::size_t k) {
+        dos_name(by_dos[k], name);
+        dos_pack_name(name, here);
+        return std::memcmp(here, wanted, PackedNameSize) < 0;
+    });
+    next_lookup = at;
+    if (at == count) return -1;
+    // A name that is no DOS name packs like a shorter one: only the same spelling is found.
+    dos_name(by_dos[at], name);
+    if (std::strcmp(name, dos_name_wanted) != 0) return -1;
+    next_lookup = at + 1;
+    return static_cast<long>(by_dos[at]);
+}
+
+long dosfs::View::find_host(const char *host_name) const {
+    // Under its own DOS name, unless the collision rule gave it another.
+    char name[DosNameSize];
+    dos_name_into(host_name, std::strlen(host_name), name);
+    long i = find_dos(name);
+    if (i >= 0 && !std::strcmp(host(static_cast<std::size_t>(i)), host_name)) return i;
+    for (const DosRenamed &r : renamed)
+        if (!std::strcmp(host(r.index), host_name)) return r.index;
+    return -1;
+}
+
+bool dosfs::View::in_host_order(std::uint32_t *order) const {
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    return sort_names(names, offsets, order, count);
+}
+
+dosfs::View &dosfs::View::operator=(View &&other) noexcept {
+    if (this == &other) return *this;
+    mem_free(names);
+    mem_free(offsets);
+    mem_free(by_dos);
+    valid = other.valid;
+    dev = other.dev;
+    ino = other.ino;
+    names = std::exchange(other.names, nullptr);
+    offsets = std::exchange(other.offsets, nullptr);
+    by_dos = std::exchange(other.by_dos, nullptr);
+    count = std::exchange(other.count, 0);
+    next_lookup = std::exchange(other.next_lookup, 0);
+    renamed = std::move(other.renamed);
+    other.valid = false;
+    return *this;
+}
+
+dosfs::View::~View() {
+    mem_free(names);
+    mem_free(offsets);
+    mem_free(by_dos);
+}
+
+int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
+    count = 0;
+    total_size = 0;
+    int dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) {
         report_errno();
         return 1;
     }
-    struct Item {
-        std::string name;
-        struct stat st;
-    };
-    std::vector<Item> items;
-    int dfd = dirfd(d);
-    while (dirent *e = readdir(d)) {
-        if (e->d_type == DT_DIR) continue;
-        // The program's own temporary files are not listed; those a killed program left go.
-        if (dosfs::is_temp_name(e->d_name)) {
-            dosfs::remove_if_stale(dfd, e->d_name);
-            continue;
-        }
-        Item item{e->d_name, {}};
-        if (item.name == "." || item.name == "..") continue;
-        if (fstatat(dfd, e->d_name, &item.st, 0) != 0) continue; // a broken link
-        if (!S_ISREG(item.st.st_mode)) continue;
-        items.push_back(std::move(item));
-    }
-    closedir(d);
-    std::sort(items.begin(), items.end(),
-              [](const Item &a, const Item &b) { return a.name < b.name; });
-    std::vector<std::string> names;
-    names.reserve(items.size());
-    for (const Item &item : items)
-        names.push_back(item.name);
-    std::vector<std::string> dos = dos_names_for_directory(names);
-
     Fs.Listing = View{};
+    // Only the names and the sum of the sizes are kept: one flat block of names, one of offsets.
+    Growing<char> names;
+    Growing<std::uint32_t> offsets;
+    auto *buffer = static_cast<char *>(mem_alloc(EntryBufferSize));
+    bool no_memory = !buffer;
+    long got;
+    while (!no_memory && (got = getdents64(dir_fd, buffer, EntryBufferSize)) > 0) {
+        for (long at = 0; at < got && !no_memory;) {
+            const auto *e = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += e->d_reclen;
+            const char *name = e->d_name;
+            if (e->d_type == DT_DIR) continue;
+            if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+            // The program's own temporary files are not listed; those a killed program left go.
+            if (dosfs::is_temp_name(name)) {
+                dosfs::remove_if_stale(dir_fd, name);
+                continue;
+            }
+            mode_t mode = 0;
+            std::uint64_t size = 0;
+            if (!type_and_size(dir_fd, name, mode, size) || !S_ISREG(mode)) continue;
+            auto offset = static_cast<std::uint32_t>(names.size);
+            no_memory = names.size > std::numeric_limits<std::uint32_t>::max() - 256 ||
+                        !offsets.append(&offset, 1) || !names.append(name, std::strlen(name) + 1);
+            total_size += size;
+        }
+    }
+    mem_free(buffer);
+    close(dir_fd);
+    if (no_memory) {
+        total_size = 0;
+        return 2;
+    }
+    View view;
+    view.count = offsets.size;
+    view.names = names.release();
+    view.offsets = offsets.release();
+    view.by_dos = static_cast<std::uint32_t *>(mem_alloc(view.count * sizeof(std::uint32_t)));
+    if (!view.by_dos ||
+        !dos_name_directory(view.names, view.offsets, view.count, view.by_dos, view.renamed)) {
+        total_size = 0;
+        return 2;
+    }
     struct stat here {};
     if (stat(".", &here) == 0) {
-        Fs.Listing.valid = true;
-        Fs.Listing.dev = here.st_dev;
-        Fs.Listing.ino = here.st_ino;
+        view.valid = true;
+        view.dev = here.st_dev;
+        view.ino = here.st_ino;
     }
-    Fs.Listing.by_dos.reserve(items.size());
-    out.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        DosEntry &e = out[i];
-        std::snprintf(e.name, sizeof e.name, "%s", dos[i].c_str());
-        e.attributes = attributes_of(items[i].name, items[i].st);
-        e.size = static_cast<std::uint64_t>(items[i].st.st_size);
-        dos_pack_time(items[i].st.st_mtime, e.date, e.time);
-        Fs.Listing.by_dos.emplace(std::move(dos[i]), items[i].name);
-        e.host_name = std::move(items[i].name);
+    count = view.count;
+    Fs.Listing = std::move(view);
+    return 0;
+}
+
+bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order) {
+    const View &view = Fs.Listing;
+    std::uint32_t *order = view.by_dos;
+    if (!in_name_order) {
+        order = static_cast<std::uint32_t *>(mem_alloc(view.count * sizeof(std::uint32_t)));
+        if (!order || !view.in_host_order(order)) {
+            mem_free(order);
+            return false;
+        }
+    }
+    // The names are far apart in memory: each is fetched a few names ahead of its turn.
+    constexpr std::size_t Ahead = 16;
+    char name[DosNameSize];
+    for (std::size_t k = 0; k < view.count; ++k) {
+        if (k + Ahead < view.count) __builtin_prefetch(view.host(order[k + Ahead]));
+        view.dos_name(order[k], name);
+        dos_pack_name(name, out + k * stride);
+    }
+    if (order != view.by_dos) mem_free(order);
+    return true;
+}
+
+int dos_find_files(std::vector<DosEntry> &out) {
+    out.clear();
+    std::size_t count = 0;
+    std::uint64_t total = 0;
+    if (dos_list_directory(count, total) != 0) return 1;
+    const View &view = Fs.Listing;
+    std::vector<std::uint32_t> order(count);
+    if (!view.in_host_order(order.data())) return 1;
+    out.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        DosEntry &e = out[k];
+        view.dos_name(order[k], e.name);
+        e.host_name = view.host(order[k]);
+        struct stat st {};
+        if (stat(e.host_name.c_str(), &st) != 0) continue;
+        e.attributes = attributes_of(e.host_name, st);
+        e.size = static_cast<std::uint64_t>(st.st_size);
+        dos_pack_time(st.st_mtime, e.date, e.time);
     }
     return 0;
 }

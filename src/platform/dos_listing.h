@@ -1,5 +1,7 @@
 #pragma once
 // The listing of the current directory and the lookup of DOS names in it.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,11 +10,20 @@
 namespace tvx {
 
 // Find first / find next over the current directory, attribute mask 6: every regular file
-// (and link to one), hidden and system ones included, never a directory. Entries come in byte
-// order of their host names, each with a unique DOS name (the collision rule). The listing is
-// also remembered as the current directory's view, which the name lookups below use. The
-// temporary files of a replace are never listed; those no live program holds are removed.
-// Returns 0, or 1 when the directory cannot be read.
+// (and link to one), hidden and system ones included, never a directory, each with a unique
+// DOS name (the collision rule). The listing is in byte order of the host names, and is
+// remembered as the current directory's view, which the name lookups below use. The temporary
+// files of a replace are never listed; those no live program holds are removed. Only names are
+// kept, in flat blocks: count gets the number of files, total_size the sum of their sizes.
+// Returns 0; 1 when the directory cannot be read; 2 when the memory for the listing could not
+// be had (the listing is then empty).
+int dos_list_directory(std::size_t &count, std::uint64_t &total_size);
+// The packed names (dos_pack_name) of the files of the last listing, at out + k * stride for
+// the k-th file: in the listing's order, or with in_name_order in the order of the packed names
+// (which costs no sort). False when the memory for the listing's order could not be had.
+bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order);
+// The listing as entries, each with its host name, attributes, size, date and time.
+// Returns 0, or 1 when the directory cannot be read or there was no memory.
 int dos_find_files(std::vector<DosEntry> &out);
 
 // The host name a DOS name stands for in the current directory: the file the last listing

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
+#include "platform/memory.h"
 #include "platform/utf8.h"
 
 namespace tvx {
@@ -36,12 +37,16 @@ bool is_hash_char(unsigned char c) {
     return is_ascii_letter(c) || is_digit(c) || c == '_' || c == '$' || c == '~' || c == '-';
 }
 
-bool is_reserved_device(const std::string &base) {
+bool is_reserved_device(const char *base, std::size_t n) {
     static const char *const names[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "LPT4"};
-    std::string up = ascii_upper(base);
-    for (const char *n : names)
-        if (up == n) return true;
+    if (n != 3 && n != 4) return false;
+    for (const char *name : names) {
+        std::size_t k = 0;
+        while (k < n && name[k] && ascii_upper(base[k]) == name[k])
+            ++k;
+        if (k == n && !name[k]) return true;
+    }
     return false;
 }
 
@@ -146,11 +151,23 @@ std::string samba_upper(const std::string &s) {
     return out + rest;
 }
 
-std::uint32_t hash2(const std::string &prefix, bool keep_case) {
-    std::string key = prefix.substr(0, 255);
-    if (!keep_case) key = samba_upper(key);
+// hash2 over the part of a name before its extension (at most 255 bytes). An ASCII part is
+// upper-cased byte by byte, as samba_upper would; anything else goes through samba_upper.
+std::uint32_t hash2(const char *prefix, std::size_t n, bool keep_case) {
+    if (n > 255) n = 255;
+    std::string upper;
+    bool ascii = true;
+    for (std::size_t k = 0; k < n && ascii; ++k)
+        ascii = !(static_cast<unsigned char>(prefix[k]) & 0x80);
+    if (!keep_case && !ascii) {
+        upper = samba_upper(std::string(prefix, n));
+        prefix = upper.data();
+        n = upper.size();
+        keep_case = true;
+    }
     std::uint32_t v = 0xA6B93095u;
-    for (char c : key) {
+    for (std::size_t k = 0; k < n; ++k) {
+        char c = keep_case ? prefix[k] : ascii_upper(prefix[k]);
         v *= 0x01000193u;
         v ^= static_cast<std::uint32_t>(static_cast<int>(static_cast<signed char>(c)));
     }
@@ -172,87 +189,214 @@ void set_mangled_number(std::string &name, std::uint64_t n) {
     }
 }
 
-} // namespace
-
-bool dos_is_valid_83(const std::string &name) {
-    std::size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+bool valid_83(const char *name, std::size_t n) {
+    const char *dot = static_cast<const char *>(std::memchr(name, '.', n));
+    std::size_t base = dot ? static_cast<std::size_t>(dot - name) : n;
+    std::size_t ext = dot ? n - base - 1 : 0;
     // An empty base is valid before an extension, as Samba keeps ".abc".
-    if (base.size() > 8 || (base.empty() && dot == std::string::npos)) return false;
-    if (dot != std::string::npos && (ext.empty() || ext.size() > 3)) return false;
-    for (unsigned char c : base)
-        if (!is_83_char(c)) return false;
-    for (unsigned char c : ext)
-        if (!is_83_char(c)) return false; // a second dot fails here too
-    return !is_reserved_device(base);
+    if (base > 8 || (base == 0 && !dot)) return false;
+    if (dot && (ext == 0 || ext > 3)) return false;
+    for (std::size_t k = 0; k < n; ++k)
+        if (k != base && !is_83_char(static_cast<unsigned char>(name[k])))
+            return false; // a second dot fails here too
+    return !is_reserved_device(name, base);
 }
 
-std::string dos_mangle(const std::string &name, bool keep_case) {
-    if (name.empty()) return "_00000~0";
-    std::size_t dot = name.rfind('.');
-    std::string ext;
-    if (dot != std::string::npos) {
-        ext = name.substr(dot + 1);
-        bool ok = !ext.empty() && ext.size() <= 3;
-        for (unsigned char c : ext)
-            ok = ok && is_hash_char(c);
-        if (!ok) {
-            ext.clear();
-            dot = std::string::npos;
-        }
+// The hash2 mangled name of a host name into out (zero-terminated).
+void mangle_into(const char *name, std::size_t n, bool keep_case, char out[13]) {
+    if (n == 0) {
+        std::memcpy(out, "_00000~0", 9);
+        return;
     }
-    std::uint32_t v = hash2(name.substr(0, dot), keep_case);
-    std::string out(8, '0');
-    out[0] = is_hash_char(name[0]) ? ascii_upper(name[0]) : '_';
+    std::size_t dot = n, ext = 0;
+    for (std::size_t k = n; k-- > 0;)
+        if (name[k] == '.') {
+            dot = k;
+            break;
+        }
+    if (dot < n) {
+        ext = n - dot - 1;
+        bool ok = ext >= 1 && ext <= 3;
+        for (std::size_t k = dot + 1; k < n && ok; ++k)
+            ok = is_hash_char(static_cast<unsigned char>(name[k]));
+        if (!ok) dot = n, ext = 0;
+    }
+    std::uint32_t v = hash2(name, dot, keep_case);
+    out[0] = is_hash_char(static_cast<unsigned char>(name[0])) ? ascii_upper(name[0]) : '_';
     out[6] = '~';
     out[7] = Base36[v % 36];
     for (int pos = 5; pos >= 1; --pos) {
         v /= 36;
         out[pos] = Base36[v % 36];
     }
-    if (!ext.empty()) out += '.' + ascii_upper(ext);
+    std::size_t end = 8;
+    if (ext) {
+        out[end++] = '.';
+        for (std::size_t k = dot + 1; k < n; ++k)
+            out[end++] = ascii_upper(name[k]);
+    }
+    out[end] = 0;
+}
+
+// A packed name as two integers that compare as its bytes do.
+struct Keyed {
+    std::uint64_t high; // bytes 0-7
+    std::uint32_t low;  // bytes 8-11
+    std::uint32_t index;
+};
+
+Keyed keyed(const char *dos_name, std::uint32_t index) {
+    std::uint8_t p[PackedNameSize];
+    dos_pack_name(dos_name, p);
+    Keyed k{0, 0, index};
+    for (int i = 0; i < 8; ++i)
+        k.high = k.high << 8 | p[i];
+    for (int i = 8; i < PackedNameSize; ++i)
+        k.low = k.low << 8 | p[i];
+    return k;
+}
+
+bool same_name(const Keyed &a, const Keyed &b) {
+    return a.high == b.high && a.low == b.low;
+}
+
+// Function objects, so that the sorts inline them.
+constexpr auto name_less = [](const Keyed &a, const Keyed &b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+};
+constexpr auto keyed_less = [](const Keyed &a, const Keyed &b) {
+    return !same_name(a, b) ? name_less(a, b) : a.index < b.index;
+};
+
+} // namespace
+
+bool dos_is_valid_83(const std::string &name) {
+    return valid_83(name.data(), name.size());
+}
+
+std::string dos_mangle(const std::string &name, bool keep_case) {
+    char out[DosNameSize];
+    mangle_into(name.data(), name.size(), keep_case, out);
     return out;
 }
 
+void dos_name_into(const char *host_name, std::size_t n, char name[DosNameSize]) {
+    if (!valid_83(host_name, n)) return mangle_into(host_name, n, false, name);
+    for (std::size_t k = 0; k < n; ++k)
+        name[k] = ascii_upper(host_name[k]);
+    name[n] = 0;
+}
+
 std::string dos_name_for(const std::string &name) {
-    if (!dos_is_valid_83(name)) return dos_mangle(name, false);
-    return ascii_upper(name);
+    char out[DosNameSize];
+    dos_name_into(name.data(), name.size(), out);
+    return out;
+}
+
+void dos_pack_name(const char *dos_name, std::uint8_t packed[PackedNameSize]) {
+    std::memset(packed, 0, PackedNameSize);
+    const char *dot = std::strchr(dos_name, '.');
+    std::size_t base = dot ? static_cast<std::size_t>(dot - dos_name) : std::strlen(dos_name);
+    if (base > 8) base = 8;
+    std::memcpy(packed, dos_name, base);
+    if (!dot) return;
+    std::memset(packed + base, ' ', 8 - base);
+    packed[8] = '.';
+    std::size_t ext = std::strlen(dot + 1);
+    std::memcpy(packed + 9, dot + 1, ext < 3 ? ext : 3);
+}
+
+bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::size_t count,
+                        std::uint32_t *order, std::vector<DosRenamed> &renamed) {
+    renamed.clear();
+    auto host = [&](std::size_t i) { return pool + offsets[i]; };
+    auto *keys = static_cast<Keyed *>(mem_alloc(count * sizeof(Keyed)));
+    if (!keys) return false;
+    char name[DosNameSize];
+    for (std::size_t i = 0; i < count; ++i) {
+        dos_name_into(host(i), std::strlen(host(i)), name);
+        keys[i] = keyed(name, static_cast<std::uint32_t>(i));
+    }
+    // By name: each name's claimants stand together.
+    std::sort(keys, keys + count, keyed_less);
+    auto host_less = [&](std::size_t x, std::size_t y) {
+        return std::strcmp(host(keys[x].index), host(keys[y].index)) < 0;
+    };
+    std::vector<std::size_t> losers; // places in keys of the names the rule changes
+    for (std::size_t a = 0, b; a < count; a = b) {
+        for (b = a + 1; b < count && same_name(keys[a], keys[b]);)
+            ++b;
+        if (b - a == 1) continue;
+        // The keeper is the host name equal to the DOS name, else the first in byte order.
+        const char *h = host(keys[a].index);
+        dos_name_into(h, std::strlen(h), name);
+        std::size_t keeper = a;
+        for (std::size_t k = a + 1; k < b; ++k)
+            if (host_less(k, keeper)) keeper = k;
+        for (std::size_t k = a; k < b; ++k)
+            if (std::strcmp(host(keys[k].index), name) == 0) keeper = k;
+        for (std::size_t k = a; k < b; ++k)
+            if (k != keeper) losers.push_back(k);
+    }
+    if (!losers.empty()) {
+        // In byte order of their host names: every natural name is taken, and so is each name
+        // given so far.
+        std::sort(losers.begin(), losers.end(), host_less);
+        std::vector<Keyed> given;
+        std::set<std::pair<std::uint64_t, std::uint32_t>> taken;
+        auto used = [&](const std::string &candidate) {
+            Keyed k = keyed(candidate.c_str(), 0);
+            return std::binary_search(keys, keys + count, k, name_less) ||
+                   taken.count({k.high, k.low});
+        };
+        for (std::size_t place : losers) {
+            std::uint32_t index = keys[place].index;
+            std::string next = dos_mangle(host(index), true);
+            if (used(next)) {
+                // Step the last digit round; should all 36 be taken, count on through the others.
+                const char *digit = std::strchr(Base36, next[7]);
+                int first = static_cast<int>(digit - Base36);
+                for (int k = 1; k < 36 && used(next); ++k)
+                    next[7] = Base36[(first + k) % 36];
+                std::uint64_t n = mangled_number(next);
+                const std::uint64_t space = 36ull * 36 * 36 * 36 * 36 * 36;
+                while (used(next)) {
+                    n = (n + 1) % space;
+                    set_mangled_number(next, n);
+                }
+            }
+            given.push_back(keyed(next.c_str(), index));
+            taken.insert({given.back().high, given.back().low});
+            DosRenamed r{index, {}};
+            std::memcpy(r.name, next.c_str(), next.size() + 1);
+            renamed.push_back(r);
+        }
+        for (std::size_t k = 0; k < losers.size(); ++k)
+            keys[losers[k]] = given[k];
+        std::sort(keys, keys + count, keyed_less);
+        std::sort(renamed.begin(), renamed.end(),
+                  [](const DosRenamed &x, const DosRenamed &y) { return x.index < y.index; });
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        order[k] = keys[k].index;
+    mem_free(keys);
+    return true;
 }
 
 std::vector<std::string> dos_names_for_directory(const std::vector<std::string> &names) {
+    std::string pool;
+    std::vector<std::uint32_t> offsets, order(names.size());
+    for (const std::string &n : names) {
+        offsets.push_back(static_cast<std::uint32_t>(pool.size()));
+        pool.append(n.c_str(), std::strlen(n.c_str()) + 1);
+    }
+    std::vector<DosRenamed> renamed;
     std::vector<std::string> out(names.size());
-    // Natural names; the keeper of each name is the host name equal to it, else the first.
-    std::unordered_map<std::string, std::size_t> keeper;
-    keeper.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i)
         out[i] = dos_name_for(names[i]);
-        auto [it, fresh] = keeper.emplace(out[i], i);
-        if (!fresh && names[i] == out[i] && names[it->second] != out[i]) it->second = i;
-    }
-    std::unordered_set<std::string> used;
-    used.reserve(names.size() * 2);
-    for (const auto &k : keeper)
-        used.insert(k.first);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (keeper.at(out[i]) == i) continue;
-        std::string name = dos_mangle(names[i], true);
-        if (used.count(name)) {
-            // Step the last digit round; should all 36 be taken, count on through the others.
-            const char *digit = std::strchr(Base36, name[7]);
-            int first = static_cast<int>(digit - Base36);
-            for (int k = 1; k < 36 && used.count(name); ++k)
-                name[7] = Base36[(first + k) % 36];
-            std::uint64_t n = mangled_number(name);
-            const std::uint64_t space = 36ull * 36 * 36 * 36 * 36 * 36;
-            while (used.count(name)) {
-                n = (n + 1) % space;
-                set_mangled_number(name, n);
-            }
-        }
-        used.insert(name);
-        out[i] = name;
-    }
+    if (dos_name_directory(pool.data(), offsets.data(), names.size(), order.data(), renamed))
+        for (const DosRenamed &r : renamed)
+            out[r.index] = r.name;
     return out;
 }
 

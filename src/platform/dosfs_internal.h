@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/critical.h"
+#include "platform/dos_names.h"
 #include "platform/dosfs.h"
 
 namespace tvx::dosfs {
@@ -19,14 +20,35 @@ constexpr const char *DosAttribName = "user.DOSATTRIB";
 constexpr int FirstHandle = 5; // DOS gives the first free handle after the standard five
 constexpr std::uint8_t AttributeMask = DosReadOnly | DosHidden | DosSystem | DosArchive;
 
-// The 8.3 view of the directory last listed.
+// The 8.3 view of the directory last listed, in flat blocks of its own: the host names back to
+// back as the directory gave them, their offsets, and the files in order of their DOS names.
 struct View {
+    View() = default;
+    View(const View &) = delete;
+    View &operator=(const View &) = delete;
+    View(View &&other) noexcept { *this = std::move(other); }
+    View &operator=(View &&other) noexcept;
+    ~View();
+
     bool valid = false;
     dev_t dev = 0;
     ino_t ino = 0;
-    std::unordered_map<std::string, std::string> by_dos;  // DOS name -> host name
-    std::unordered_map<std::string, std::string> by_host; // host name -> DOS name, on demand
-    bool by_host_built = false;
+    char *names = nullptr;            // zero-terminated host names
+    std::uint32_t *offsets = nullptr; // offset in names of file i
+    std::uint32_t *by_dos = nullptr;  // the files in order of their packed DOS names
+    std::size_t count = 0;
+    std::vector<DosRenamed> renamed;     // names the collision rule gave, by file
+    mutable std::size_t next_lookup = 0; // where find_dos starts
+
+    const char *host(std::size_t i) const { return names + offsets[i]; }
+    // The DOS name of file i.
+    void dos_name(std::size_t i, char name[DosNameSize]) const;
+    // The file of a DOS name (upper case), or of a host name; -1 when the view has none.
+    long find_dos(const char *dos_name) const;
+    long find_host(const char *host_name) const;
+    // The files in byte order of their host names, the listing's order, into order (count
+    // entries). False when there was no memory for the sort.
+    bool in_host_order(std::uint32_t *order) const;
 };
 
 // Everything the services keep between calls; dos_reset() (dosfs.cpp) starts it afresh.

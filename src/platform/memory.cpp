@@ -1,5 +1,7 @@
 #include "platform/memory.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 
 namespace tvx {
@@ -7,20 +9,35 @@ namespace {
 int fail_countdown = -1;
 bool fail_every = false;
 std::size_t fail_size = 0;
-} // namespace
 
-void *mem_alloc(std::size_t size) {
-    if (fail_every) return nullptr;
+// Large blocks (a table, a listing of many files) are mapped on their own, so that each goes
+// back to the system when freed. Left to itself, glibc raises that bound to the size of the
+// first such block freed and keeps the later ones in the heap after they are freed.
+const bool LargeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+
+bool refused(std::size_t size) {
+    if (fail_every) return true;
     if (fail_size != 0 && size == fail_size) {
         fail_size = 0;
-        return nullptr;
+        return true;
     }
     if (fail_countdown == 0) {
         fail_countdown = -1;
-        return nullptr;
+        return true;
     }
     if (fail_countdown > 0) --fail_countdown;
+    return false;
+}
+} // namespace
+
+void *mem_alloc(std::size_t size) {
+    if (refused(size)) return nullptr;
     return std::malloc(size == 0 ? 1 : size);
+}
+
+void *mem_realloc(void *block, std::size_t size) {
+    if (refused(size)) return nullptr;
+    return std::realloc(block, size == 0 ? 1 : size);
 }
 
 void mem_free(void *block) {

@@ -7,6 +7,9 @@ namespace tvx {
 
 // Returns nullptr when the request is refused.
 void *mem_alloc(std::size_t size);
+// Grows or shrinks a block of mem_alloc (nullptr: a new one), keeping its bytes; nullptr when
+// refused, and the block is then as it was.
+void *mem_realloc(void *block, std::size_t size);
 void mem_free(void *block);
 
 // Test control: the next `after` requests succeed, the one after them fails,

@@ -1,5 +1,7 @@
 #include "store/comment_attribute.h"
 
+#include <utility>
+
 #include "platform/dos_comment.h"
 #include "store/file_table.h"
 #include "store/note_text.h"
@@ -17,17 +19,27 @@ std::string comment_note(const std::string &comment) {
 } // namespace
 
 void pick_up_comments() {
+    // The names go a batch at a time, so that a large table costs no list of them all; the
+    // comments found are taken only when no file has said the file system has none.
+    constexpr std::size_t Batch = 4096;
     std::vector<std::size_t> blank;
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-        if (!note_is_blank(Files.note(i), Files.NoteSize)) continue;
-        blank.push_back(i);
-        names.push_back(name_field_to_dos(Files.record(i)));
-    }
     std::vector<DosComment> comments;
-    if (dos_get_comments(names, comments) != CommentDone) return;
-    for (std::size_t k = 0; k < blank.size(); ++k)
-        if (comments[k].found) set_record_note(blank[k], comment_note(comments[k].text));
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (std::size_t i = 0; i < Files.EntryCount;) {
+        blank.clear();
+        names.clear();
+        for (; i < Files.EntryCount && blank.size() < Batch; ++i) {
+            if (!note_is_blank(Files.note(i), Files.NoteSize)) continue;
+            blank.push_back(i);
+            names.push_back(name_field_to_dos(Files.record(i)));
+        }
+        if (dos_get_comments(names, comments) != CommentDone) return;
+        for (std::size_t k = 0; k < blank.size(); ++k)
+            if (comments[k].found) found.emplace_back(blank[k], std::move(comments[k].text));
+    }
+    for (const auto &[i, text] : found)
+        set_record_note(i, comment_note(text));
 }
 
 int export_comments(CommentExport &result) {

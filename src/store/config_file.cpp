@@ -133,9 +133,10 @@ int read_config() {
 }
 
 int open_config_file() {
-    int h = dos_open_own(ConfigFileName, DosReadWriteMode);
+    DosOwnFile found = DosOwnMissing;
+    int h = dos_open_own(ConfigFileName, DosReadWriteMode, &found);
     // A read-only options file is still read (it must not silently give the defaults).
-    if (h < 0 && dos_file_exists(ConfigFileName)) h = dos_open_own(ConfigFileName, DosReadOnlyMode);
+    if (h < 0 && found == DosOwnRegular) h = dos_open_own(ConfigFileName, DosReadOnlyMode);
     return h;
 }
 

@@ -1,8 +1,6 @@
 #include "store/file_table.h"
 
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "app/app_state.h"
 #include "dialogs/messages.h"
@@ -34,19 +32,18 @@ void empty_table() {
     reset_edit_view();
 }
 
+// The failure for lack of storage: the table empty, 1002.
+int lack_of_storage() {
+    empty_table();
+    status_box("", 2);
+    show_error(msg::FilenamesAlloc);
+    return 1;
+}
+
 } // namespace
 
 void make_name_field(const char *dos_name, std::uint8_t field[NameFieldSize]) {
-    std::memset(field, 0, NameFieldSize);
-    const char *dot = std::strchr(dos_name, '.');
-    std::size_t base = dot ? static_cast<std::size_t>(dot - dos_name) : std::strlen(dos_name);
-    if (base > 8) base = 8;
-    std::memcpy(field, dos_name, base);
-    if (!dot) return;
-    std::memset(field + base, ' ', 8 - base);
-    field[8] = '.';
-    std::size_t ext = std::strlen(dot + 1);
-    std::memcpy(field + 9, dot + 1, ext < 3 ? ext : 3);
+    dos_pack_name(dos_name, field);
 }
 
 std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]) {
@@ -64,18 +61,12 @@ std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]) {
 
 int load_file_table() {
     status_box(" Loading  ", 0);
-    std::vector<DosEntry> entries;
-    try {
-        if (dos_find_files(entries) != 0) entries.clear();
-    } catch (const std::bad_alloc &) {
-        // A directory too large for the listing's own memory: the failure for lack of storage.
-        std::vector<DosEntry>().swap(entries);
-        empty_table();
-        status_box("", 2);
-        show_error(msg::FilenamesAlloc);
-        return 1;
-    }
-    if (entries.empty()) {
+    std::size_t count = 0;
+    std::uint64_t total_size = 0;
+    int listed = dos_list_directory(count, total_size);
+    // A directory too large for the listing's own memory is the failure for lack of storage.
+    if (listed == 2) return lack_of_storage();
+    if (listed != 0 || count == 0) {
         empty_table();
         status_box("", 2);
         show_error(msg::NoFiles);
@@ -86,31 +77,28 @@ int load_file_table() {
     }
     Files.NoteSize = note_size_in_use();
     Files.RecordSize = Files.NoteSize + NoteOffset;
-    std::size_t table_size = entries.size() * static_cast<std::size_t>(Files.RecordSize);
+    std::size_t table_size = count * static_cast<std::size_t>(Files.RecordSize);
     release_file_table();
     auto *storage = static_cast<std::uint8_t *>(mem_alloc(2 * table_size));
-    if (!storage) {
-        empty_table();
-        status_box("", 2);
-        show_error(msg::FilenamesAlloc);
-        return 1;
-    }
+    if (!storage) return lack_of_storage();
     Files.storage = storage;
     Files.capacity = 2 * table_size;
     Files.table_size = table_size;
-    Files.EntryCount = entries.size();
+    Files.EntryCount = count;
     std::memset(storage, ' ', table_size);
     reset_edit_view();
-    Files.DirectorySize = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::uint8_t *r = Files.record(i);
-        make_name_field(entries[i].name, r);
-        r[NameFieldSize] = 0;
-        Files.DirectorySize += entries[i].size;
-    }
+    // Every name is unique, so the full-name sort of the listing's order is the listing in
+    // order of its names: taken in that order, the sort finds the table sorted in one pass.
+    int order = Config ? Config->SortOrder : 1;
+    if (!dos_listed_names(storage, static_cast<std::size_t>(Files.RecordSize),
+                          sorts_by_full_name(order)))
+        return lack_of_storage();
+    for (std::size_t i = 0; i < count; ++i)
+        Files.record(i)[NameFieldSize] = 0;
+    Files.DirectorySize = total_size;
     if (Files.EntryCount > 1) {
         status_box(" Sorting  ", 1);
-        sort_file_table(Config ? Config->SortOrder : 1);
+        sort_file_table(order);
         reset_edit_view();
     }
     return 0;

@@ -2,54 +2,129 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "app/app_state.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
+#include "platform/memory.h"
+#include "store/config_block.h"
 #include "store/file_table.h"
 
 namespace tvx {
 
-void sort_records(std::uint8_t *records, std::size_t count, int record_size, int order) {
-    if (count < 2) return;
-    int offset = 0, length = NameFieldSize;
+namespace {
+
+struct KeySpan {
+    int offset, length;
+};
+
+KeySpan key_of(int order) {
     switch (order & 0xFF) {
-    case 3: offset = 9, length = 3; break;
-    case 2: offset = 0, length = 8; break;
-    default: break;
+    case 3: return {9, 3};
+    case 2: return {0, 8};
+    default: return {0, NameFieldSize};
     }
-    const std::size_t size = static_cast<std::size_t>(record_size);
-    auto key = [&](std::size_t i) { return records + i * size + offset; };
-    auto less = [&](std::size_t a, std::size_t b) {
-        return std::memcmp(key(a), key(b), length) < 0;
-    };
-    // A table in order costs one pass and no write.
-    bool sorted = true;
-    for (std::size_t i = 1; i < count && sorted; ++i)
-        sorted = !less(i, i - 1);
-    if (sorted) return;
-    // The stable order of the keys is the order the bubble sort of equal keys gives.
-    std::vector<std::size_t> from(count);
-    for (std::size_t i = 0; i < count; ++i)
-        from[i] = i;
-    std::stable_sort(from.begin(), from.end(), less);
-    // Position i takes the record now at from[i]: follow each cycle with one record aside.
-    std::vector<std::uint8_t> aside(size);
+}
+
+// Up to eight key bytes from p as an integer that compares as they do.
+std::uint64_t packed(const std::uint8_t *p, int n) {
+    std::uint64_t v = 0;
+    for (int k = 0; k < 8; ++k)
+        v = v << 8 | (k < n ? p[k] : 0);
+    return v;
+}
+
+// A key of up to twelve bytes and the record's place: distinct for every record, so that an
+// unstable sort of them is the stable sort of the records.
+struct WideKey {
+    std::uint64_t high;
+    std::uint32_t low;
+    std::uint32_t from;
+};
+
+// Puts the records in the order where place i takes the record now at from(i), following each
+// cycle with one record aside; done(i) marks a place as filled.
+template <class From, class Done>
+void permute(std::uint8_t *records, std::size_t count, std::size_t size, std::uint8_t *aside,
+             From from, Done done) {
     for (std::size_t i = 0; i < count; ++i) {
-        if (from[i] == i) continue;
-        std::memcpy(aside.data(), records + i * size, size);
+        if (from(i) == i) continue;
+        std::memcpy(aside, records + i * size, size);
         std::size_t j = i;
         for (;;) {
-            std::size_t k = from[j];
-            from[j] = j;
+            std::size_t k = from(j);
+            done(j);
             if (k == i) {
-                std::memcpy(records + j * size, aside.data(), size);
+                std::memcpy(records + j * size, aside, size);
                 break;
             }
             std::memcpy(records + j * size, records + k * size, size);
             j = k;
         }
+    }
+}
+
+// Without memory for the keys: neighbours exchanged until a pass moves nothing.
+void exchange_sort(std::uint8_t *records, std::size_t count, std::size_t size, KeySpan key) {
+    for (std::size_t limit = count - 1; limit > 0; --limit) {
+        bool swapped = false;
+        for (std::size_t i = 0; i < limit; ++i) {
+            std::uint8_t *a = records + i * size, *b = a + size;
+            if (std::memcmp(a + key.offset, b + key.offset, key.length) <= 0) continue;
+            for (std::size_t k = 0; k < size; ++k)
+                std::swap(a[k], b[k]);
+            swapped = true;
+        }
+        if (!swapped) return;
+    }
+}
+
+} // namespace
+
+void sort_records(std::uint8_t *records, std::size_t count, int record_size, int order) {
+    if (count < 2) return;
+    const KeySpan key = key_of(order);
+    const std::size_t size = static_cast<std::size_t>(record_size);
+    auto at = [&](std::size_t i) { return records + i * size + key.offset; };
+    // A table in order costs one pass and no write.
+    bool sorted = true;
+    for (std::size_t i = 1; i < count && sorted; ++i)
+        sorted = std::memcmp(at(i - 1), at(i), key.length) <= 0;
+    if (sorted) return;
+    std::uint8_t aside[MaxNoteSize + NoteOffset];
+    if (size > sizeof aside) return exchange_sort(records, count, size, key);
+    // The keys are packed into integers with the record's place beside them and sorted apart
+    // from the records, which then move once each.
+    if (key.length <= 4 && count <= 0xFFFFFFFFu) {
+        auto *keys = static_cast<std::uint64_t *>(mem_alloc(count * sizeof(std::uint64_t)));
+        if (!keys) return exchange_sort(records, count, size, key);
+        for (std::size_t i = 0; i < count; ++i)
+            keys[i] = (packed(at(i), key.length) & ~std::uint64_t(0xFFFFFFFF)) | i;
+        std::sort(keys, keys + count);
+        permute(
+            records, count, size, aside, [&](std::size_t i) { return keys[i] & 0xFFFFFFFFu; },
+            [&](std::size_t i) { keys[i] = (keys[i] & ~std::uint64_t(0xFFFFFFFF)) | i; });
+        mem_free(keys);
+    } else {
+        auto *keys = static_cast<WideKey *>(mem_alloc(count * sizeof(WideKey)));
+        if (!keys || count > 0xFFFFFFFFu) {
+            mem_free(keys);
+            return exchange_sort(records, count, size, key);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t *k = at(i);
+            keys[i] = {packed(k, std::min(key.length, 8)),
+                       static_cast<std::uint32_t>(packed(k + 8, key.length - 8) >> 32),
+                       static_cast<std::uint32_t>(i)};
+        }
+        std::sort(keys, keys + count, [](const WideKey &a, const WideKey &b) {
+            if (a.high != b.high) return a.high < b.high;
+            return a.low != b.low ? a.low < b.low : a.from < b.from;
+        });
+        permute(
+            records, count, size, aside, [&](std::size_t i) { return keys[i].from; },
+            [&](std::size_t i) { keys[i].from = static_cast<std::uint32_t>(i); });
+        mem_free(keys);
     }
 }
 

@@ -8,6 +8,10 @@ namespace tvx {
 // 9-11), 2 base name (bytes 0-7), anything else the whole name field (bytes 0-11). The order
 // is exactly that of the stable bubble sort over unsigned key bytes.
 void sort_file_table(int order);
+// Whether order sorts by the whole name field (every order but 2 and 3).
+inline bool sorts_by_full_name(int order) {
+    return (order & 0xFF) != 2 && (order & 0xFF) != 3;
+}
 // The same over any array of records (count records of record_size bytes).
 void sort_records(std::uint8_t *records, std::size_t count, int record_size, int order);
 // The re-sort of the dialogs: status box " Sorting  ", sort, reset_edit_view, ListChanged.

@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/dos_lock.h"
 #include "platform/dosfs.h"
+#include "platform/gallop.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
 #include "store/config_block.h"
@@ -122,54 +123,85 @@ class NotesStream {
     bool cr_ = false, end_ = false, failed_ = false;
 };
 
-// The first FileRecord of each name field, letters without regard to case: open addressing
-// over a block from mem_alloc, so that a large table costs no hidden allocation.
+// The first FileRecord of each name field, letters without regard to case. The names are
+// compared as integers: the twelve bytes upper-cased, big-endian. A table in order of its whole
+// name fields, as a scan leaves it (its names upper case), is searched as it stands; any other
+// gets an index of its names in that order, in a block from mem_alloc. Each search starts where
+// the last one ended: the stored records come in the order of the table they were saved from.
 class NameIndex {
   public:
-    ~NameIndex() { mem_free(slots_); }
+    ~NameIndex() { mem_free(entries_); }
     bool build() {
-        std::size_t capacity = 16;
-        while (capacity < 2 * Files.EntryCount)
-            capacity *= 2;
-        slots_ = static_cast<std::size_t *>(mem_alloc(capacity * sizeof(std::size_t)));
-        if (!slots_) return false;
-        std::memset(slots_, 0, capacity * sizeof(std::size_t));
-        mask_ = capacity - 1;
-        for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-            std::size_t s = slot_of(Files.record(i));
-            if (!slots_[s]) slots_[s] = i + 1; // of two records of one name the first is kept
+        count_ = Files.EntryCount;
+        if (in_name_order()) return true;
+        entries_ = static_cast<Entry *>(mem_alloc(count_ * sizeof(Entry)));
+        if (!entries_) return false;
+        for (std::size_t i = 0; i < count_; ++i) {
+            std::uint8_t upper[NameFieldSize];
+            upper_name(Files.record(i), upper);
+            Key key = name_key(upper);
+            entries_[i] = {key.high, key.low, static_cast<std::uint32_t>(i)};
         }
+        // Of two records of one name the first comes first.
+        std::sort(entries_, entries_ + count_, [](const Entry &a, const Entry &b) {
+            if (a.high != b.high) return a.high < b.high;
+            return a.low != b.low ? a.low < b.low : a.record < b.record;
+        });
         return true;
     }
     // The record of that name field, or -1.
-    long find(const std::uint8_t *field) const {
-        std::size_t s = slot_of(field);
-        return slots_[s] ? static_cast<long>(slots_[s] - 1) : -1;
+    long find(const std::uint8_t *field) {
+        std::uint8_t upper[NameFieldSize];
+        upper_name(field, upper);
+        const Key key = name_key(upper);
+        std::size_t at =
+            gallop_lower_bound(count_, next_, [&](std::size_t i) { return key_at(i) < key; });
+        bool found = at < count_ && key_at(at) == key;
+        next_ = found ? at + 1 : at;
+        if (!found) return -1;
+        return entries_ ? static_cast<long>(entries_[at].record) : static_cast<long>(at);
     }
 
   private:
-    static std::uint32_t hash(const std::uint8_t *field) {
-        std::uint32_t h = 2166136261u;
+    struct Key {
+        std::uint64_t high; // bytes 0-7
+        std::uint32_t low;  // bytes 8-11
+        bool operator==(const Key &o) const { return high == o.high && low == o.low; }
+        bool operator<(const Key &o) const { return high != o.high ? high < o.high : low < o.low; }
+    };
+    struct Entry {
+        std::uint64_t high;
+        std::uint32_t low;
+        std::uint32_t record;
+    };
+    static void upper_name(const std::uint8_t *field, std::uint8_t upper[NameFieldSize]) {
         for (int k = 0; k < NameFieldSize; ++k)
-            h = (h ^ static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])))) *
-                16777619u;
-        return h;
+            upper[k] = static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])));
     }
-    static bool same(const std::uint8_t *a, const std::uint8_t *b) {
-        for (int k = 0; k < NameFieldSize; ++k)
-            if (ascii_upper(static_cast<char>(a[k])) != ascii_upper(static_cast<char>(b[k])))
-                return false;
+    static Key name_key(const std::uint8_t *field) {
+        Key key{0, 0};
+        for (int k = 0; k < 8; ++k)
+            key.high = key.high << 8 | field[k];
+        for (int k = 8; k < NameFieldSize; ++k)
+            key.low = key.low << 8 | field[k];
+        return key;
+    }
+    Key key_at(std::size_t i) const {
+        return entries_ ? Key{entries_[i].high, entries_[i].low} : name_key(Files.record(i));
+    }
+    // Name fields in order and without lower-case letters, so that they are their own keys.
+    static bool in_name_order() {
+        for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+            const std::uint8_t *r = Files.record(i);
+            for (int k = 0; k < NameFieldSize; ++k)
+                if (r[k] >= 'a' && r[k] <= 'z') return false;
+            if (i > 0 && std::memcmp(Files.record(i - 1), r, NameFieldSize) > 0) return false;
+        }
         return true;
     }
-    // The slot that holds the name, or the empty one where it would go.
-    std::size_t slot_of(const std::uint8_t *field) const {
-        std::size_t s = hash(field) & mask_;
-        while (slots_[s] && !same(Files.record(slots_[s] - 1), field))
-            s = (s + 1) & mask_;
-        return s;
-    }
-    std::size_t *slots_ = nullptr;
-    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+    Entry *entries_ = nullptr; // none: the table is its own index
+    std::size_t next_ = 0;     // where the next search starts
 };
 
 // Matches the stored records onto the table, reading the file as a stream: only a chunk, one
@@ -218,38 +250,87 @@ int match_stored_notes() {
 
 } // namespace
 
-std::uint8_t *notes_file_bytes(int compact, std::size_t &size, std::size_t &records) {
-    const std::uint8_t header[2] = {
-        static_cast<std::uint8_t>(Files.NoteSize),
-        static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : 1)};
-    auto encoded_size = [](const std::uint8_t *p, std::size_t n) {
-        std::size_t lf = 0;
-        for (std::size_t k = 0; k < n; ++k)
-            lf += p[k] == '\n';
-        return n + lf;
-    };
-    auto kept = [compact](std::size_t i) { return !compact || has_note(i); };
-    std::size_t record_size = static_cast<std::size_t>(Files.RecordSize);
-    std::size_t count = Files.storage ? Files.EntryCount : 0;
-    size = encoded_size(header, sizeof header);
-    records = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!kept(i)) continue;
-        size += encoded_size(Files.record(i), record_size);
-        ++records;
+namespace {
+
+// The database's bytes made from the table a piece at a time, in a buffer of their own: the
+// header, then each record kept (with compact only those with a note), 10 written as 13, 10.
+class NotesContents final : public DosContents {
+  public:
+    explicit NotesContents(int compact) : compact_(compact) {}
+    ~NotesContents() { mem_free(buffer_); }
+    bool open() {
+        buffer_ = static_cast<std::uint8_t *>(mem_alloc(PieceSize));
+        return buffer_ != nullptr;
     }
+    // The records that will be written.
+    std::size_t records() const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < count(); ++i)
+            n += kept(i);
+        return n;
+    }
+    std::size_t next(const std::uint8_t *&piece) override {
+        piece = buffer_;
+        std::size_t used = 0;
+        if (!header_done_) {
+            const std::uint8_t header[2] = {
+                static_cast<std::uint8_t>(Files.NoteSize),
+                static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : 1)};
+            used = put(header, sizeof header, buffer_);
+            header_done_ = true;
+        }
+        // Whole records, as long as one more fits even with every byte doubled.
+        const std::size_t size = static_cast<std::size_t>(Files.RecordSize);
+        for (; next_ < count() && used + 2 * size <= PieceSize; ++next_)
+            if (kept(next_)) used += put(Files.record(next_), size, buffer_ + used);
+        return used;
+    }
+    void restart() override {
+        header_done_ = false;
+        next_ = 0;
+    }
+
+  private:
+    static constexpr std::size_t PieceSize = std::size_t(1) << 20;
+    static std::size_t count() { return Files.storage ? Files.EntryCount : 0; }
+    bool kept(std::size_t i) const { return !compact_ || has_note(i); }
+    // Translates n bytes into out; the bytes written.
+    static std::size_t put(const std::uint8_t *p, std::size_t n, std::uint8_t *out) {
+        std::uint8_t *w = out;
+        for (const std::uint8_t *end = p + n; p < end;) {
+            const auto *lf = static_cast<const std::uint8_t *>(std::memchr(p, '\n', end - p));
+            std::size_t run = static_cast<std::size_t>((lf ? lf : end) - p);
+            std::memcpy(w, p, run);
+            w += run;
+            p += run;
+            if (lf) {
+                *w++ = '\r';
+                *w++ = *p++;
+            }
+        }
+        return static_cast<std::size_t>(w - out);
+    }
+    int compact_;
+    std::uint8_t *buffer_ = nullptr;
+    bool header_done_ = false;
+    std::size_t next_ = 0;
+};
+
+} // namespace
+
+std::uint8_t *notes_file_bytes(int compact, std::size_t &size, std::size_t &records) {
+    NotesContents contents(compact);
+    if (!contents.open()) return nullptr;
+    records = contents.records();
+    const std::uint8_t *piece = nullptr;
+    size = 0;
+    while (std::size_t n = contents.next(piece))
+        size += n;
     auto *out = static_cast<std::uint8_t *>(mem_alloc(size));
     if (!out) return nullptr;
-    std::uint8_t *w = out;
-    auto put = [&w](const std::uint8_t *p, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k) {
-            if (p[k] == '\n') *w++ = '\r';
-            *w++ = p[k];
-        }
-    };
-    put(header, sizeof header);
-    for (std::size_t i = 0; i < count; ++i)
-        if (kept(i)) put(Files.record(i), record_size);
+    contents.restart();
+    for (std::size_t at = 0; std::size_t n = contents.next(piece); at += n)
+        std::memcpy(out + at, piece, n);
     return out;
 }
 
@@ -292,7 +373,8 @@ void open_notes_db() {
     int h = -1;
     if (!NotesDb.read_only) h = dos_open_own(NotesFileName, DosReadWriteMode, &found);
     // A read-only database is still read (its notes must not silently vanish).
-    if (h < 0) h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
+    if (h < 0 && (NotesDb.read_only || found == DosOwnRegular))
+        h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
     // A database that is there but cannot be read is not replaced unkept.
     if (h < 0 && found == DosOwnRegular) NotesDb.damaged = true;
     App.NotesHandle = h;
@@ -345,20 +427,20 @@ void compact_file_table() {
 
 int save_notes(int compact) {
     if (NotesDb.read_only) return save_failed(); // another program's notes: not ours to replace
-    // The new contents are put together aside, so that a failed save leaves the table too.
-    std::size_t size = 0, kept = 0;
-    std::uint8_t *bytes = nullptr;
+    // The table is written as it stands, a piece at a time, and compacted only once the new
+    // file is in place, so that a failed save leaves the table too.
+    NotesContents contents(compact);
+    std::size_t kept = 0;
     if (Files.EntryCount > 0 && Files.storage) {
-        bytes = notes_file_bytes(compact, size, kept);
-        if (!bytes) {
+        if (!contents.open()) {
             show_error(msg::NoMemory);
             return 1;
         }
+        kept = contents.records();
     }
     std::string kept_as;
     if (kept == 0) {
         // Nothing to keep: no database at all (a damaged one is only moved aside).
-        mem_free(bytes);
         if (dos_own_file(NotesFileName) == DosOwnRegular) {
             if (NotesDb.damaged) {
                 if (dos_move_aside(NotesFileName, kept_as) != 0) return save_failed();
@@ -373,9 +455,8 @@ int save_notes(int compact) {
     }
     int handle = -1;
     int result = NotesDb.damaged
-                     ? dos_replace_file_keeping_old(NotesFileName, bytes, size, &handle, kept_as)
-                     : dos_replace_file(NotesFileName, bytes, size, &handle);
-    mem_free(bytes);
+                     ? dos_replace_file_keeping_old(NotesFileName, contents, &handle, kept_as)
+                     : dos_replace_file(NotesFileName, contents, &handle);
     if (!kept_as.empty()) tell_kept(kept_as);
     if (result != 0) return save_failed();
     close_notes_handle();

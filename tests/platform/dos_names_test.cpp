@@ -142,8 +142,29 @@ TEST(DosNames, CollisionsKeepOneNameAndMoveTheOthersDeterministically) {
         // A stepped name does not take a name another file has as its own.
         {{"0 149599", "0 312382", "0Q394X~J"}, {"0Q394X~I", "0Q394X~K", "0Q394X~J"}},
     };
+    // The flat form takes the host names in the order the directory gives them.
+    auto flat_names = [](const std::vector<std::string> &hosts) {
+        std::string pool;
+        std::vector<std::uint32_t> offsets, order(hosts.size());
+        for (const std::string &h : hosts) {
+            offsets.push_back(static_cast<std::uint32_t>(pool.size()));
+            pool += h + '\0';
+        }
+        std::vector<DosRenamed> renamed;
+        EXPECT_TRUE(
+            dos_name_directory(pool.data(), offsets.data(), hosts.size(), order.data(), renamed));
+        std::vector<std::string> out;
+        for (const std::string &h : hosts)
+            out.push_back(dos_name_for(h));
+        for (const DosRenamed &r : renamed)
+            out[r.index] = r.name;
+        return out;
+    };
     for (const Case &c : cases) {
         EXPECT_EQ(dos_names_for_directory(c.hosts), c.dos) << c.hosts[0];
+        std::vector<std::string> hosts(c.hosts.rbegin(), c.hosts.rend());
+        EXPECT_EQ(flat_names(hosts), std::vector<std::string>(c.dos.rbegin(), c.dos.rend()))
+            << c.hosts[0];
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/edit_view.h"
+#include "platform/memory.h"
 #include "store/name_sort.h"
 #include "store/store_fixture.h"
 
@@ -54,7 +55,10 @@ TEST(NameSort, SameOrderAsTheBubbleSortOnRandomTables) {
         for (int order : orders) {
             std::vector<std::uint8_t> expect = table, got = table;
             bubble_sort(expect, record_size, order);
+            // Every fifth round without memory for the keys.
+            mem_fail_always(round % 5 == 4);
             sort_records(got.data(), count, record_size, order);
+            mem_fail_always(false);
             ASSERT_EQ(got, expect) << "round " << round << " order " << order;
         }
     }

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
@@ -143,6 +145,43 @@ TEST_F(NotesDb, LaterDuplicateWinsAndAShortLastRecordUsesWhatCame) {
     EXPECT_EQ(note_of("A.TXT"), "12345678");
     // The short record's missing bytes are what the record before left in the buffer.
     EXPECT_EQ(note_of("B.TXT"), "bb345678");
+}
+
+// Stored records in any order find their files, in a table sorted by name as in one sorted by
+// extension: forwards and backwards through the table, records of files that are gone between,
+// names in lower case.
+TEST_F(NotesDb, RecordsInAnyOrderFindTheirFiles) {
+    for (int order : {1, 3}) {
+        start();
+        const std::string sub = "order" + std::to_string(order);
+        dir.mkdir(sub);
+        ASSERT_EQ(chdir(dir.sub(sub).c_str()), 0);
+        std::vector<std::string> names;
+        for (int i = 0; i < 300; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%03d.%c", (i * 37) % 300, "ABC"[i % 3]);
+            names.push_back(name);
+            dir.write(sub + "/" + name, "");
+        }
+        std::string records;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            const std::string &name = names[(k * 101) % names.size()];
+            std::string stored = name;
+            if (k % 2)
+                for (char &c : stored)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            records += db_record(("G" + std::to_string(k) + ".X").c_str(), "gone", 16);
+            records += db_record(stored.c_str(), "n " + name, 16);
+        }
+        write_db(16, order, records, (sub + "/TAMRO###.DB").c_str());
+        load();
+        for (const std::string &name : names)
+            ASSERT_EQ(note_of(name.c_str()), padded("n " + name)) << order;
+        EXPECT_EQ(note_of("TAMRO###.DB"), padded("")) << order;
+        dos_close(App.NotesHandle);
+        App.NotesHandle = -1;
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    }
 }
 
 TEST_F(NotesDb, NoteBytesSurviveASaveAndALoad) {

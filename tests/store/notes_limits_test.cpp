@@ -156,8 +156,11 @@ TEST_F(NotesLimits, ARefusedAllocationIsAMessage) {
                           {"the save's contents", 0, true, "0020 - Not Enough Memory for this"}};
     for (const Case &c : cases) {
         start({"k"});
+        // Sorted by extension, B.A before A.TXT: a table out of name order, which the matching
+        // needs an index for.
         dir.write("A.TXT", "");
-        const std::string old = std::string("\x10\x01", 2) + db_record("A.TXT", "old", 16);
+        dir.write("B.A", "");
+        const std::string old = std::string("\x10\x03", 2) + db_record("A.TXT", "old", 16);
         dir.write("TAMRO###.DB", old);
         open_notes_db();
         ASSERT_EQ(load_file_table(), 0);

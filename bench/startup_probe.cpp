@@ -1,0 +1,111 @@
+// One process doing what start-up does to a directory, without a screen, for bench/run.sh to
+// time whole and to read the peak memory of:
+//
+//   startup_probe make N DIR        make DIR with N empty files (once; kept for later runs)
+//   startup_probe fill NOTESIZE DIR give every file of DIR a note of NOTESIZE characters, saved
+//   startup_probe load DIR          options, header, scan and sort, match, comments; prints
+//                                   "entries record_size peak_kib"
+//   startup_probe save DIR RUNS     loads, then saves every record RUNS times (F2); prints the
+//                                   median seconds of one save
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/script_modes.h"
+#include "store/config_block.h"
+#include "store/file_table.h"
+#include "store/notes_db.h"
+
+namespace {
+
+// The names of scan_sort_bench: a third valid 8.3 names, the rest long names to mangle.
+int make(long files, const std::string &dir) {
+    std::string marker = dir + "/.complete";
+    if (access(marker.c_str(), F_OK) == 0) return 0;
+    if (std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()) != 0) return 1;
+    for (long i = 0; i < files; ++i) {
+        char name[64];
+        if (i % 3 == 0)
+            std::snprintf(name, sizeof name, "F%ld.TXT", i);
+        else
+            std::snprintf(name, sizeof name, "Long file name %ld.document", i * 7919 % files);
+        int fd = open((dir + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0) return 1;
+        close(fd);
+    }
+    int fd = open(marker.c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd >= 0) close(fd);
+    return 0;
+}
+
+int enter(const std::string &dir) {
+    if (tvx::enter_directory(dir, stderr) != 0) return 1;
+    if (tvx::load_notes() != 0) {
+        std::fprintf(stderr, "startup_probe: %s did not load\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int fill(int note_size, const std::string &dir) {
+    if (tvx::enter_directory(dir, stderr) != 0) return 1;
+    unlink(tvx::NotesFileName);
+    if (enter(".") != 0) return 1;
+    // The note length of the options in force, as a change of note size leaves it.
+    tvx::Config->NoteSize = note_size;
+    tvx::Files.NoteSize = note_size;
+    if (tvx::load_file_table() != 0) return 1;
+    for (std::size_t i = 0; i < tvx::Files.EntryCount; ++i) {
+        char text[32];
+        int n = std::snprintf(text, sizeof text, "note %zu ", i);
+        std::uint8_t *note = tvx::Files.note(i);
+        for (int k = 0; k < tvx::Files.NoteSize; ++k)
+            note[k] = static_cast<std::uint8_t>(text[k % n]);
+    }
+    return tvx::save_notes(0);
+}
+
+long peak_kib() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+int save(const std::string &dir, int runs) {
+    if (enter(dir) != 0) return 1;
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        auto start = std::chrono::steady_clock::now();
+        if (tvx::save_notes(0) != 0) return 1;
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%.6f\n", times[times.size() / 2]);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "make" && argc == 4) return make(std::atol(argv[2]), argv[3]);
+    if (mode == "fill" && argc == 4) return fill(std::atoi(argv[2]), argv[3]);
+    if (mode == "save" && argc == 4) return save(argv[2], std::max(1, std::atoi(argv[3])));
+    if (mode == "load" && argc == 3) {
+        if (enter(argv[2]) != 0) return 1;
+        std::printf("%zu %d %ld\n", tvx::Files.EntryCount, tvx::Files.RecordSize, peak_kib());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: startup_probe make N DIR | fill NOTESIZE DIR | load DIR | "
+                         "save DIR RUNS\n");
+    return 2;
+}
