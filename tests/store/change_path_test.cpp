@@ -34,17 +34,6 @@ const std::string Prompt = " Enter New Path Name ";
 // The prompt box (columns 5-73, rows 5-7) backs up its cells, two bytes each.
 constexpr std::size_t PromptBoxBytes = 69 * 3 * 2;
 
-// Backspaces over the whole field text, so that what follows is typed from its start.
-std::string erase(std::size_t n) {
-    return std::string(n, '\x7f');
-}
-
-bool shown(const SessionResult &r, int column, int row, const std::string &text) {
-    for (const ScreenSnapshot &s : r.screens)
-        if (s.text(column, row, static_cast<int>(text.size())) == text) return true;
-    return false;
-}
-
 struct ChangePath : ::testing::Test {
     TempDir dir;
     void SetUp() override {

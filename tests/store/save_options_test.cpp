@@ -20,16 +20,6 @@ using namespace keys;
 const std::string Title = " Press Enter when Ready ";
 const std::vector<std::string> OpenSaveOptions = {"o", Up, Enter};
 
-std::string erase(std::size_t n) {
-    return std::string(n, '\x7f');
-}
-
-bool shown(const SessionResult &r, int column, int row, const std::string &text) {
-    for (const ScreenSnapshot &s : r.screens)
-        if (s.text(column, row, static_cast<int>(text.size())) == text) return true;
-    return false;
-}
-
 struct SaveOptions : ::testing::Test {
     TempDir dir;
     void SetUp() override {

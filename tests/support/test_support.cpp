@@ -172,4 +172,14 @@ std::string row_text(const ScreenSnapshot &s, int row) {
     return s.text(0, row, 80);
 }
 
+std::string erase(std::size_t n) {
+    return std::string(n, '\x7f');
+}
+
+bool shown(const SessionResult &r, int column, int row, const std::string &text) {
+    for (const ScreenSnapshot &s : r.screens)
+        if (s.text(column, row, static_cast<int>(text.size())) == text) return true;
+    return false;
+}
+
 } // namespace tvx::test

@@ -69,6 +69,11 @@ struct ScopedEnv {
     bool had = false;
 };
 
+// n Backspace keys: over a field's whole text, so that what follows is typed from its start.
+std::string erase(std::size_t n);
+// True when some screen of the session showed text at column, row.
+bool shown(const SessionResult &r, int column, int row, const std::string &text);
+
 // Text of a row of a snapshot, code page 437 bytes.
 std::string row_text(const ScreenSnapshot &s, int row);
 
