@@ -36,7 +36,7 @@ runs_for() {
   else echo "--warmup 1 --runs 5"; fi
 }
 
-# Median wall and mean user seconds of a command: "median user".
+# Median wall and mean user seconds of each command, a line each: "median user".
 timed() {
   local n=$1
   shift
@@ -44,7 +44,7 @@ timed() {
   csv=$(mktemp)
   # shellcheck disable=SC2046
   hyperfine -N $(runs_for "$n") --style none --output=null --export-csv "$csv" "$@" >/dev/null 2>&1
-  awk -F, 'NR == 2 { printf "%s %s\n", $4, $5 }' "$csv"
+  awk -F, 'NR > 1 { printf "%s %s\n", $4, $5 }' "$csv"
   rm -f "$csv"
 }
 
@@ -68,11 +68,10 @@ for n in $sizes; do
       cp "$dir/TAMRO###.DB" "$db/$n-$notes"
     fi
   done
-  use_notes "$dir" "$n" 16
-  read -r ls_wall _ < <(timed "$n" "ls -lU $dir")
   for notes in none 16 255; do
     use_notes "$dir" "$n" "$notes"
-    read -r w u < <(timed "$n" "$probe load $dir")
+    # ls -lU right after the load, on the same directory, so that both meet the same machine.
+    { read -r w u; read -r ls_wall _; } < <(timed "$n" "$probe load $dir" "ls -lU $dir")
     wall[$n-$notes]=$w
     user[$n-$notes]=$u
     read -r entries record peak < <("$probe" load "$dir")

@@ -235,6 +235,48 @@ bool sort_names(const char *names, const std::uint32_t *offsets, std::uint32_t *
     return true;
 }
 
+// Makes the view of the names read, in order of their DOS names: they are copied in that order
+// into a block of their own, so that the list reads them front to back. False when the memory
+// for it could not be had.
+bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets, View &view) {
+    const std::size_t n = offsets.size;
+    auto *order = static_cast<std::uint32_t *>(mem_alloc(n * sizeof(std::uint32_t)));
+    std::vector<DosRenamed> renamed;
+    if (!order || !dos_name_directory(names.data, offsets.data, n, order, renamed)) {
+        mem_free(order);
+        return false;
+    }
+    auto *sorted = static_cast<char *>(mem_alloc(names.size));
+    if (!sorted) {
+        mem_free(order);
+        return false;
+    }
+    // Each name is fetched a few names ahead of its turn: they are far apart in memory.
+    constexpr std::size_t Ahead = 16;
+    std::uint32_t at = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + Ahead < n) __builtin_prefetch(names.data + offsets.data[order[k + Ahead]]);
+        const char *name = names.data + offsets.data[order[k]];
+        std::size_t length = std::strlen(name) + 1;
+        std::memcpy(sorted + at, name, length);
+        // The old offsets are done with: they take the new place of each file.
+        offsets.data[order[k]] = static_cast<std::uint32_t>(k);
+        order[k] = at;
+        at += static_cast<std::uint32_t>(length);
+    }
+    for (DosRenamed &r : renamed)
+        r.index = offsets.data[r.index];
+    std::sort(renamed.begin(), renamed.end(),
+              [](const DosRenamed &a, const DosRenamed &b) { return a.index < b.index; });
+    mem_free(names.release());
+    mem_free(offsets.release());
+    view.names = sorted;
+    view.offsets = order;
+    view.count = n;
+    view.renamed = std::move(renamed);
+    return true;
+}
+
 } // namespace
 
 void dosfs::View::dos_name(std::size_t i, char name[DosNameSize]) const {
@@ -256,21 +298,21 @@ long dosfs::View::find_dos(const char *dos_name_wanted) const {
     // Lookups of the files in the list's order each start where the last one ended, and most
     // find their file there.
     if (next_lookup < count) {
-        dos_name(by_dos[next_lookup], name);
-        if (!std::strcmp(name, dos_name_wanted)) return static_cast<long>(by_dos[next_lookup++]);
+        dos_name(next_lookup, name);
+        if (!std::strcmp(name, dos_name_wanted)) return static_cast<long>(next_lookup++);
     }
     std::size_t at = gallop_lower_bound(count, next_lookup, [&](std::size_t k) {
-        dos_name(by_dos[k], name);
+        dos_name(k, name);
         dos_pack_name(name, here);
         return std::memcmp(here, wanted, PackedNameSize) < 0;
     });
     next_lookup = at;
     if (at == count) return -1;
     // A name that is no DOS name packs like a shorter one: only the same spelling is found.
-    dos_name(by_dos[at], name);
+    dos_name(at, name);
     if (std::strcmp(name, dos_name_wanted) != 0) return -1;
     next_lookup = at + 1;
-    return static_cast<long>(by_dos[at]);
+    return static_cast<long>(at);
 }
 
 long dosfs::View::find_host(const char *host_name) const {
@@ -294,13 +336,11 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     if (this == &other) return *this;
     mem_free(names);
     mem_free(offsets);
-    mem_free(by_dos);
     valid = other.valid;
     dev = other.dev;
     ino = other.ino;
     names = std::exchange(other.names, nullptr);
     offsets = std::exchange(other.offsets, nullptr);
-    by_dos = std::exchange(other.by_dos, nullptr);
     count = std::exchange(other.count, 0);
     next_lookup = std::exchange(other.next_lookup, 0);
     renamed = std::move(other.renamed);
@@ -311,7 +351,6 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
 dosfs::View::~View() {
     mem_free(names);
     mem_free(offsets);
-    mem_free(by_dos);
 }
 
 int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
@@ -357,12 +396,7 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
         return 2;
     }
     View view;
-    view.count = offsets.size;
-    view.names = names.release();
-    view.offsets = offsets.release();
-    view.by_dos = static_cast<std::uint32_t *>(mem_alloc(view.count * sizeof(std::uint32_t)));
-    if (!view.by_dos ||
-        !dos_name_directory(view.names, view.offsets, view.count, view.by_dos, view.renamed)) {
+    if (!in_name_order(names, offsets, view)) {
         total_size = 0;
         return 2;
     }
@@ -379,23 +413,27 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
 
 bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order) {
     const View &view = Fs.Listing;
-    std::uint32_t *order = view.by_dos;
-    if (!in_name_order) {
-        order = static_cast<std::uint32_t *>(mem_alloc(view.count * sizeof(std::uint32_t)));
-        if (!order || !view.in_host_order(order)) {
-            mem_free(order);
-            return false;
+    char name[DosNameSize];
+    if (in_name_order) {
+        for (std::size_t i = 0; i < view.count; ++i) {
+            view.dos_name(i, name);
+            dos_pack_name(name, out + i * stride);
         }
+        return true;
+    }
+    auto *order = static_cast<std::uint32_t *>(mem_alloc(view.count * sizeof(std::uint32_t)));
+    if (!order || !view.in_host_order(order)) {
+        mem_free(order);
+        return false;
     }
     // The names are far apart in memory: each is fetched a few names ahead of its turn.
     constexpr std::size_t Ahead = 16;
-    char name[DosNameSize];
     for (std::size_t k = 0; k < view.count; ++k) {
         if (k + Ahead < view.count) __builtin_prefetch(view.host(order[k + Ahead]));
         view.dos_name(order[k], name);
         dos_pack_name(name, out + k * stride);
     }
-    if (order != view.by_dos) mem_free(order);
+    mem_free(order);
     return true;
 }
 

@@ -268,6 +268,41 @@ constexpr auto keyed_less = [](const Keyed &a, const Keyed &b) {
     return !same_name(a, b) ? name_less(a, b) : a.index < b.index;
 };
 
+// Byte depth (0-11) of a key.
+unsigned key_byte(const Keyed &k, int depth) {
+    return depth < 8 ? static_cast<unsigned>(k.high >> (56 - 8 * depth)) & 0xFF
+                     : static_cast<unsigned>(k.low >> (24 - 8 * (depth - 8))) & 0xFF;
+}
+
+// Sorts the keys a byte at a time from byte depth on: in place into buckets by that byte, then
+// each bucket by the next, until a bucket is small enough to sort at once. Each key is moved a
+// few times in all, and never far once its bucket fits in the cache.
+void sort_keys(Keyed *keys, std::size_t count, int depth = 0) {
+    if (count < 64 || depth == PackedNameSize) return std::sort(keys, keys + count, keyed_less);
+    std::size_t next[256] = {}, end[256];
+    for (std::size_t i = 0; i < count; ++i)
+        ++next[key_byte(keys[i], depth)];
+    for (std::size_t b = 0, at = 0; b < 256; ++b) {
+        at += next[b];
+        end[b] = at;
+        next[b] = at - next[b];
+    }
+    // Each key goes to the next free place of its bucket; the one there is carried on.
+    for (unsigned b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+            Keyed k = keys[next[b]];
+            unsigned d = key_byte(k, depth);
+            while (d != b) {
+                std::swap(k, keys[next[d]++]);
+                d = key_byte(k, depth);
+            }
+            keys[next[b]++] = k;
+        }
+    }
+    for (std::size_t b = 0, start = 0; b < 256; start = end[b++])
+        sort_keys(keys + start, end[b] - start, depth + 1);
+}
+
 } // namespace
 
 bool dos_is_valid_83(const std::string &name) {
@@ -318,7 +353,7 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
         keys[i] = keyed(name, static_cast<std::uint32_t>(i));
     }
     // By name: each name's claimants stand together.
-    std::sort(keys, keys + count, keyed_less);
+    sort_keys(keys, count);
     auto host_less = [&](std::size_t x, std::size_t y) {
         return std::strcmp(host(keys[x].index), host(keys[y].index)) < 0;
     };
@@ -373,7 +408,7 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
         }
         for (std::size_t k = 0; k < losers.size(); ++k)
             keys[losers[k]] = given[k];
-        std::sort(keys, keys + count, keyed_less);
+        sort_keys(keys, count);
         std::sort(renamed.begin(), renamed.end(),
                   [](const DosRenamed &x, const DosRenamed &y) { return x.index < y.index; });
     }

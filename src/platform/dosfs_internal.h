@@ -21,7 +21,7 @@ constexpr int FirstHandle = 5; // DOS gives the first free handle after the stan
 constexpr std::uint8_t AttributeMask = DosReadOnly | DosHidden | DosSystem | DosArchive;
 
 // The 8.3 view of the directory last listed, in flat blocks of its own: the host names back to
-// back as the directory gave them, their offsets, and the files in order of their DOS names.
+// back in order of their DOS names (file i is the i-th DOS name), and their offsets.
 struct View {
     View() = default;
     View(const View &) = delete;
@@ -35,7 +35,6 @@ struct View {
     ino_t ino = 0;
     char *names = nullptr;            // zero-terminated host names
     std::uint32_t *offsets = nullptr; // offset in names of file i
-    std::uint32_t *by_dos = nullptr;  // the files in order of their packed DOS names
     std::size_t count = 0;
     std::vector<DosRenamed> renamed;     // names the collision rule gave, by file
     mutable std::size_t next_lookup = 0; // where find_dos starts
