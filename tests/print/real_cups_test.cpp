@@ -228,9 +228,14 @@ struct RealCups : ::testing::Test {
 TEST_F(RealCups, PrintNotesToLpt1ReachesTheQueueDeviceByteForByte) {
     Listener device;
     ASSERT_TRUE(device.start());
-    ASSERT_EQ(run({"lpadmin", "-p", Queue, "-E", "-v",
-                   "socket://127.0.0.1:" + std::to_string(device.port)}),
-              0);
+    // A scheduler that has only just started may refuse its first lpadmin: ask again.
+    int added = -1;
+    for (int attempt = 0; attempt < 20 && added != 0; ++attempt) {
+        if (attempt) usleep(250000);
+        added = run({"lpadmin", "-p", Queue, "-E", "-v",
+                     "socket://127.0.0.1:" + std::to_string(device.port)});
+    }
+    ASSERT_EQ(added, 0);
     {
         Tmux t(command(Queue));
         ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
