@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench_files.h"
 #include "platform/headless.h"
 #include "platform/terminal.h"
 #include "screen/video_setup.h"
@@ -24,21 +25,7 @@ std::string bench_directory(long files) {
     const char *root = std::getenv("TAMROVEX_BENCH_DIR");
     std::string base = std::string(root && *root ? root : "/tmp/tamrovex-bench") + "/files-" +
                        std::to_string(files);
-    std::string marker = base + "/.complete";
-    if (access(marker.c_str(), F_OK) == 0) return base;
-    std::system(("mkdir -p " + base).c_str());
-    for (long i = 0; i < files; ++i) {
-        // A mix of valid 8.3 names and long names that need mangling.
-        char name[64];
-        if (i % 3 == 0)
-            std::snprintf(name, sizeof name, "F%ld.TXT", i);
-        else
-            std::snprintf(name, sizeof name, "Long file name %ld.document", i * 7919 % files);
-        int fd = open((base + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0) close(fd);
-    }
-    int fd = open(marker.c_str(), O_CREAT | O_WRONLY, 0644);
-    if (fd >= 0) close(fd);
+    if (tvx::bench::make_bench_files(files, base) != 0) return "";
     return base;
 }
 

@@ -20,31 +20,12 @@
 #include <vector>
 
 #include "app/script_modes.h"
+#include "bench_files.h"
 #include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 
 namespace {
-
-// The names of scan_sort_bench: a third valid 8.3 names, the rest long names to mangle.
-int make(long files, const std::string &dir) {
-    std::string marker = dir + "/.complete";
-    if (access(marker.c_str(), F_OK) == 0) return 0;
-    if (std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()) != 0) return 1;
-    for (long i = 0; i < files; ++i) {
-        char name[64];
-        if (i % 3 == 0)
-            std::snprintf(name, sizeof name, "F%ld.TXT", i);
-        else
-            std::snprintf(name, sizeof name, "Long file name %ld.document", i * 7919 % files);
-        int fd = open((dir + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd < 0) return 1;
-        close(fd);
-    }
-    int fd = open(marker.c_str(), O_CREAT | O_WRONLY, 0644);
-    if (fd >= 0) close(fd);
-    return 0;
-}
 
 int enter(const std::string &dir) {
     if (tvx::enter_directory(dir, stderr) != 0) return 1;
@@ -97,7 +78,8 @@ int save(const std::string &dir, int runs) {
 
 int main(int argc, char **argv) {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "make" && argc == 4) return make(std::atol(argv[2]), argv[3]);
+    if (mode == "make" && argc == 4)
+        return tvx::bench::make_bench_files(std::atol(argv[2]), argv[3]);
     if (mode == "fill" && argc == 4) return fill(std::atoi(argv[2]), argv[3]);
     if (mode == "save" && argc == 4) return save(argv[2], std::max(1, std::atoi(argv[3])));
     if (mode == "load" && argc == 3) {
