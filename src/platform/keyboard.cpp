@@ -415,7 +415,13 @@ bool keyboard_wait_ms(int ms) {
 }
 
 void keyboard_reset() {
-    Kbd = KeyboardState{};
+    // Field by field: assigning a fresh record trips GCC 12's uninitialised-string false alarm
+    // in optimised builds.
+    Kbd.decoder.linux_console = false;
+    Kbd.decoder.buffer.clear();
+    Kbd.queue.clear();
+    Kbd.pending_scan = -1;
+    Kbd.last_bytes = 0;
 }
 
 } // namespace tvx
