@@ -1,5 +1,5 @@
 # make run   - build the program and run it in the current directory
-# make test  - build with the sanitizers and run every test through CTest
+# make test  - install what the tests need (Debian), build with the sanitizers, run every test
 # make bench - build and run the benchmarks
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make install [PREFIX=/usr/local] [DESTDIR=] - install the program and its man page
@@ -25,16 +25,19 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD_DIR)" --prefix "$(patsubst ~/%,$(HOME)/%,$(PREFIX))"
 
 test:
+	bash tests/install_deps.sh test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_SANITIZE=ON -DTAMROVEX_TESTS=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 bench:
+	bash tests/install_deps.sh bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTAMROVEX_TESTS=OFF -DTAMROVEX_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	bash bench/run.sh build-bench
 
 fuzz:
+	bash tests/install_deps.sh fuzz
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAMROVEX_FUZZ=ON -DTAMROVEX_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/real_component.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
@@ -26,7 +27,7 @@ struct OptionsInTmux : ::testing::Test {
     TempDir dir;
     std::string work;
     void SetUp() override {
-        if (!Tmux::available() || tamrovex_binary().empty()) GTEST_SKIP() << "no tmux or binary";
+        REQUIRE_REAL("tmux", tmux_missing());
         work = dir.sub("work");
         dir.mkdir("work");
         dir.write("work/alpha.txt", "a");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/session_fixture.h"
+#include "support/real_component.h"
 #include "support/tmux.h"
 
 namespace tvx::test {
@@ -14,7 +15,7 @@ namespace {
 struct RealTerminal : ::testing::Test {
     TempDir dir;
     void SetUp() override {
-        if (!Tmux::available() || tamrovex_binary().empty()) GTEST_SKIP() << "no tmux or binary";
+        REQUIRE_REAL("tmux", tmux_missing());
         dir.mkdir("work");
         write_three_files(dir, "work");
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/real_component.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
 
@@ -16,7 +17,7 @@ namespace tvx::test {
 namespace {
 
 TEST(RecoveryInATerminal, SigtermWithAReadOnlyDatabase) {
-    if (!Tmux::available() || tamrovex_binary().empty()) GTEST_SKIP() << "no tmux or binary";
+    REQUIRE_REAL("tmux", tmux_missing());
     TempDir dir;
     dir.mkdir("work");
     dir.write("work/alpha.txt", "a");

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "support/real_component.h"
 #include "support/test_support.h"
 
 extern char **environ;
@@ -226,9 +227,9 @@ struct SambaShare : ::testing::Test {
         dos_reset();
         std::string smbd_path = find_program("smbd");
         smbclient = find_program("smbclient");
-        if (smbd_path.empty() || smbclient.empty())
-            GTEST_SKIP() << "smbd or smbclient is not installed (.ci/run installs samba and "
-                            "smbclient)";
+        REQUIRE_REAL("samba", smbd_path.empty()    ? "smbd is not installed"
+                              : smbclient.empty() ? "smbclient is not installed"
+                                                  : "");
         // smbd's helpers outlive it by a moment; as their subreaper the test reaps them.
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         for (const char *d : {"private", "lock", "state", "cache", "pid", "ncalrpc", "log"})

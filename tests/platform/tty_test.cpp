@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "support/real_component.h"
 #include "support/tmux.h"
 
 namespace tvx::test {
@@ -79,7 +80,7 @@ struct TtySession : ::testing::Test {
     std::unique_ptr<Tmux> tmux;
 
     void SetUp() override {
-        if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+        REQUIRE_REAL("tmux", Tmux::available() ? "" : "tmux is not installed");
         const char *base = std::getenv("TMPDIR");
         std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tvx-tty-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/real_component.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
 
@@ -190,16 +191,12 @@ struct RealCups : ::testing::Test {
     std::string path; // the listed directory as the program sees it
 
     void SetUp() override {
-        bool required = std::getenv("TAMROVEX_REQUIRE_CUPS") != nullptr;
+        REQUIRE_REAL("tmux", tmux_missing());
         std::string missing;
-        if (!Tmux::available() || tamrovex_binary().empty()) missing = "no tmux or binary";
         for (const char *p : {"cupsd", "lpadmin", "lpstat", "lp"})
-            if (missing.empty() && !on_path(p)) missing = std::string("no ") + p;
+            if (missing.empty() && !on_path(p)) missing = std::string(p) + " is not installed";
         if (missing.empty() && geteuid() != 0) missing = "cupsd needs root to run its jobs as lp";
-        if (!missing.empty()) {
-            if (required) FAIL() << missing;
-            GTEST_SKIP() << missing;
-        }
+        REQUIRE_REAL("cups", missing);
         std::string why = cups.start();
         ASSERT_EQ(why, "") << why;
         dir.mkdir("work");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/real_component.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
 #include "utilities/utilities_fixture.h"
@@ -15,7 +16,7 @@ namespace {
 struct NotesFollowFiles : ::testing::Test {
     TempDir dir;
     void SetUp() override {
-        if (!Tmux::available() || tamrovex_binary().empty()) GTEST_SKIP() << "no tmux or binary";
+        REQUIRE_REAL("tmux", tmux_missing());
         dir.mkdir("work");
         for (const char *name : {"alpha.txt", "beta.txt", "delta.txt", "gamma.txt"})
             dir.write(std::string("work/") + name, name);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a make target needs and that this machine lacks: `test` (the
+# build, the tests and the real Samba, CUPS and tmux they check against), `bench`, `fuzz`.
+# Used by `make test`, `make bench`, `make fuzz` and .ci/run. Where it cannot install (not root,
+# no apt-get) it names the one command to run and fails, so that nothing is built half set up.
+set -euo pipefail
+
+base=(cmake g++ make libgtest-dev googletest man-db)
+tmux=(tmux)
+samba=(samba smbclient)
+# cupsd's socket backend comes with `cups` (`cups-daemon` alone lacks it); its recommends
+# (filters, drivers, avahi) are not needed.
+cups=(cups cups-client)
+bench=(cmake g++ make libbenchmark-dev hyperfine)
+# clang's libFuzzer runtime is only recommended by clang's packages.
+fuzz=(clang libclang-rt-14-dev)
+
+missing=()
+plain=()   # installed with their recommends
+lean=()    # installed without
+want() {
+  local kind=$1; shift
+  for p in "$@"; do
+    dpkg -s "$p" >/dev/null 2>&1 && continue
+    missing+=("$p")
+    if [ "$kind" = lean ]; then lean+=("$p"); else plain+=("$p"); fi
+  done
+}
+
+[ $# -gt 0 ] || set -- test
+for target in "$@"; do
+  case $target in
+    test)
+      want plain "${base[@]}"
+      # TAMROVEX_WITHOUT leaves the tests of these components out, and so their packages.
+      case ",${TAMROVEX_WITHOUT:-}," in *,tmux,*) ;; *) want plain "${tmux[@]}" ;; esac
+      case ",${TAMROVEX_WITHOUT:-}," in *,samba,*) ;; *) want plain "${samba[@]}" ;; esac
+      case ",${TAMROVEX_WITHOUT:-}," in *,cups,*) ;; *) want lean "${cups[@]}" ;; esac
+      ;;
+    bench) want plain "${bench[@]}" ;;
+    fuzz) want lean "${fuzz[@]}" ;;
+    *) echo "install_deps: unknown target $target (test, bench or fuzz)" >&2; exit 2 ;;
+  esac
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg >/dev/null; then
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Install them with:  sudo bash tests/install_deps.sh $*" >&2
+  echo "(or leave the real-component tests out: TAMROVEX_WITHOUT=samba,cups,tmux; see README)" >&2
+  exit 1
+fi
+
+echo "Installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+[ ${#plain[@]} -eq 0 ] || apt-get install -y -qq "${plain[@]}"
+[ ${#lean[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${lean[@]}"
