@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/menu_commands.h"
 #include "app/program.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
@@ -16,31 +17,8 @@
 namespace tvx {
 namespace {
 
-struct MenuTitle {
-    const char *text;
-    int column;
-};
-
-constexpr MenuTitle MenuTitles[6] = {{"File", 3},       {"Information", 10}, {"Print Notes", 24},
-                                     {"Utilities", 38}, {"Options", 50},     {"Quit", 60}};
-
-constexpr const char *MenuItems[20] = {
-    " Save              F2  ", " Cancel         ALT-C  ", " New                   ",
-    " Change Path ...   F3  ", " File Information  F4  ", " Disk Information      ",
-    " Sort Criteria ...     ", " File Attributes ...   ", " Print Notes to Disk   ",
-    " Print Notes to Lpt1   ", " Print Selected Note   ", " Printer Set / Reset   ",
-    " Delete Selected File  ", " Copy Selected File    ", " Rename Selected File  ",
-    " Browse Selected File  ", " Text Colors ...       ", " Change Setup String ..",
-    " Note Size ...         ", " Save Options ...      "};
-
-struct Rect {
-    int top, bottom, left, right;
-};
-constexpr Rect PulldownRects[6] = {{1, 6, 2, 27},  {1, 6, 9, 40},  {1, 6, 23, 48},
-                                   {1, 6, 37, 62}, {1, 6, 49, 74}, {0, 0, 0, 0}};
-
 void restore_pulldown(int menu) {
-    const Rect &r = PulldownRects[menu];
+    const ScreenRect &r = Menus[menu].pulldown;
     restore_area(r.top, r.bottom, r.left, r.right, Menu.PulldownSave);
 }
 
@@ -64,7 +42,7 @@ void draw_main_screen() {
     put_text(67, 0, c.ConstantColor, "TAMROVEX Plus");
     show_current_path();
     show_footer(1);
-    for (int menu = 0; menu < 6; ++menu)
+    for (int menu = 0; menu < MenuCount; ++menu)
         normal_title(menu);
     Menu.CurrentMenu = 0;
     // Every cell was drawn anew: let the terminal repaint them all in these colours.
@@ -90,30 +68,30 @@ void show_footer(int mode) {
 
 void normal_title(int menu) {
     const ConfigBlock &c = *Config;
-    const MenuTitle &t = MenuTitles[menu];
-    put_text(t.column, 0, c.ConstantColor, t.text);
-    char hot[2] = {t.text[0], '\0'};
+    const MenuEntry &t = Menus[menu];
+    put_text(t.column, 0, c.ConstantColor, t.title);
+    char hot[2] = {t.hot, '\0'};
     put_text(t.column, 0, 15, c.ConstantColor.background, hot);
 }
 
 void highlight_title(int menu) {
-    const MenuTitle &t = MenuTitles[menu];
-    put_text(t.column, 0, HighlightAttribute, 0, t.text);
+    const MenuEntry &t = Menus[menu];
+    put_text(t.column, 0, HighlightAttribute, 0, t.title);
 }
 
 void normal_item(int menu) {
-    put_text(MenuTitles[menu].column, Menu.CurrentItem + 2, Config->ConstantColor,
-             MenuItems[4 * menu + Menu.CurrentItem]);
+    put_text(Menus[menu].column, Menu.CurrentItem + 2, Config->ConstantColor,
+             Menus[menu].items[Menu.CurrentItem].label);
 }
 
 void highlight_item(int menu) {
-    put_text(MenuTitles[menu].column, Menu.CurrentItem + 2, HighlightAttribute, 0,
-             MenuItems[4 * menu + Menu.CurrentItem]);
+    put_text(Menus[menu].column, Menu.CurrentItem + 2, HighlightAttribute, 0,
+             Menus[menu].items[Menu.CurrentItem].label);
 }
 
 void open_pulldown() {
     show_footer(2);
-    if (Menu.CurrentMenu < 5) {
+    if (has_pulldown(Menu.CurrentMenu)) {
         highlight_title(Menu.CurrentMenu);
         draw_pulldown(Menu.CurrentMenu);
         // A box is open: its screen must come back, whatever a redraw from the editor left.
@@ -125,9 +103,9 @@ void open_pulldown() {
 
 void draw_pulldown(int menu) {
     const ConfigBlock &c = *Config;
-    const Rect &r = PulldownRects[menu];
+    const ScreenRect &r = Menus[menu].pulldown;
     save_area(r.top, r.bottom, r.left, r.right, Menu.PulldownSave);
-    const int column = MenuTitles[menu].column - 1;
+    const int column = Menus[menu].column - 1;
     char top[26], middle[26], bottom[26];
     top[0] = static_cast<char>(218);
     middle[0] = static_cast<char>(179);
@@ -140,11 +118,11 @@ void draw_pulldown(int menu) {
     bottom[24] = static_cast<char>(217);
     top[25] = middle[25] = bottom[25] = '\0';
     put_text(column, 1, c.PrimaryWindowColor, top);
-    for (int row = 2; row <= 5; ++row)
+    for (int row = 2; row < 2 + ItemsPerMenu; ++row)
         put_text(column, row, c.PrimaryWindowColor, middle);
-    put_text(column, 6, c.PrimaryWindowColor, bottom);
-    for (int item = 0; item < 4; ++item)
-        put_text(MenuTitles[menu].column, item + 2, c.ConstantColor, MenuItems[4 * menu + item]);
+    put_text(column, 2 + ItemsPerMenu, c.PrimaryWindowColor, bottom);
+    for (int item = 0; item < ItemsPerMenu; ++item)
+        put_text(Menus[menu].column, item + 2, c.ConstantColor, Menus[menu].items[item].label);
     Menu.CurrentItem = 0;
     highlight_item(menu);
 }
@@ -164,22 +142,22 @@ void pulldown_key() {
 namespace {
 void step_menu(int step) {
     normal_title(Menu.CurrentMenu);
-    if (Menu.CurrentMenu < 5) {
+    if (has_pulldown(Menu.CurrentMenu)) {
         restore_pulldown(Menu.CurrentMenu);
         Menu.PulldownOpen = 0;
     }
-    Menu.CurrentMenu = (Menu.CurrentMenu + step + 6) % 6;
+    Menu.CurrentMenu = (Menu.CurrentMenu + step + MenuCount) % MenuCount;
     highlight_title(Menu.CurrentMenu);
-    if (Menu.CurrentMenu < 5) {
+    if (has_pulldown(Menu.CurrentMenu)) {
         draw_pulldown(Menu.CurrentMenu);
         Menu.PulldownOpen = 1;
     }
 }
 
 void step_item(int step) {
-    if (Menu.CurrentMenu == 5) return;
+    if (!has_pulldown(Menu.CurrentMenu)) return;
     normal_item(Menu.CurrentMenu);
-    Menu.CurrentItem = (Menu.CurrentItem + step + 4) % 4;
+    Menu.CurrentItem = (Menu.CurrentItem + step + ItemsPerMenu) % ItemsPerMenu;
     highlight_item(Menu.CurrentMenu);
 }
 } // namespace

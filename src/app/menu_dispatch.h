@@ -9,4 +9,6 @@ void quit_command();
 // The save of a confirmed Quit: true when the program may end (saved, or the user said to end
 // all the same after "0016 - Notes Not Saved ! Exit Anyway ?").
 bool confirm_quit_save();
+// Cancel (Alt-C): the notes as the database has them.
+int cancel_edits();
 } // namespace tvx

@@ -22,7 +22,6 @@ extern MenuState Menu;
 
 constexpr int MenuCount = 6;    // File ... Quit
 constexpr int ItemsPerMenu = 4; // every pull-down but Quit's
-constexpr int QuitMenu = 5;     // a title without a pull-down
 constexpr int HighlightAttribute = 120;
 
 } // namespace tvx

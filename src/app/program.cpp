@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/menu_bar.h"
+#include "app/menu_commands.h"
 #include "app/menu_dispatch.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/logo_box.h"
@@ -23,16 +24,8 @@ namespace {
 
 void move_title(int step) {
     normal_title(Menu.CurrentMenu);
-    Menu.CurrentMenu = (Menu.CurrentMenu + step + 6) % 6;
+    Menu.CurrentMenu = (Menu.CurrentMenu + step + MenuCount) % MenuCount;
     highlight_title(Menu.CurrentMenu);
-}
-
-// The menu a title's first letter opens (either case), or -1.
-int hot_letter_menu(int key) {
-    constexpr char HotLetters[MenuCount + 1] = "FIPUOQ";
-    for (int menu = 0; menu < MenuCount; ++menu)
-        if (key == HotLetters[menu] || key == HotLetters[menu] - 'A' + 'a') return menu;
-    return -1;
 }
 
 } // namespace
@@ -62,17 +55,17 @@ void main_loop() {
         }
         int key = read_key();
         Keys.LastKey = static_cast<std::uint16_t>(key);
-        if (int menu = hot_letter_menu(key); menu >= 0) {
+        if (int menu = menu_for_hot_letter(key); menu >= 0) {
             select_menu(menu);
         } else {
             switch (key) {
             case key::Enter:
-                if (Menu.CurrentMenu < QuitMenu) {
+                if (has_pulldown(Menu.CurrentMenu)) {
                     open_pulldown();
                     run_menu();
                     show_footer(0);
                 } else {
-                    quit_command();
+                    run_command(Menus[Menu.CurrentMenu].title_command);
                 }
                 break;
             case key::Esc:

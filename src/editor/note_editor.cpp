@@ -84,20 +84,20 @@ constexpr ScanAction ScanActions[] = {
     {key::Refused, refuse},
     {key::AltC,
      [] {
-         cancel_edits();
+         run_command(Command::Cancel);
          move_text_cursor();
      }},
-    {key::F2, [] { save_notes(0); }},
+    {key::F2, [] { run_command(Command::Save); }},
     {key::F3,
      [] {
-         change_path();
+         run_command(Command::ChangePath);
          // A redraw of the whole screen highlighted a title; none is while editing.
          normal_title(Menu.CurrentMenu);
          redraw_list();
          move_text_cursor();
          cursor_on();
      }},
-    {key::F4, show_file_statistics},
+    {key::F4, [] { run_command(Command::FileInformation); }},
     {key::Home, note_home},
     {key::Up, line_up},
     {key::PgUp, page_up},

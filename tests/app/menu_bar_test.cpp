@@ -149,6 +149,65 @@ TEST_F(MenuSession, PulldownWalksItemsAndTitles) {
     EXPECT_EQ(r.screens[11].text(65, 23, 10), " Esc-Edit ");
 }
 
+// Every pull-down, opened by its hot letter: each label in its place, the first highlighted.
+TEST_F(MenuSession, EveryPulldownAsAPicture) {
+    struct Case {
+        std::string letter;
+        int left; // the frame's first column
+        std::vector<std::string> rows;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"f", 2, {"┌───────────────────────┐",
+                  "│ Save              F2  │",
+                  "│ Cancel         ALT-C  │",
+                  "│ New                   │",
+                  "│ Change Path ...   F3  │",
+                  "└───────────────────────┘"}},
+        {"i", 9, {"┌───────────────────────┐",
+                  "│ File Information  F4  │",
+                  "│ Disk Information      │",
+                  "│ Sort Criteria ...     │",
+                  "│ File Attributes ...   │",
+                  "└───────────────────────┘"}},
+        {"P", 23, {"┌───────────────────────┐",
+                   "│ Print Notes to Disk   │",
+                   "│ Print Notes to Lpt1   │",
+                   "│ Print Selected Note   │",
+                   "│ Printer Set / Reset   │",
+                   "└───────────────────────┘"}},
+        {"u", 37, {"┌───────────────────────┐",
+                   "│ Delete Selected File  │",
+                   "│ Copy Selected File    │",
+                   "│ Rename Selected File  │",
+                   "│ Browse Selected File  │",
+                   "└───────────────────────┘"}},
+        {"O", 49, {"┌───────────────────────┐",
+                   "│ Text Colors ...       │",
+                   "│ Change Setup String ..│",
+                   "│ Note Size ...         │",
+                   "│ Save Options ...      │",
+                   "└───────────────────────┘"}},
+    };
+    const std::vector<std::string> attrs = {
+        "ggggggggggggggggggggggggg",
+        "ghhhhhhhhhhhhhhhhhhhhhhhg",
+        "ggggggggggggggggggggggggg",
+        "ggggggggggggggggggggggggg",
+        "ggggggggggggggggggggggggg",
+        "ggggggggggggggggggggggggg",
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SessionResult r = run_session({Esc, c.letter, "z"});
+        ASSERT_GE(r.screens.size(), 3u) << c.letter;
+        EXPECT_TRUE(screen_shows(r.screens[2], {c.left, 1, c.left + 24, 6}, c.rows, attrs,
+                                 {{'g', Grey}, {'h', Highlight}}))
+            << c.letter;
+        EXPECT_EQ(r.screens[2].attr(c.left + 1, 0), Highlight) << c.letter; // its title
+    }
+}
+
 TEST_F(MenuSession, ExtendedKeysActLikeTheLettersOfTheirCodes) {
     struct Case {
         std::string key;
