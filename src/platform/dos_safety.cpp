@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -76,6 +77,31 @@ int open_examined(const std::string &path, int flags, bool follow, const struct 
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+int write_target(const std::string &path, const struct stat &st, bool link, std::string &target) {
+    target = path;
+    if (!link) return 0;
+    uid_t me = geteuid();
+    struct stat lst {};
+    if (lstat(path.c_str(), &lst) != 0) return 1;
+    if (!S_ISLNK(lst.st_mode) || lst.st_uid != me || st.st_uid != me) {
+        errno = EACCES;
+        return 1;
+    }
+    char *real = realpath(path.c_str(), nullptr);
+    if (!real) return 1;
+    target = real;
+    std::free(real);
+    // The name it leads to now must still be the file examined (a link on the way may have been
+    // turned elsewhere meanwhile).
+    struct stat now {};
+    if (lstat(target.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != st.st_dev ||
+        now.st_ino != st.st_ino) {
+        errno = EACCES;
+        return 1;
+    }
+    return 0;
 }
 
 std::string temp_template(const std::string &dir, const std::string &base) {

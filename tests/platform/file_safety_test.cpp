@@ -22,7 +22,7 @@ namespace {
 
 using test::TempDir;
 
-constexpr uid_t Nobody = 65534;
+constexpr uid_t Nobody = 65534, Other = 65533;
 
 std::vector<std::string> on_disk(const std::string &path) {
     std::vector<std::string> out;
@@ -90,42 +90,55 @@ TEST_F(FileSafety, ReplaceLeavesNoTemporaryNameBehind) {
     }
 }
 
-// A link to a private file, planted as TAMRO###.DB or TAMRO###.CFG.
-TEST_F(FileSafety, ALinkIsFollowedOnlyWhenItIsTheUsersOrTheDirectoryOwners) {
+// A link planted as each file the program writes, to a private file. It is read through when it
+// is the running user's or the directory owner's, written through only when the link and its
+// file are both the running user's.
+TEST_F(FileSafety, ALinkIsReadThroughByItsOwnersRuleAndWrittenThroughOnlyWhenAllIsOurs) {
     struct Case {
         const char *what;
-        uid_t link_owner, directory_owner;
-        bool followed;
+        uid_t link_owner, directory_owner, file_owner;
+        bool read, written;
     };
-    const Case cases[] = {{"the running user's link", 0, 0, true},
-                          {"another user's link", Nobody, 0, false},
-                          {"the directory owner's link", Nobody, Nobody, true}};
+    const Case cases[] = {
+        {"the running user's link to the user's file", 0, 0, 0, true, true},
+        {"another user's link", Nobody, 0, 0, false, false},
+        {"the directory owner's link to the user's file", Nobody, Nobody, 0, true, false},
+        {"the running user's link to another user's file", 0, 0, Other, true, false},
+        {"the directory owner's link to a third user's file", Nobody, Nobody, Other, true, false},
+    };
     dir.mkdir("private");
     ASSERT_EQ(chmod(dir.sub("private").c_str(), 0700), 0);
     dir.mkdir("shared");
     ASSERT_EQ(chmod(dir.sub("shared").c_str(), 01777), 0);
     ASSERT_EQ(chdir(dir.sub("shared").c_str()), 0);
     for (const Case &c : cases) {
-        for (const char *name : {"TAMRO###.DB", "TAMRO###.CFG"}) {
+        for (const char *name : {"TAMRO###.DB", "TAMRO###.CFG", "TAMRO###.PRT", "descript.ion"}) {
             std::string target = dir.sub(std::string("private/") + name);
-            dir.write(std::string("private/") + name, "root only");
+            dir.write(std::string("private/") + name, "private");
             ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+            ASSERT_EQ(chown(target.c_str(), c.file_owner, c.file_owner), 0);
             unlink(name);
             ASSERT_EQ(symlink(target.c_str(), name), 0);
             ASSERT_EQ(lchown(name, c.link_owner, c.link_owner), 0);
             ASSERT_EQ(chown(".", c.directory_owner, 0), 0);
             std::string what = std::string(c.what) + ", " + name;
 
-            EXPECT_EQ(dos_own_file(name), c.followed ? DosOwnRegular : DosOwnRefused) << what;
+            EXPECT_EQ(dos_own_file(name), c.read ? DosOwnRegular : DosOwnRefused) << what;
             int h = dos_open_own(name, DosReadOnlyMode);
-            EXPECT_EQ(h > 0, c.followed) << what;
+            EXPECT_EQ(h > 0, c.read) << what;
             if (h > 0) dos_close(h);
-            EXPECT_EQ(dos_replace_file(name, "saved", 5, nullptr), c.followed ? 0 : 1) << what;
-            EXPECT_EQ(dir.read(std::string("private/") + name), c.followed ? "saved" : "root only")
+            errno = 0;
+            EXPECT_EQ(dos_replace_file(name, "saved", 5, nullptr), c.written ? 0 : 1) << what;
+            if (!c.written) {
+                EXPECT_EQ(errno, EACCES) << what;
+            }
+            EXPECT_EQ(dir.read(std::string("private/") + name), c.written ? "saved" : "private")
                 << what;
             struct stat st {};
             ASSERT_EQ(lstat(name, &st), 0);
             EXPECT_TRUE(S_ISLNK(st.st_mode)) << what; // the link itself stays
+            for (const std::string &left : on_disk(dir.sub("private")))
+                EXPECT_NE(left.substr(0, 2), ".~") << what; // no temporary file left
         }
     }
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
