@@ -37,8 +37,9 @@ std::string temp_template(const std::string &dir, const std::string &base);
 // A name of the program's own temporary files (also those of earlier versions, which wrote
 // ".~TAMRO###.DB.XXXXXX" and ".~TAMRO###.CFG.XXXXXX").
 bool is_temp_name(const char *name);
-// Removes the temporary file name of the directory open as dir_fd when no live program holds
-// its lock (the writer keeps the file locked from its creation until it is renamed into place).
+// Removes the temporary file name of the directory open as dir_fd when it is a regular file of
+// the running user's and no live program holds its lock (the writer keeps an flock on the file
+// from its creation until it is renamed into place, and a killed writer's lock goes with it).
 void remove_if_stale(int dir_fd, const char *name);
 
 // Keeps the file at host path under the first free name of its directory made of its base

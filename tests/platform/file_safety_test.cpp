@@ -54,8 +54,11 @@ struct FileSafety : ::testing::Test {
     void TearDown() override { dos_reset(); }
 };
 
-TEST_F(FileSafety, TemporaryFilesAreNeverListedAndStaleOnesGo) {
+TEST_F(FileSafety, TemporaryFilesAreNeverListedAndOnlyOurStaleOnesGo) {
+    ASSERT_EQ(chmod(dir.path.c_str(), 01777), 0); // a shared directory
     dir.write("alpha.txt", "a");
+    dir.write(".~thesis.tvx2024ab", "another user's, named like one");
+    ASSERT_EQ(chown(dir.sub(".~thesis.tvx2024ab").c_str(), Nobody, Nobody), 0);
     dir.write(".~notes.backup", "the user's own"); // looks a little like one, is not
     dir.write(".~TAMRO###.DB.tvxAb3dE9", "left by a kill");
     dir.write(".~TAMRO###.DB.x1Y2z3", "left by a kill of an earlier version");
@@ -67,10 +70,12 @@ TEST_F(FileSafety, TemporaryFilesAreNeverListedAndStaleOnesGo) {
 
     EXPECT_EQ(listed(), (std::vector<std::string>{".~notes.backup", "alpha.txt"}));
     EXPECT_EQ(on_disk(dir.path),
-              (std::vector<std::string>{".~REPORT.TXT.tvx000000", ".~notes.backup", "alpha.txt"}));
+              (std::vector<std::string>{".~REPORT.TXT.tvx000000", ".~notes.backup",
+                                        ".~thesis.tvx2024ab", "alpha.txt"}));
     close(live);
     listed();
-    EXPECT_EQ(on_disk(dir.path), (std::vector<std::string>{".~notes.backup", "alpha.txt"}));
+    EXPECT_EQ(on_disk(dir.path),
+              (std::vector<std::string>{".~notes.backup", ".~thesis.tvx2024ab", "alpha.txt"}));
 }
 
 TEST_F(FileSafety, ReplaceLeavesNoTemporaryNameBehind) {
