@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/error_output.h"
 #include "store/note_text.h"
 
 namespace tvx {
@@ -53,7 +54,8 @@ constexpr const char Help[] =
     "Exit status: 0 on success, 1 when something could not be done, 2 for a wrong command line.\n";
 
 int usage_error(std::FILE *err, const std::string &message) {
-    std::fprintf(err, "tamrovex: %s\n%s", message.c_str(), ShortUsage);
+    print_error(err, message);
+    std::fputs(ShortUsage, err);
     return 2;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/error_output.h"
 #include "app/program.h"
 #include "app/script_modes.h"
 #include "platform/terminal.h"
@@ -16,6 +17,6 @@ int main(int argc, char **argv) {
     int status = tvx::run_program();
     // What could not be shown on the screen goes to standard error, after the terminal is back.
     tvx::report_pending_messages(stderr);
-    if (const char *text = tvx::unsaved_notes_report(); *text) std::fputs(text, stderr);
+    if (const char *text = tvx::unsaved_notes_report(); *text) tvx::print_error(stderr, text);
     return status;
 }

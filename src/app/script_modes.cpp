@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/error_output.h"
 #include "app/program.h"
 #include "dialogs/messages.h"
 #include "platform/critical.h"
@@ -29,10 +30,6 @@ int load_notes() {
 }
 
 namespace {
-
-void say(std::FILE *err, const std::string &message) {
-    std::fprintf(err, "tamrovex: %s\n", message.c_str());
-}
 
 std::string plural(std::size_t n, const char *word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -64,7 +61,7 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
     for (std::size_t i = 0; i < Files.EntryCount && found < 0 && !base.empty(); ++i)
         if (record_host_name(i) == base) found = static_cast<long>(i);
     if (found < 0) {
-        say(err, name + ": not a listed file of its directory");
+        print_error(err, name + ": not a listed file of its directory");
         return 1;
     }
     auto i = static_cast<std::size_t>(found);
@@ -75,15 +72,16 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
     std::string note;
     char32_t lacking;
     if (utf8_to_note(line.text, note, lacking, false) != 0) {
-        say(err, name + ": the note " +
-                     (lacking == static_cast<char32_t>(-1)
-                          ? std::string("is not UTF-8")
-                          : "holds " + unicode_name(lacking) + ", which code page 437 lacks") +
-                     "; the note is not changed");
+        print_error(err,
+                    name + ": the note " +
+                        (lacking == static_cast<char32_t>(-1)
+                             ? std::string("is not UTF-8")
+                             : "holds " + unicode_name(lacking) + ", which code page 437 lacks") +
+                        "; the note is not changed");
         return 1;
     }
     if (fit_note(note, Files.NoteSize))
-        say(err, name + ": note cut to " + std::to_string(Files.NoteSize) + " characters");
+        print_error(err, name + ": note cut to " + std::to_string(Files.NoteSize) + " characters");
     if (note == note_bytes(Files.note(i), Files.NoteSize)) return 0;
     set_record_note(i, note);
     return save_notes(1);
@@ -92,8 +90,8 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
 int report_descript(int status, const DescriptReport &report, const std::string &summary,
                     std::FILE *out, std::FILE *err) {
     for (const std::string &p : report.problems)
-        say(err, p);
-    if (!report.error.empty()) say(err, report.error);
+        print_error(err, p);
+    if (!report.error.empty()) print_error(err, report.error);
     if (report.done) std::fprintf(out, "%s\n", summary.c_str());
     return status;
 }
@@ -119,9 +117,9 @@ int export_xattr_notes(std::FILE *out, std::FILE *err) {
     CommentExport r;
     int status = export_comments(r);
     for (const std::string &f : r.failures)
-        say(err, f + ": user.xdg.comment not written");
+        print_error(err, f + ": user.xdg.comment not written");
     if (r.unsupported) {
-        say(err, "this file system has no extended attributes: no note was written");
+        print_error(err, "this file system has no extended attributes: no note was written");
         return status;
     }
     std::fprintf(out, "%s written to user.xdg.comment\n", plural(r.written, "note").c_str());
@@ -145,7 +143,7 @@ int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err) {
 int enter_directory(const std::string &directory, std::FILE *err) {
     if (directory.empty() || dos_set_current_directory(directory) == 0) return 0;
     int e = errno;
-    say(err, "cannot enter '" + escape_name(directory) + "': " + std::strerror(e));
+    print_error(err, "cannot enter '" + escape_name(directory) + "': " + std::strerror(e));
     return 1;
 }
 
@@ -155,7 +153,7 @@ bool report_pending_messages(std::FILE *err) {
         for (const char *p = text; p && *p;) {
             const char *end = std::strchr(p, '\n');
             std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
-            say(err, std::string(p, n));
+            print_error(err, std::string(p, n));
             p += n + (end ? 1 : 0);
             any = true;
         }
@@ -176,7 +174,7 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
         if (report_pending_messages(err) && status == 0) status = 1;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
-        say(err, std::string("write error: ") + std::strerror(errno));
+        print_error(err, std::string("write error: ") + std::strerror(errno));
         status = 1;
     }
     return status;

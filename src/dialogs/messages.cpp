@@ -36,6 +36,7 @@ const char *const DeleteAllNotes = "1021 - All Note Data Will be Deleted ! ";
 const char *const InvalidPath = "1031 - Invalid Path Name Entered !";
 const char *const NoFiles = "1032 - No Files Found in this Directory !";
 const char *const PrintDiskError = "3011 - Error While Printing To Disk !";
+const char *const OnlyReadOnly = "4011 - Only Read Only Can be Set Here !";
 const char *const AlreadyDeleted = "4020 - File has already been Deleted !";
 const char *const OverlayFile = "4021 - Overlay Existing File ?";
 const char *const UnableCopy = "4022 - Unable to Copy This File !";

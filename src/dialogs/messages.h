@@ -22,6 +22,7 @@ extern const char *const InvalidPath;      // 1031
 extern const char *const NoFiles;          // 1032
 extern const char *const MatchAlloc;       // 1003 (the matching buffer)
 extern const char *const PrintDiskError;   // 3011
+extern const char *const OnlyReadOnly;     // 4011
 extern const char *const AlreadyDeleted;   // 4020
 extern const char *const OverlayFile;      // 4021
 extern const char *const UnableCopy;       // 4022

@@ -80,16 +80,21 @@ int read_dosattrib(const std::string &path) {
     return parse_dosattrib(buf, static_cast<std::size_t>(n));
 }
 
+bool is_dot_name(const std::string &path) {
+    std::size_t slash = path.find_last_of('/');
+    return path[slash == std::string::npos ? 0 : slash + 1] == '.';
+}
+
 } // namespace
 
 std::uint8_t dosfs::attributes_of(const std::string &path, const struct stat &st) {
+    // Samba's record alone, as Samba reads it: a Samba client that cleared R is obeyed even
+    // where the write bits are still clear.
+    int x = read_dosattrib(path);
+    if (x >= 0) return static_cast<std::uint8_t>(x) & AttributeMask;
     std::uint8_t a = 0;
     if (!(st.st_mode & S_IWUSR)) a |= DosReadOnly;
-    std::size_t slash = path.find_last_of('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!base.empty() && base[0] == '.') a |= DosHidden;
-    int x = read_dosattrib(path);
-    if (x >= 0) a |= static_cast<std::uint8_t>(x) & AttributeMask;
+    if (is_dot_name(path)) a |= DosHidden;
     return a;
 }
 
@@ -128,25 +133,26 @@ int dos_set_attributes(const std::string &dos_name, std::uint8_t attributes) {
     }
     char text[16];
     int len = std::snprintf(text, sizeof text, "0x%x", attributes);
+    bool kept = true;
     if (setxattr(host.c_str(), DosAttribName, text, static_cast<std::size_t>(len), 0) != 0) {
         int e = errno;
-        bool unsupported = e == ENOTSUP || e == EOPNOTSUPP;
-        std::size_t slash = host.find_last_of('/');
-        bool dot_name = host[slash == std::string::npos ? 0 : slash + 1] == '.';
-        std::uint8_t needs = attributes & (DosSystem | DosArchive);
-        if (!dot_name) needs |= attributes & DosHidden;
-        if (!unsupported || needs) {
+        if (e != ENOTSUP && e != EOPNOTSUPP) {
             if (early) chmod(host.c_str(), old_mode);
-            if (!unsupported) critical_check_errno(e);
+            critical_check_errno(e);
             errno = e;
             return 1;
         }
+        // No extended attributes on this file system: the write bits and a dot name are all a
+        // file has here. The read-only bit is still applied; the rest is reported as not kept.
+        std::uint8_t here = attributes & DosReadOnly;
+        if (is_dot_name(host)) here |= DosHidden;
+        kept = here == attributes;
     }
     if (!early && new_mode != old_mode && chmod(host.c_str(), new_mode) != 0) {
         report_errno();
         return 1;
     }
-    return 0;
+    return kept ? 0 : -1;
 }
 
 } // namespace tvx

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <utility>
 
@@ -354,13 +353,8 @@ int replace_file(const std::string &dos_name, DosContents &contents, int *new_ha
     }
     bool exists = found == dosfs::Found::Regular;
     if (exists && is_read_only(host, st)) return 1;
-    std::string target = host;
-    if (exists && link) {
-        char *real = realpath(host.c_str(), nullptr);
-        if (!real) return 1;
-        target = real; // replace the file the link names, keep the link
-        std::free(real);
-    }
+    std::string target = host; // a link stays: the file it names is replaced
+    if (exists && dosfs::write_target(host, st, link, target) != 0) return 1;
     std::size_t slash = target.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

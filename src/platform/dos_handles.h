@@ -32,8 +32,8 @@ int dos_read_all(int handle, std::string &out);
 
 // Replaces (or creates) a file atomically: writes data in full to a new file in the same
 // directory, flushes it, renames it over the old one. A read-only old file is not replaced, nor
-// anything but a regular file, nor a symbolic link that does not belong to the running user or
-// to the owner of its directory (a link that does is followed: its file is replaced).
+// anything but a regular file, nor through a symbolic link unless the link and its file both
+// belong to the running user (then the link stays and its file is replaced).
 // On success returns 0 and, when new_handle is given, a handle open for reading and writing on
 // the new file, positioned after its last byte. On failure returns 1 and the old file is as it
 // was. New files are spelt as given (upper case) unless a spelling exists on disk.

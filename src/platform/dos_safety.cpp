@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -78,6 +79,31 @@ int open_examined(const std::string &path, int flags, bool follow, const struct 
     return fd;
 }
 
+int write_target(const std::string &path, const struct stat &st, bool link, std::string &target) {
+    target = path;
+    if (!link) return 0;
+    uid_t me = geteuid();
+    struct stat lst {};
+    if (lstat(path.c_str(), &lst) != 0) return 1;
+    if (!S_ISLNK(lst.st_mode) || lst.st_uid != me || st.st_uid != me) {
+        errno = EACCES;
+        return 1;
+    }
+    char *real = realpath(path.c_str(), nullptr);
+    if (!real) return 1;
+    target = real;
+    std::free(real);
+    // The name it leads to now must still be the file examined (a link on the way may have been
+    // turned elsewhere meanwhile).
+    struct stat now {};
+    if (lstat(target.c_str(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != st.st_dev ||
+        now.st_ino != st.st_ino) {
+        errno = EACCES;
+        return 1;
+    }
+    return 0;
+}
+
 std::string temp_template(const std::string &dir, const std::string &base) {
     return join(dir, ".~" + base.substr(0, 200) + TempMark + std::string(TempRandom, 'X'));
 }
@@ -99,11 +125,20 @@ bool is_temp_name(const char *name) {
 }
 
 void remove_if_stale(int dir_fd, const char *name) {
+    // Only a regular file of the running user's: another user's file is never ours to judge,
+    // whatever its name, nor a link.
+    uid_t me = geteuid();
+    struct stat named {};
+    if (fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != me)
+        return;
     int fd = openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return; // not ours to judge
+    if (fd < 0) return;
     struct stat st {};
-    // Only a regular file whose lock can be had: its writer is gone.
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    // Its lock can be had: the writer that held it from the file's creation is gone.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me &&
+        st.st_ino == named.st_ino && st.st_dev == named.st_dev &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
         struct stat again {};
         if (fstatat(dir_fd, name, &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_ino == st.st_ino &&
             again.st_dev == st.st_dev)

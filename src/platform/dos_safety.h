@@ -26,13 +26,20 @@ Found examine(const std::string &path, struct stat &st, bool &link);
 // The descriptor, or -1 with errno set.
 int open_examined(const std::string &path, int flags, bool follow, const struct stat &st);
 
+// Where a replace of the regular file examine() found at path writes: path itself, or the file
+// a symbolic link names. A link is written through only when the link and that file both
+// belong to the running user: a link that may be read (the directory owner's) may still aim a
+// save at a third user's file. 0 and target, or 1 with errno set (EACCES: not through this link).
+int write_target(const std::string &path, const struct stat &st, bool link, std::string &target);
+
 // The template of a replace's temporary file beside base in dir: ".~" base ".tvx" XXXXXX.
 std::string temp_template(const std::string &dir, const std::string &base);
 // A name of the program's own temporary files (also those of earlier versions, which wrote
 // ".~TAMRO###.DB.XXXXXX" and ".~TAMRO###.CFG.XXXXXX").
 bool is_temp_name(const char *name);
-// Removes the temporary file name of the directory open as dir_fd when no live program holds
-// its lock (the writer keeps the file locked from its creation until it is renamed into place).
+// Removes the temporary file name of the directory open as dir_fd when it is a regular file of
+// the running user's and no live program holds its lock (the writer keeps an flock on the file
+// from its creation until it is renamed into place, and a killed writer's lock goes with it).
 void remove_if_stale(int dir_fd, const char *name);
 
 // Keeps the file at host path under the first free name of its directory made of its base

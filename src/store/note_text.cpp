@@ -55,26 +55,38 @@ std::string note_to_utf8(const std::uint8_t *note, int size) {
     return out;
 }
 
-std::string escape_name(const std::string &host_name) {
+namespace {
+
+std::string escape(const std::string &text, bool backslash) {
     std::string out;
-    const auto *s = reinterpret_cast<const unsigned char *>(host_name.data());
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
     std::size_t i = 0;
-    while (i < host_name.size()) {
+    while (i < text.size()) {
         char32_t cp = 0;
-        int len = utf8_decode(s + i, host_name.size() - i, cp);
+        int len = utf8_decode(s + i, text.size() - i, cp);
         if (len <= 0) {
             escape_byte(s[i++], out);
             continue;
         }
-        if (is_control(cp) || cp == '\\') {
+        if (is_control(cp) || (backslash && cp == '\\')) {
             for (int k = 0; k < len; ++k)
                 escape_byte(s[i + k], out);
         } else {
-            out.append(host_name, i, static_cast<std::size_t>(len));
+            out.append(text, i, static_cast<std::size_t>(len));
         }
         i += static_cast<std::size_t>(len);
     }
     return out;
+}
+
+} // namespace
+
+std::string escape_name(const std::string &host_name) {
+    return escape(host_name, true);
+}
+
+std::string escape_message(const std::string &text) {
+    return escape(text, false);
 }
 
 bool is_plain_text(const std::string &text) {

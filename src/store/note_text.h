@@ -16,6 +16,9 @@ std::string note_to_utf8(const std::uint8_t *note, int size);
 // One line of text, whatever it holds: tab, LF, CR and backslash as \t \n \r \\, other control
 // characters (C0, DEL, C1) and bytes that are not UTF-8 as \xHH; the rest as it is.
 std::string escape_name(const std::string &host_name);
+// The same escapes for a message whose names are escaped already: a backslash stays as it is, so
+// that an escaped name is not escaped twice, and no control character gets through either way.
+std::string escape_message(const std::string &text);
 // Valid UTF-8 without control characters.
 bool is_plain_text(const std::string &text);
 // The note without its trailing blanks, in UTF-8, control codes 00h-1Fh and backslashes escaped

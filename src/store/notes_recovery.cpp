@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "platform/memory.h"
 #include "platform/recovery.h"
+#include "store/note_text.h"
 #include "store/notes_db.h"
 
 namespace tvx {
@@ -21,12 +22,13 @@ int keep_unsaved_notes() {
     std::string path;
     int result = bytes ? recovery_write(App.CurrentPath, bytes, size, path) : 1;
     mem_free(bytes);
-    Report = "tamrovex: the notes of " + App.CurrentPath + " could not be saved there; ";
+    // The names as --list writes them: a directory's name can hold anything.
+    Report = "the notes of " + escape_name(App.CurrentPath) + " could not be saved there; ";
     if (result == 0)
-        Report += "they are in " + path + "\n";
+        Report += "they are in " + escape_name(path);
     else
         Report += "nor could they be written to a recovery file" +
-                  (path.empty() ? std::string() : " in " + path) + ": they are lost\n";
+                  (path.empty() ? std::string() : " in " + escape_name(path)) + ": they are lost";
     return result;
 }
 

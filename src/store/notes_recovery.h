@@ -8,7 +8,8 @@ constexpr int UnsavedNotesStatus = 3; // the exit status when the notes could no
 // Writes the notes as a compacting save would have written them to a recovery file. 0 written,
 // 1 not; either way unsaved_notes_report() then tells.
 int keep_unsaved_notes();
-// The line for standard error once the terminal is restored; "" when every note was saved.
+// The message for standard error once the terminal is restored (without the program's name
+// and the line end); "" when every note was saved.
 const char *unsaved_notes_report();
 void notes_recovery_reset();
 

@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "dialogs/box.h"
+#include "dialogs/messages.h"
 #include "platform/dosfs.h"
 #include "platform/key_codes.h"
 #include "screen/text_output.h"
@@ -80,7 +81,9 @@ void edit_file_attributes() {
     for (;;) {
         int code = read_key();
         if (code == key::Enter) {
-            if (fresh != current) dos_set_attributes(dos_name, fresh);
+            // A set only partly applied is told: the box would otherwise seem to have taken it.
+            if (fresh != current && dos_set_attributes(dos_name, fresh) < 0)
+                show_error(msg::OnlyReadOnly);
             return;
         }
         if (code == key::Esc) return;

@@ -1,5 +1,6 @@
 // The real binary in tmux: SIGTERM when the notes cannot be saved. The terminal comes back, the
-// notes are in the recovery file, standard error says where, and the exit status is not 0.
+// notes are in the recovery file, standard error says where (a directory named to retitle the
+// terminal named escaped), and the exit status is not 0.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "support/real_component.h"
 #include "support/test_support.h"
@@ -19,7 +21,10 @@ namespace {
 TEST(RecoveryInATerminal, SigtermWithAReadOnlyDatabase) {
     REQUIRE_REAL("tmux", tmux_missing());
     TempDir dir;
-    dir.mkdir("work");
+    // Reached through a plain link: the program gives its real name.
+    const std::string evil = "title\x1b]2;owned\x07";
+    dir.mkdir(evil);
+    ASSERT_EQ(symlink(evil.c_str(), dir.sub("work").c_str()), 0);
     dir.write("work/alpha.txt", "a");
     const std::string old = std::string("\x10\x01") + "ALPHA   .TXT" + std::string(1, '\0') +
                             "stored" + std::string(10, ' ');
@@ -48,8 +53,16 @@ TEST(RecoveryInATerminal, SigtermWithAReadOnlyDatabase) {
     }
     ASSERT_FALSE(name.empty());
     std::string path = dir.sub("state/tamrovex/" + name);
-    EXPECT_EQ(dir.read("stderr.txt"), "tamrovex: the notes of " + dir.sub("work") +
-                                          " could not be saved there; they are in " + path + "\n");
+    auto escaped = [](std::string text) {
+        for (auto [raw, shown] : {std::pair{"\x1b", "\\x1b"}, std::pair{"\x07", "\\x07"}})
+            for (std::size_t at; (at = text.find(raw)) != std::string::npos;)
+                text.replace(at, 1, shown);
+        return text;
+    };
+    EXPECT_NE(name.find('\x1b'), std::string::npos); // the recovery file is named after it
+    EXPECT_EQ(dir.read("stderr.txt"), "tamrovex: the notes of " + escaped(dir.sub(evil)) +
+                                          " could not be saved there; they are in " +
+                                          escaped(path) + "\n");
     EXPECT_EQ(dir.read("state/tamrovex/" + name).substr(0, 21),
               std::string("\x10\x01") + "ALPHA   .TXT" + std::string(1, '\0') + "Newred");
 }

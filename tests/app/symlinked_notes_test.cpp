@@ -1,6 +1,7 @@
-// A TAMRO###.DB that is a symbolic link: followed, for reading and for saving, only when the
-// link belongs to the running user or to the directory's owner. Another user's link in a shared
-// directory reads as no database, and saving through it is refused like any failed save.
+// A TAMRO###.DB that is a symbolic link: read through only when the link belongs to the running
+// user or to the directory's owner, saved through only when the link and its file both belong to
+// the running user. Another user's link in a shared directory reads as no database; a save the
+// link may not take is refused like any failed save.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -23,15 +24,18 @@ std::string record(const std::string &field, const std::string &note) {
 const std::string Header = "\x10\x01";
 const std::string Alpha = "ALPHA   .TXT";
 
-TEST(SymlinkedNotes, FollowedOnlyWhenTheLinkIsTheUsersOrTheDirectoryOwners) {
+TEST(SymlinkedNotes, ReadAsTheOwnersRuleSaysAndSavedThroughOnlyWhenAllIsOurs) {
     struct Case {
         const char *what;
-        uid_t link_owner, directory_owner;
-        bool followed;
+        uid_t link_owner, directory_owner, file_owner;
+        bool read, saved;
     };
-    const Case cases[] = {{"the running user's link", 0, 0, true},
-                          {"another user's link", 65534, 0, false},
-                          {"the directory owner's link", 65534, 65534, true}};
+    const Case cases[] = {
+        {"the running user's link", 0, 0, 0, true, true},
+        {"another user's link", 65534, 0, 0, false, false},
+        {"the directory owner's link", 65534, 65534, 0, true, false},
+        {"the directory owner's link to a third user's file", 65534, 65534, 65533, true, false},
+    };
     for (const Case &c : cases) {
         TempDir dir;
         ScopedEnv state("XDG_STATE_HOME", dir.sub("state").c_str()); // the refused one's hang-up
@@ -39,6 +43,7 @@ TEST(SymlinkedNotes, FollowedOnlyWhenTheLinkIsTheUsersOrTheDirectoryOwners) {
         const std::string secret = Header + record(Alpha, "secret");
         dir.write("private/root.db", secret);
         ASSERT_EQ(chmod(dir.sub("private/root.db").c_str(), 0600), 0);
+        ASSERT_EQ(chown(dir.sub("private/root.db").c_str(), c.file_owner, c.file_owner), 0);
         dir.mkdir("shared");
         ASSERT_EQ(chmod(dir.sub("shared").c_str(), 01777), 0);
         ASSERT_EQ(chown(dir.sub("shared").c_str(), c.directory_owner, 0), 0);
@@ -48,11 +53,10 @@ TEST(SymlinkedNotes, FollowedOnlyWhenTheLinkIsTheUsersOrTheDirectoryOwners) {
         ASSERT_EQ(lchown("TAMRO###.DB", c.link_owner, c.link_owner), 0);
 
         SessionResult r = run_session({"X", F2, Home});
-        EXPECT_EQ(r.screens[0].text(17, 3, 6), c.followed ? "secret" : "      ") << c.what;
+        EXPECT_EQ(r.screens[0].text(17, 3, 6), c.read ? "secret" : "      ") << c.what;
         std::string after_f2 = r.screens[2].text(20, 11, 33);
-        EXPECT_EQ(after_f2 == "1011 - Error While Saving Notes !", !c.followed) << c.what;
-        EXPECT_EQ(dir.read("private/root.db"),
-                  c.followed ? Header + record(Alpha, "Xecret") : secret)
+        EXPECT_EQ(after_f2 == "1011 - Error While Saving Notes !", !c.saved) << c.what;
+        EXPECT_EQ(dir.read("private/root.db"), c.saved ? Header + record(Alpha, "Xecret") : secret)
             << c.what;
         struct stat st {};
         ASSERT_EQ(lstat("TAMRO###.DB", &st), 0);

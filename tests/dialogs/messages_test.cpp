@@ -135,6 +135,7 @@ TEST_F(Dialogs, EveryMessageStaysInsideTheBoxWhole) {
         msg::InvalidPath,
         msg::NoFiles,
         msg::PrintDiskError,
+        msg::OnlyReadOnly,
         msg::AlreadyDeleted,
         msg::OverlayFile,
         msg::UnableCopy,

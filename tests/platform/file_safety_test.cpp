@@ -22,7 +22,7 @@ namespace {
 
 using test::TempDir;
 
-constexpr uid_t Nobody = 65534;
+constexpr uid_t Nobody = 65534, Other = 65533;
 
 std::vector<std::string> on_disk(const std::string &path) {
     std::vector<std::string> out;
@@ -54,8 +54,11 @@ struct FileSafety : ::testing::Test {
     void TearDown() override { dos_reset(); }
 };
 
-TEST_F(FileSafety, TemporaryFilesAreNeverListedAndStaleOnesGo) {
+TEST_F(FileSafety, TemporaryFilesAreNeverListedAndOnlyOurStaleOnesGo) {
+    ASSERT_EQ(chmod(dir.path.c_str(), 01777), 0); // a shared directory
     dir.write("alpha.txt", "a");
+    dir.write(".~thesis.tvx2024ab", "another user's, named like one");
+    ASSERT_EQ(chown(dir.sub(".~thesis.tvx2024ab").c_str(), Nobody, Nobody), 0);
     dir.write(".~notes.backup", "the user's own"); // looks a little like one, is not
     dir.write(".~TAMRO###.DB.tvxAb3dE9", "left by a kill");
     dir.write(".~TAMRO###.DB.x1Y2z3", "left by a kill of an earlier version");
@@ -67,10 +70,12 @@ TEST_F(FileSafety, TemporaryFilesAreNeverListedAndStaleOnesGo) {
 
     EXPECT_EQ(listed(), (std::vector<std::string>{".~notes.backup", "alpha.txt"}));
     EXPECT_EQ(on_disk(dir.path),
-              (std::vector<std::string>{".~REPORT.TXT.tvx000000", ".~notes.backup", "alpha.txt"}));
+              (std::vector<std::string>{".~REPORT.TXT.tvx000000", ".~notes.backup",
+                                        ".~thesis.tvx2024ab", "alpha.txt"}));
     close(live);
     listed();
-    EXPECT_EQ(on_disk(dir.path), (std::vector<std::string>{".~notes.backup", "alpha.txt"}));
+    EXPECT_EQ(on_disk(dir.path),
+              (std::vector<std::string>{".~notes.backup", ".~thesis.tvx2024ab", "alpha.txt"}));
 }
 
 TEST_F(FileSafety, ReplaceLeavesNoTemporaryNameBehind) {
@@ -90,42 +95,55 @@ TEST_F(FileSafety, ReplaceLeavesNoTemporaryNameBehind) {
     }
 }
 
-// A link to a private file, planted as TAMRO###.DB or TAMRO###.CFG.
-TEST_F(FileSafety, ALinkIsFollowedOnlyWhenItIsTheUsersOrTheDirectoryOwners) {
+// A link planted as each file the program writes, to a private file. It is read through when it
+// is the running user's or the directory owner's, written through only when the link and its
+// file are both the running user's.
+TEST_F(FileSafety, ALinkIsReadThroughByItsOwnersRuleAndWrittenThroughOnlyWhenAllIsOurs) {
     struct Case {
         const char *what;
-        uid_t link_owner, directory_owner;
-        bool followed;
+        uid_t link_owner, directory_owner, file_owner;
+        bool read, written;
     };
-    const Case cases[] = {{"the running user's link", 0, 0, true},
-                          {"another user's link", Nobody, 0, false},
-                          {"the directory owner's link", Nobody, Nobody, true}};
+    const Case cases[] = {
+        {"the running user's link to the user's file", 0, 0, 0, true, true},
+        {"another user's link", Nobody, 0, 0, false, false},
+        {"the directory owner's link to the user's file", Nobody, Nobody, 0, true, false},
+        {"the running user's link to another user's file", 0, 0, Other, true, false},
+        {"the directory owner's link to a third user's file", Nobody, Nobody, Other, true, false},
+    };
     dir.mkdir("private");
     ASSERT_EQ(chmod(dir.sub("private").c_str(), 0700), 0);
     dir.mkdir("shared");
     ASSERT_EQ(chmod(dir.sub("shared").c_str(), 01777), 0);
     ASSERT_EQ(chdir(dir.sub("shared").c_str()), 0);
     for (const Case &c : cases) {
-        for (const char *name : {"TAMRO###.DB", "TAMRO###.CFG"}) {
+        for (const char *name : {"TAMRO###.DB", "TAMRO###.CFG", "TAMRO###.PRT", "descript.ion"}) {
             std::string target = dir.sub(std::string("private/") + name);
-            dir.write(std::string("private/") + name, "root only");
+            dir.write(std::string("private/") + name, "private");
             ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+            ASSERT_EQ(chown(target.c_str(), c.file_owner, c.file_owner), 0);
             unlink(name);
             ASSERT_EQ(symlink(target.c_str(), name), 0);
             ASSERT_EQ(lchown(name, c.link_owner, c.link_owner), 0);
             ASSERT_EQ(chown(".", c.directory_owner, 0), 0);
             std::string what = std::string(c.what) + ", " + name;
 
-            EXPECT_EQ(dos_own_file(name), c.followed ? DosOwnRegular : DosOwnRefused) << what;
+            EXPECT_EQ(dos_own_file(name), c.read ? DosOwnRegular : DosOwnRefused) << what;
             int h = dos_open_own(name, DosReadOnlyMode);
-            EXPECT_EQ(h > 0, c.followed) << what;
+            EXPECT_EQ(h > 0, c.read) << what;
             if (h > 0) dos_close(h);
-            EXPECT_EQ(dos_replace_file(name, "saved", 5, nullptr), c.followed ? 0 : 1) << what;
-            EXPECT_EQ(dir.read(std::string("private/") + name), c.followed ? "saved" : "root only")
+            errno = 0;
+            EXPECT_EQ(dos_replace_file(name, "saved", 5, nullptr), c.written ? 0 : 1) << what;
+            if (!c.written) {
+                EXPECT_EQ(errno, EACCES) << what;
+            }
+            EXPECT_EQ(dir.read(std::string("private/") + name), c.written ? "saved" : "private")
                 << what;
             struct stat st {};
             ASSERT_EQ(lstat(name, &st), 0);
             EXPECT_TRUE(S_ISLNK(st.st_mode)) << what; // the link itself stays
+            for (const std::string &left : on_disk(dir.sub("private")))
+                EXPECT_NE(left.substr(0, 2), ".~") << what; // no temporary file left
         }
     }
     ASSERT_EQ(chdir(dir.path.c_str()), 0);

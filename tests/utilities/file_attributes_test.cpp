@@ -133,6 +133,46 @@ TEST_F(AttributeSession, EnterWritesTheNewSetWhenItDiffers) {
     }
 }
 
+TEST_F(AttributeSession, SambasRecordAloneGivesTheCurrentSet) {
+    // A Samba binary version 5 record of archive alone: what a Samba client leaves when it
+    // clears R of a file the program made read-only (the write bits stay clear).
+    const std::string archive("0x20\0\0\x05\0\x05\0\0\0\x11\0\0\0\x20\0\0\0\0\0\0\0\0\0\0\0", 28);
+    dir.write(".profile", "p");
+    struct Case {
+        const char *what;
+        std::string file, stored; // stored "" for no record
+        mode_t mode;
+        std::vector<std::string> keys; // to the file's row
+        std::string marks;             // Read Only, System, Hidden, Archive
+    };
+    const Case cases[] = {
+        {"R cleared by a Samba client", "alpha.txt", archive, 0444, {}, "...x"},
+        {"R in the record alone", "alpha.txt", "0x1", 0644, {}, "x..."},
+        {"no record: the write bits", "alpha.txt", "", 0444, {}, "x..."},
+        {"a dot name the record calls visible", ".profile", "0x0", 0644, {Down}, "...."},
+        {"a dot name without a record", ".profile", "", 0644, {Down}, "..x."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir.sub(c.file);
+        removexattr(path.c_str(), DosAttrib);
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        if (!c.stored.empty()) {
+            ASSERT_TRUE(set_dosattrib(path, c.stored));
+        }
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        Script s;
+        s.then(c.keys).choose(InformationMenu, FileAttributes);
+        std::size_t box = s.at();
+        SessionResult r = run_session(s.then({Esc, Esc, "x"}).keys);
+        ASSERT_GT(r.screens.size(), box);
+        std::string marks;
+        for (int row = 9; row <= 12; ++row)
+            marks += r.screens[box].text(26, row, 3) == CurrentMark ? 'x' : '.';
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
 // ramfs has no extended attributes: only the write bits and dot names count.
 struct NoExtendedAttributes : UtilitySession {
     std::unique_ptr<PrivateMount> ram;
@@ -140,6 +180,7 @@ struct NoExtendedAttributes : UtilitySession {
         dir.mkdir("ram");
         ram = std::make_unique<PrivateMount>(dir.sub("ram"), "ramfs");
         if (!ram->mounted) GTEST_SKIP() << "cannot mount a ramfs here";
+        dir.write("ram/plain.txt", "p");
         dir.write("ram/ro.txt", "r");
         dir.write("ram/.hidden", "h");
         ASSERT_EQ(chmod(dir.sub("ram/ro.txt").c_str(), 0444), 0);
@@ -153,30 +194,44 @@ struct NoExtendedAttributes : UtilitySession {
     }
 };
 
-TEST_F(NoExtendedAttributes, ReadOnlyAndDotNamesShowAndOnlyReadOnlyCanBeSet) {
-    // The list: RO.TXT, then the mangled name of .hidden.
+TEST_F(NoExtendedAttributes, ReadOnlyIsAppliedAndTheRestIsReportedAsNotKept) {
+    // The list: PLAIN.TXT, RO.TXT, then the mangled name of .hidden.
+    const std::string NotKept = "4011 - Only Read Only Can be Set Here !";
     Script s;
     s.choose(InformationMenu, FileAttributes);
+    s.then({Space, Down, Space, Enter}); // read-only and system
+    std::size_t plain_told = s.at();
+    s.then({Enter, Enter}); // the message, then the box again
+    std::size_t plain_again = s.at();
+    s.then({Esc, Esc, Esc, Down}).choose(InformationMenu, FileAttributes);
     std::size_t ro_box = s.at();
-    s.then({Down, Down, Down, Space, Enter}); // Archive alone: refused, the file stays read-only
-    s.then(Enter);
-    std::size_t again = s.at();
-    s.then(Enter); // the empty set: read-only cleared
+    s.then({Down, Down, Down, Space, Enter}); // archive alone: read-only goes
+    std::size_t ro_told = s.at();
+    s.then({Enter, Enter, Enter}); // the message; the empty set again writes nothing
+    std::size_t ro_quiet = s.at();
     s.then({Esc, Esc, Down}).choose(InformationMenu, FileAttributes);
     std::size_t hidden_box = s.at();
-    s.then({Esc, "x"});
+    s.then({Enter, Esc, "x"}); // the empty set for a dot name: hidden cannot go
+    std::size_t hidden_told = s.at() - 2;
     SessionResult r = run_session(s.keys, [&](std::size_t key, const ScreenSnapshot &) {
-        if (key == again) {
-            EXPECT_EQ(mode("ram/ro.txt"), 0444u);
+        if (key == plain_told) {
+            EXPECT_EQ(mode("ram/plain.txt"), 0444u);
+        }
+        if (key == ro_told) {
+            EXPECT_EQ(mode("ram/ro.txt"), 0644u);
         }
     });
-    ASSERT_GT(r.screens.size(), hidden_box);
+    ASSERT_GT(r.screens.size(), hidden_told);
+    EXPECT_EQ(message_on(r.screens[plain_told]), NotKept);
+    EXPECT_EQ(r.screens[plain_again].text(26, 9, 3), CurrentMark);
+    EXPECT_EQ(r.screens[plain_again].text(26, 10, 3), "   ");
     EXPECT_EQ(r.screens[ro_box].text(26, 9, 3), CurrentMark);
-    EXPECT_EQ(r.screens[ro_box].text(26, 11, 3), "   ");
-    EXPECT_EQ(r.screens[again].text(26, 9, 3), CurrentMark);
-    EXPECT_EQ(r.screens[again].text(26, 12, 3), "   ");
+    EXPECT_EQ(message_on(r.screens[ro_told]), NotKept);
+    EXPECT_EQ(message_on(r.screens[ro_quiet]), "");
     EXPECT_EQ(r.screens[hidden_box].text(26, 11, 3), CurrentMark);
     EXPECT_EQ(r.screens[hidden_box].text(26, 9, 3), "   ");
+    EXPECT_EQ(message_on(r.screens[hidden_told]), NotKept);
+    EXPECT_EQ(mode("ram/plain.txt"), 0444u);
     EXPECT_EQ(mode("ram/ro.txt"), 0644u);
     EXPECT_EQ(dosattrib(dir.sub("ram/ro.txt")), "none");
 }
