@@ -531,7 +531,7 @@ int dos_resolve_typed(const std::string &typed, std::string &host) {
     std::size_t sep = typed.find_last_of("/\\");
     std::string base = sep == std::string::npos ? typed : typed.substr(sep + 1);
     std::string dir_part = sep == std::string::npos ? "" : typed.substr(0, sep + 1);
-    // "~", "." and ".." name directories whatever follows them.
+    // A final "~" (alone), "." or ".." is a directory, never a file to look up.
     if (base == "~" && sep == std::string::npos) {
         dir_part = "~";
         base.clear();
