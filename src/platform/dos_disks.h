@@ -7,8 +7,7 @@ namespace tvx {
 
 // The current directory, absolute, as the system gives it. 0 or 1.
 int dos_get_current_directory(std::string &out);
-// Changes the current directory; components are resolved as typed, else case-insensitively;
-// '/' and '\' both separate; relative to the current directory. 0 or 1.
+// Changes the current directory to a typed path, resolved as dos_resolve_typed does. 0 or 1.
 int dos_change_directory(const std::string &path);
 // Goes back to a directory dos_get_current_directory gave: the path as it is, no lookup, no
 // critical error raised. 0 or 1.

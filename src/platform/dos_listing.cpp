@@ -4,11 +4,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -45,8 +47,42 @@ bool listing_is_current() {
     return stat(".", &st) == 0 && st.st_dev == Fs.Listing.dev && st.st_ino == Fs.Listing.ino;
 }
 
+// Whether a directory entry is of the kind a lookup wants: a directory, or (for a file) a regular
+// file or a link to one, as the listing counts them. The entry's own type spares a stat.
+bool is_wanted_kind(const std::string &dir, const dirent *e, bool want_dir) {
+    if (e->d_type == DT_DIR) return want_dir;
+    if (e->d_type == DT_REG) return !want_dir;
+    struct stat st {};
+    if (stat(join(dir, e->d_name).c_str(), &st) != 0) return false;
+    return want_dir ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
+// The entry of dir that a DOS name stands for, by the collision rule over the entries of the
+// wanted kind (as a Samba client would see them); "" when none. Only a name with a '~' can
+// differ from every upper-cased host name, so nothing else is worth the reading and the sort.
+template <class Reserved>
+std::string find_by_dos_name(const std::string &dir, const std::string &name, bool want_dir,
+                             Reserved reserved) {
+    std::string dos = ascii_upper(name);
+    if (dos.find('~') == std::string::npos || !dos_is_valid_83(dos)) return "";
+    DIR *d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return "";
+    std::vector<std::string> names;
+    while (dirent *e = readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        if (is_wanted_kind(dir, e, want_dir) && !reserved(e->d_name)) names.push_back(e->d_name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> dos_names = dos_names_for_directory(names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (dos_names[i] == dos) return names[i];
+    return "";
+}
+
 // A component of dir: as typed if it exists, else its first case-insensitive match in byte
-// order (a directory when want_dir), skipping names that reserved() claims; "" when none.
+// order, else the entry of that DOS name (a directory when want_dir), skipping names that
+// reserved() claims; "" when none.
 template <class Reserved>
 std::string find_component(const std::string &dir, const std::string &name, bool want_dir,
                            Reserved reserved) {
@@ -72,7 +108,22 @@ std::string find_component(const std::string &dir, const std::string &name, bool
         best = entry;
     }
     closedir(d);
-    return best;
+    if (!best.empty()) return best;
+    return find_by_dos_name(dir, name, want_dir, reserved);
+}
+
+bool no_reserved(const std::string &) {
+    return false;
+}
+
+// The home directory: $HOME when it is an absolute path, else the user database's; "" when
+// neither gives one.
+std::string home_directory() {
+    const char *home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
+    return "";
 }
 
 } // namespace
@@ -82,7 +133,12 @@ std::string dosfs::resolve_directory(const std::string &path, bool &ok) {
     ok = true;
     std::string cur;
     std::size_t i = 0;
-    if (!path.empty() && is_separator(path[0])) {
+    bool tilde = !path.empty() && path[0] == '~' && (path.size() == 1 || is_separator(path[1]));
+    std::string home = tilde ? home_directory() : "";
+    if (!home.empty()) {
+        cur = home;
+        i = 1;
+    } else if (!path.empty() && is_separator(path[0])) {
         cur = "/";
     } else if (dos_get_current_directory(cur) != 0) {
         ok = false;
@@ -100,8 +156,7 @@ std::string dosfs::resolve_directory(const std::string &path, bool &ok) {
             cur = slash == 0 || slash == std::string::npos ? "/" : cur.substr(0, slash);
             continue;
         }
-        std::string found =
-            find_component(cur, comp, true, [](const std::string &) { return false; });
+        std::string found = find_component(cur, comp, true, no_reserved);
         if (found.empty()) {
             ok = false;
             return "";
@@ -467,8 +522,33 @@ std::string dos_resolve(const std::string &dos_name) {
     std::string dir = resolve_directory(dos_name.substr(0, sep + 1), ok);
     if (!ok) return dos_name; // a directory that is not there: the name fails as it is
     if (base.empty()) return dir;
-    std::string found = find_component(dir, base, false, [](const std::string &) { return false; });
+    std::string found = find_component(dir, base, false, no_reserved);
     return join(dir, found.empty() ? base : found);
+}
+
+int dos_resolve_typed(const std::string &typed, std::string &host) {
+    host.clear();
+    std::size_t sep = typed.find_last_of("/\\");
+    std::string base = sep == std::string::npos ? typed : typed.substr(sep + 1);
+    std::string dir_part = sep == std::string::npos ? "" : typed.substr(0, sep + 1);
+    // A final "~" (alone), "." or ".." is a directory, never a file to look up.
+    if (base == "~" && sep == std::string::npos) {
+        dir_part = "~";
+        base.clear();
+    } else if (base == "." || base == "..") {
+        dir_part += base;
+        base.clear();
+    }
+    bool ok;
+    std::string dir = resolve_directory(dir_part, ok);
+    if (!ok) return 1;
+    if (base.empty()) {
+        host = dir;
+        return 0;
+    }
+    std::string found = find_component(dir, base, false, no_reserved);
+    host = join(dir, found.empty() ? ascii_upper(base) : found);
+    return found.empty() ? -1 : 0;
 }
 
 } // namespace tvx

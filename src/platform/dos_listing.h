@@ -30,5 +30,12 @@ int dos_find_files(std::vector<DosEntry> &out);
 // showed under that name; else the exact spelling if it exists; else the first
 // case-insensitive match in byte order; else the name itself (a file yet to be created).
 std::string dos_resolve(const std::string &dos_name);
+// The host path of a path the user typed, resolved component by component: each as typed if it
+// exists, else its first case-insensitive match in byte order, else the entry of that DOS name.
+// '/' and '\' both separate, "~" at the start is the home directory, a relative path starts at
+// the current (listed) directory. host gets the absolute path. 0 it names an existing entry;
+// -1 only its final component is not there, and host ends with it upper-cased, as DOS creates
+// a name; 1 a directory on the way is not there (host is empty).
+int dos_resolve_typed(const std::string &typed, std::string &host);
 
 } // namespace tvx

@@ -8,7 +8,6 @@
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
-#include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
@@ -47,9 +46,10 @@ void take_directory_options() {
 }
 
 // Makes the typed path the current directory. 0 changed; 1 the same directory, or refused.
+// The path is looked up as it was typed: only where it resolves tells whether it is the
+// directory listed, since "Foo" beside "foo" is another directory.
 int change_to(const char *input) {
-    std::string typed = ascii_upper(field_to_path(input));
-    if (equal_ignoring_case(typed, App.CurrentPath)) return 1;
+    std::string typed = field_to_path(input);
     if (dos_change_directory(typed) != 0) {
         if (CriticalErrorFlag == 'Y')
             CriticalErrorFlag = 'N'; // the critical-error box has said it

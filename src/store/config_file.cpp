@@ -47,9 +47,10 @@ void fill_defaults(ConfigBlock &b) {
     std::string path = dir;
     if (path.empty() || path.back() != '/') path += '/';
     path += ConfigFileName;
-    // A path too long for the field keeps what fits before its terminating zero.
-    std::size_t n = path.size() < ConfigPathSize - 2 ? path.size() : ConfigPathSize - 2;
-    std::memcpy(b.ConfigPath, path.data(), n);
+    // The path and its zero byte must fit before the last byte of the field. A longer one is
+    // never cut (the cut could name another directory): the bare name means the listed one.
+    if (path.size() > ConfigPathSize - 2) path = ConfigFileName;
+    std::memcpy(b.ConfigPath, path.data(), path.size());
     b.ConfigPath[ConfigPathSize - 1] = 'a';
     b.SortOrder = 1;
     b.NoteSize = DefaultNoteSize;

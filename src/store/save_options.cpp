@@ -31,11 +31,13 @@ std::string config_path_text() {
     return std::string(Config->ConfigPath, n);
 }
 
-// ConfigPath := the path, padded with zero bytes (a path of 65 bytes or more fills the field).
+// ConfigPath := the path, padded with zero bytes. A path that leaves no room for its zero byte
+// is stored as the bare file name: cut, it could name another directory, and the file is only
+// ever read from the directory it stands in, which the bare name means.
 void set_config_path(const std::string &path) {
     std::memset(Config->ConfigPath, 0, ConfigPathSize);
-    std::memcpy(Config->ConfigPath, path.data(),
-                path.size() < ConfigPathSize ? path.size() : ConfigPathSize);
+    std::string kept = path.size() < ConfigPathSize ? path : ConfigFileName;
+    std::memcpy(Config->ConfigPath, kept.data(), kept.size());
 }
 
 // The whole block replaces the file at once, so that a failure leaves the old one as it was.
@@ -61,15 +63,13 @@ std::string options_file_path(const std::string &typed) {
     std::size_t dot = file.find('.');
     std::string name = file.substr(0, dot);
     std::string extension = dot == std::string::npos ? "" : file.substr(dot);
+    // Any other name is one more directory level; its extension is dropped. The file itself is
+    // the one DOS name, which the lookup finds in any letter case.
     if (!equal_ignoring_case(name, OptionsName) ||
-        !equal_ignoring_case(extension, OptionsExtension)) {
-        // Any other name is one more directory level; its extension is dropped.
+        !equal_ignoring_case(extension, OptionsExtension))
         directory += name;
-        name = OptionsName;
-        extension = OptionsExtension;
-    }
     if (!directory.empty() && !is_separator(directory.back())) directory += '/';
-    return directory + name + extension;
+    return directory + OptionsName + OptionsExtension;
 }
 
 int save_options() {
@@ -82,14 +82,13 @@ int save_options() {
     // Enter and Esc alike go on: the options are saved to what the field holds.
     run_path_prompt(box, " Press Enter when Ready ", box_colours().SecondaryWindowColor,
                     config_path_text(), input);
-    std::string path = options_file_path(ascii_upper(field_to_path(input)));
-    // A relative path stands in the listed directory. ConfigPath keeps the absolute path, spelt
-    // as it stands on disk where it does.
-    std::string absolute = path;
-    if (!is_separator(path.front()))
-        absolute = App.CurrentPath + (App.CurrentPath.ends_with('/') ? "" : "/") + path;
-    set_config_path(dos_resolve(absolute));
-    if (!write_options(absolute)) {
+    std::string path = options_file_path(field_to_path(input));
+    // ConfigPath keeps the absolute path, spelt as it stands on disk where it does; a directory
+    // that is not there keeps the path as typed, and nothing can be written.
+    std::string host;
+    bool resolved = dos_resolve_typed(path, host) != 1;
+    set_config_path(resolved ? host : path);
+    if (!resolved || !write_options(host)) {
         show_error(msg::OptionsSaveError);
         if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the 1012 box has said it
     }

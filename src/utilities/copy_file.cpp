@@ -25,15 +25,17 @@ namespace {
 constexpr std::size_t CopyBufferSize = 64 * 1024;
 
 // Whether the target may be written: 0 a new name, 1 an existing file the user lets the copy
-// replace, -1 refused (the reason shown, or the user said N).
-int check_target(const std::string &source, const NewFileName &name) {
-    if (!name.valid || dos_same_file(source, name.path)) {
+// replace, -1 refused (the reason shown, or the user said N). target gets the host path: the
+// file the typed name finds, or the new name in upper case.
+int check_target(const std::string &source, const NewFileName &name, std::string &target) {
+    if (!name.valid || dos_resolve_typed(name.directory + name.name, target) == 1 ||
+        dos_same_file(source, target)) {
         show_error(msg::InvalidFileName);
         return -1;
     }
-    if (!dos_file_exists(name.path)) return 0;
+    if (!dos_file_exists(target)) return 0;
     // A file that cannot be opened for writing (read-only) cannot be overlaid.
-    DosHandle existing(dos_open(name.path, DosReadWriteMode));
+    DosHandle existing(dos_open(target, DosReadWriteMode));
     if (!existing) {
         show_error(msg::InvalidFileName);
         return -1;
@@ -81,8 +83,9 @@ void copy_selected_file() {
     if (read_new_file_name(" Copy File ", "Copy From : ", "Copy To   : ", record, name) != 1)
         return;
     std::string source = record_dos_name(record);
-    int replace = check_target(source, name);
-    if (replace < 0 || !copy_bytes(source, name.path, replace == 1, buffer)) return;
+    std::string target;
+    int replace = check_target(source, name, target);
+    if (replace < 0 || !copy_bytes(source, target, replace == 1, buffer)) return;
 
     // The new record carries the source's note, taken before the table moves.
     std::array<std::uint8_t, MaxNoteSize> note{};

@@ -18,19 +18,18 @@ constexpr int FieldColumn = 35, FieldRow = 10; // 0-based cell of the field's fi
 
 NewFileName parse_new_file_name(const std::string &typed) {
     NewFileName out;
-    std::string name = ascii_upper(typed);
-    std::size_t sep = name.find_last_of("\\/:");
-    std::string dir = sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
-    if (!dir.empty() && dir.back() == ':') dir += '/';
-    std::string component = sep == std::string::npos ? name : name.substr(sep + 1);
+    std::size_t sep = typed.find_last_of("\\/:");
+    out.directory = sep == std::string::npos ? std::string() : typed.substr(0, sep + 1);
+    if (!out.directory.empty() && out.directory.back() == ':') out.directory += '/';
+    std::string component = sep == std::string::npos ? typed : typed.substr(sep + 1);
     std::size_t dot = component.rfind('.');
     std::string base = component.substr(0, dot);
     std::string extension = dot == std::string::npos ? std::string() : component.substr(dot, 4);
     if (base.size() > 8) base.resize(8);
-    std::string dos_name = extension.size() > 1 ? base + extension : base;
-    out.valid = dos_is_valid_83(dos_name);
-    out.path = dir + dos_name;
-    if (out.valid) make_name_field(dos_name.c_str(), out.field);
+    out.name = extension.size() > 1 ? base + extension : base;
+    out.dos_name = ascii_upper(out.name);
+    out.valid = dos_is_valid_83(out.dos_name);
+    if (out.valid) make_name_field(out.dos_name.c_str(), out.field);
     return out;
 }
 

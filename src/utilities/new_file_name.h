@@ -8,9 +8,13 @@
 namespace tvx {
 
 struct NewFileName {
-    // What the file services are given: the directory part as typed, then the final component
-    // as DOS keeps it (base name cut to 8, extension to 3), all in upper case.
-    std::string path;
+    // The directory part as typed ("" for none), ending with its separator.
+    std::string directory;
+    // The final component as DOS keeps it (base name cut to 8, extension to 3), its letters as
+    // typed: an existing file is looked up by it.
+    std::string name;
+    // The same in upper case: the DOS name, and the name a new file is given.
+    std::string dos_name;
     // The record's name field of that final component, laid out as the directory scan does.
     std::uint8_t field[NameFieldSize] = {};
     // The final component is a DOS name (no second dot, no blank, no device name ...).

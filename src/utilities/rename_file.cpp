@@ -23,7 +23,8 @@ void rename_selected_file() {
     NewFileName name;
     if (read_new_file_name(" Rename File ", "Old Name : ", "New Name : ", record, name) != 1)
         return;
-    if (!name.valid || dos_rename_no_replace(record_dos_name(record), name.path) != 0) {
+    if (!name.valid ||
+        dos_rename_no_replace(record_dos_name(record), name.directory + name.dos_name) != 0) {
         show_error(msg::InvalidFileName);
         return;
     }

@@ -96,6 +96,45 @@ TEST_F(ChangePath, ToASubdirectoryWithItsOwnNotesAndColoursAndBackWithDotDot) {
     EXPECT_EQ(dir.read("sub/TAMRO###.DB"), SubDb);
 }
 
+// Each component as typed, else the first match in any letter case in byte order, else the
+// directory of that DOS name; "~" is the home directory; a backslash separates as "/" does.
+TEST_F(ChangePath, ATypedPathGoesWhereItSays) {
+    dir.mkdir("Foo");
+    dir.write("Foo/upper.txt", "u");
+    dir.mkdir("foo");
+    dir.write("foo/lower.txt", "l");
+    dir.mkdir("foo/In");
+    dir.write("foo/In/inner.txt", "i");
+    dir.mkdir("Long File Name"); // LO7JQ0~4 to DOS
+    dir.write("Long File Name/long.txt", "l");
+    dir.mkdir("home");
+    dir.write("home/mine.txt", "m");
+    ScopedEnv home("HOME", dir.sub("home").c_str());
+    struct Case {
+        const char *typed;
+        const char *listed; // the directory then listed, under dir
+        const char *first;  // its first file
+    };
+    const Case cases[] = {
+        {"foo", "foo", "LOWER   .TXT"},
+        {"Foo", "Foo", "UPPER   .TXT"},
+        {"FOO", "Foo", "UPPER   .TXT"},
+        {"foo\\in", "foo/In", "INNER   .TXT"},
+        {"lo7jq0~4", "Long File Name", "LONG    .TXT"},
+        {"~", "home", "MINE    .TXT"},
+        {"~/../foo/", "foo", "LOWER   .TXT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        SessionResult r = run_session({F3, retype(c.typed), Enter, Home});
+        const ScreenSnapshot &there = r.screens[3];
+        EXPECT_EQ(there.text(2, 3, 12), c.first);
+        const std::string path = dir.sub(c.listed);
+        EXPECT_EQ(there.text(2, 24, static_cast<int>(path.size()) + 1), path + " ");
+        EXPECT_FALSE(shown(r, 20, 11, "1031"));
+    }
+}
+
 struct StayCase {
     const char *name;
     std::function<std::vector<std::string>(const std::string &path)> keys; // after F3

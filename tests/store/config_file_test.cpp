@@ -49,16 +49,21 @@ TEST_F(ConfigFile, DefaultBlock) {
     EXPECT_EQ(word(b, 131), 1);
     EXPECT_EQ(App.ConfigHandle, -1);
 
-    // The root, and a path too long for the field: what fits, then its zero, then "a".
+    // The root; the longest path that fits with its zero before the "a"; one more character,
+    // and the path is never cut (the cut could name another directory): the bare name.
     App.CurrentPath = "/";
     ASSERT_EQ(default_config(), 0);
     EXPECT_STREQ(Config->ConfigPath, "/TAMRO###.CFG");
-    App.CurrentPath = "/" + std::string(80, 'd');
-    ASSERT_EQ(default_config(), 0);
-    b = bytes_of(*Config);
-    EXPECT_EQ(b.substr(0, 63), ("/" + std::string(80, 'd')).substr(0, 63));
-    EXPECT_EQ(b[63], '\0');
-    EXPECT_EQ(b[64], 'a');
+    const std::string longest = "/" + std::string(49, 'd');
+    for (const std::string &dir : {longest, longest + "d"}) {
+        SCOPED_TRACE(dir.size());
+        App.CurrentPath = dir;
+        ASSERT_EQ(default_config(), 0);
+        b = bytes_of(*Config);
+        std::string path = dir == longest ? dir + "/TAMRO###.CFG" : "TAMRO###.CFG";
+        EXPECT_EQ(b.substr(0, 64), path + std::string(64 - path.size(), '\0'));
+        EXPECT_EQ(b[64], 'a');
+    }
 }
 
 TEST_F(ConfigFile, FileIsReadByteForByteThroughTheTextTranslation) {

@@ -2,6 +2,8 @@
 // the failures that leave the old file as it was.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <ostream>
 #include <string>
@@ -26,6 +28,10 @@ struct SaveOptions : ::testing::Test {
         dir.write("alpha.txt", "a");
         dir.mkdir("util");
         dir.mkdir("util/options");
+        dir.mkdir("Foo");
+        dir.mkdir("foo");
+        dir.mkdir("Long File Name"); // LO7JQ0~4 to DOS
+        dir.mkdir("home");
     }
     // The editor's Esc, Save Options, the field's keys (Enter or Esc among them).
     std::vector<std::string> script(const std::vector<std::string> &field_keys) const {
@@ -61,6 +67,10 @@ const Target Targets[] = {
     {"ADirectoryAndItsSeparator", true,  "util/",            "\r",   "util/TAMRO###.CFG"},
     {"AnotherNameIsOneMoreLevel", true,  "util\\options.txt", "\r",  "util/options/TAMRO###.CFG"},
     {"AnAbsolutePath",            true,  "{dir}/util",       "\r",   "util/TAMRO###.CFG"},
+    {"TheLettersAsTyped",         true,  "foo",              "\r",   "foo/TAMRO###.CFG"},
+    {"TheOtherLetters",           true,  "Foo\\tamro###.cfg", "\r",  "Foo/TAMRO###.CFG"},
+    {"ADosName",                  true,  "lo7jq0~4",         "\r",   "Long File Name/TAMRO###.CFG"},
+    {"TheHomeDirectory",          true,  "~",                "\r",   "home/TAMRO###.CFG"},
 };
 // clang-format on
 
@@ -68,6 +78,7 @@ struct SaveOptionsTo : SaveOptions, ::testing::WithParamInterface<Target> {};
 
 TEST_P(SaveOptionsTo, WritesTheOptionsRecordWhereThePathSays) {
     const Target &t = GetParam();
+    ScopedEnv home("HOME", dir.sub("home").c_str());
     std::string typed = t.typed;
     if (typed.starts_with("{dir}")) typed = dir.path + typed.substr(5);
     std::vector<std::string> keys;
@@ -96,6 +107,55 @@ TEST_P(SaveOptionsTo, WritesTheOptionsRecordWhereThePathSays) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveOptionsTo, ::testing::ValuesIn(Targets),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A path with no room left for its zero byte in the field is never cut (cut, it can name
+// another directory): the bare name is offered and stored, and it means the listed directory,
+// the one an options file is read from.
+TEST_F(SaveOptions, ADefaultPathTooLongForTheFieldIsNeverCutIntoAnother) {
+    // Cut to the 63 characters a default keeps, .../report-2024/TAMRO###.CFG is .../report.
+    ASSERT_LT(dir.path.size(), 50u);
+    const std::string parent(63 - dir.path.size() - std::string("//report").size(), 'p');
+    dir.mkdir(parent);
+    dir.mkdir(parent + "/report");
+    dir.mkdir(parent + "/report-2024");
+    dir.write(parent + "/report-2024/x.txt", "x");
+    const std::string theirs = options_record(dir.sub(parent + "/report/TAMRO###.CFG"), 2, 16,
+                                              {1, 14, 2, 15, 4, 3, 0, 7, 6, 11, 5, 12});
+    dir.write(parent + "/report/TAMRO###.CFG", theirs);
+    ASSERT_EQ(chdir(dir.sub(parent + "/report-2024").c_str()), 0);
+    SessionResult r = run_session(script({Enter}));
+    const ScreenSnapshot &prompt = r.screens[4];
+    EXPECT_EQ(prompt.text(8, 6, 13), "TAMRO###.CFG ");
+    EXPECT_EQ(prompt.cursor_column, 8 + 12);
+    EXPECT_EQ(dir.read(parent + "/report/TAMRO###.CFG"), theirs);
+    EXPECT_EQ(dir.read(parent + "/report-2024/TAMRO###.CFG"),
+              options_record("TAMRO###.CFG", 1, 16));
+}
+
+// The stored path ends inside its field: one of 64 characters is stored with its zero byte, one
+// of 65 would fill the field and is stored as the bare name. Started in that directory, Save
+// Options offers what was stored and writes the same file again.
+TEST_F(SaveOptions, TheStoredPathAlwaysEndsInsideItsField) {
+    for (std::size_t length : {64u, 65u}) {
+        SCOPED_TRACE(length);
+        const std::string name(length - dir.path.size() - std::string("//TAMRO###.CFG").size(),
+                               static_cast<char>('a' + length - 64));
+        dir.mkdir(name);
+        const std::string path = dir.sub(name) + "/TAMRO###.CFG";
+        ASSERT_EQ(path.size(), length);
+        const std::string stored = length < 65 ? path : "TAMRO###.CFG";
+        run_session(script({erase(default_path().size()), dir.sub(name), Enter}));
+        EXPECT_EQ(dir.read(name + "/TAMRO###.CFG"), options_record(stored, 1, 16));
+        EXPECT_FALSE(dir.exists("TAMRO###.CFG"));
+
+        ASSERT_EQ(chdir(dir.sub(name).c_str()), 0);
+        dir.write(name + "/TAMRO###.CFG", options_record(stored, 3, 16));
+        SessionResult again = run_session(script({Enter}));
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        EXPECT_EQ(again.screens[4].text(8, 6, static_cast<int>(stored.size()) + 1), stored + " ");
+        EXPECT_EQ(dir.read(name + "/TAMRO###.CFG"), options_record(stored, 3, 16));
+    }
+}
 
 struct Failure {
     const char *name;

@@ -145,6 +145,40 @@ TEST_P(CopySession, TypedNamesAreCutAsDosCutsThemAndDirectoriesAreHonoured) {
     }
 }
 
+// A typed name finds the directory and the file of its letters as typed, else of any letter
+// case; "~" is the home directory. A name no file has is created in upper case.
+TEST_P(CopySession, ATypedTargetGoesWhereItSays) {
+    dir.mkdir("Foo");
+    dir.mkdir("foo");
+    dir.mkdir("home");
+    dir.write("foo/b.txt", "lower");
+    dir.write("foo/B.TXT", "upper");
+    ScopedEnv home("HOME", dir.sub("home").c_str());
+    struct Case {
+        const char *typed;
+        bool overlay; // the file is there, and the overlay is confirmed
+        const char *file;
+    };
+    const Case cases[] = {
+        {"foo/x.txt", false, "foo/X.TXT"},
+        {"Foo\\x.txt", false, "Foo/X.TXT"},
+        {"foo/b.txt", true, "foo/b.txt"},
+        {"~/x.txt", false, "home/X.TXT"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.typed);
+        write_notes();
+        Copy c =
+            copy(k.typed, k.overlay ? std::vector<std::string>{"y"} : std::vector<std::string>{});
+        EXPECT_EQ(message_on(c.at(c.answer)), k.overlay ? "4021 - Overlay Existing File ?" : "");
+        EXPECT_EQ(dir.read(k.file), AlphaBytes);
+    }
+    EXPECT_EQ(names("Foo"), (std::vector<std::string>{"X.TXT"}));
+    EXPECT_EQ(names("foo"), (std::vector<std::string>{"B.TXT", "X.TXT", "b.txt"}));
+    EXPECT_EQ(dir.read("foo/B.TXT"), "upper");
+    EXPECT_EQ(names("home"), (std::vector<std::string>{"X.TXT"}));
+}
+
 TEST_P(CopySession, RefusedNamesChangeNothingAndLeaveThePulldownOpen) {
     // A.TXT is listed first: the selected file.
     dir.write("a.txt", AlphaBytes);

@@ -135,6 +135,30 @@ TEST_P(RenameSession, ANewCaseADirectoryAndAReadOnlyFile) {
     }
 }
 
+// The directory of a typed name is the one of its letters as typed, else of any letter case;
+// "~" is the home directory.
+TEST_P(RenameSession, ATypedTargetGoesWhereItSays) {
+    dir.mkdir("Sub");
+    dir.mkdir("home");
+    ScopedEnv home("HOME", dir.sub("home").c_str());
+    const std::pair<const char *, const char *> cases[] = {
+        {"sub/x.txt", "sub/X.TXT"},
+        {"Sub\\y.txt", "Sub/Y.TXT"},
+        {"~/z.txt", "home/Z.TXT"},
+    };
+    for (const auto &[typed, file] : cases) {
+        SCOPED_TRACE(typed);
+        dir.write("alpha.txt", "alpha bytes");
+        write_notes();
+        Rename n = rename(typed);
+        EXPECT_EQ(message_on(n.at(n.answer)), "");
+        EXPECT_EQ(dir.read(file), "alpha bytes");
+        EXPECT_FALSE(dir.exists("alpha.txt"));
+    }
+    EXPECT_EQ(names("sub"), (std::vector<std::string>{"X.TXT"}));
+    EXPECT_EQ(names("Sub"), (std::vector<std::string>{"Y.TXT"}));
+}
+
 TEST_P(RenameSession, ADeletedRecordEscAndNoMemory) {
     Script s;
     s.choose(UtilitiesMenu, DeleteItem).then("y").then(Esc).choose(UtilitiesMenu, RenameItem);
