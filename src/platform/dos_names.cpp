@@ -261,12 +261,11 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
         for (b = a + 1; b < count && same_name(keys[a], keys[b]);)
             ++b;
         if (b - a == 1) continue;
-        // The keeper is the host name equal to the DOS name, else the first in byte order.
+        // The keeper is the file a Samba client reaches by the name: the host name equal to
+        // it, else the first in directory order, which the sort by index left first.
         const char *h = host(keys[a].index);
         dos_name_into(h, std::strlen(h), name);
         std::size_t keeper = a;
-        for (std::size_t k = a + 1; k < b; ++k)
-            if (host_less(k, keeper)) keeper = k;
         for (std::size_t k = a; k < b; ++k)
             if (std::strcmp(host(keys[k].index), name) == 0) keeper = k;
         for (std::size_t k = a; k < b; ++k)
