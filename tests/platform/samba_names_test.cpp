@@ -458,7 +458,7 @@ TEST_F(SambaShare, UpperCaseIsSambas) {
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         if (++count <= 20)
-            differences += "\n" + (code + (": program " + mine)) + ", Samba " + answers[k];
+            differences += std::string("\n") + code + ": program " + mine + ", Samba " + answers[k];
     }
     EXPECT_EQ(count, 0) << "of " << names.size() << " code points:" << differences;
 }
@@ -469,8 +469,8 @@ TEST_F(SambaShare, UpperCaseIsSambas) {
 TEST_F(SambaShare, SharedNameStaysWithTheFileSambaOpens) {
     const char *const pairs[][2] = {
         {"\xc3\xa4", "\xc3\x84"},                 // a-umlaut, A-umlaut
-        {"a\xc3\xa9", "A\xc3\xa9"},               // ae-acute, Ae-acute
-        {"longfilename.txt", "LongFileName.txt"}, // one mangled name
+        {"a\xc3\xa9", "A\xc3\xa9"},               // a e-acute, A e-acute
+        {"longfilename.txt", "LongFileName.txt"}, // mangled alike
         {"clash 1051314", "clash 723799"},        // a hash2 clash
         {"readme.txt", "README.TXT"},             // the exact name keeps it in either order
     };
@@ -495,8 +495,9 @@ TEST_F(SambaShare, SharedNameStaysWithTheFileSambaOpens) {
         std::map<std::string, DosEntry> program;
         for (const DosEntry &e : entries)
             program[e.host_name] = e;
-        // Samba is asked for the shared names before it has made a short name of the folder's
-        // (a name it has made it would remember, rather than read the folder for).
+        // Samba remembers the long name behind each short name it has made and may go by that
+        // rather than read the folder for the short name: it is asked for the shared names
+        // first, in a session of each folder's own.
         std::vector<std::string> asked;
         for (const auto &pair : pairs)
             asked.push_back(sub + "\\" + dos_name_for(pair[0]));
