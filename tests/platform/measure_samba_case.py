@@ -7,11 +7,13 @@ hash2 short name ("_XXXXX~X.T") holds the whole 31-bit hash of the upper-cased "
 code point smbd upper-cased c to is the one whose UTF-8 hashes to that value. Nothing here
 knows Unicode's case rules: the table is what smbd does.
 
-    tests/platform/measure_samba_case.py [OUTPUT]   (default src/platform/samba_case_table.inc)
+    tests/platform/measure_samba_case.py [--protocol NT1|SMB3] [OUTPUT]
 
-Needs smbd and smbclient; runs as root or as an ordinary user, in a temporary folder of its own,
-for a few minutes. src/platform/samba_case.cpp includes the table written.
+OUTPUT defaults to src/platform/samba_case_table.inc, which src/platform/samba_case.cpp
+includes; the protocol (NT1 by default) gives the same table. Needs smbd and smbclient; runs as
+root or as an ordinary user, in a temporary folder of its own, in a minute or so.
 """
+import argparse
 import os
 import pwd
 import shutil
@@ -135,16 +137,19 @@ def write_source(path: str, runs: list, measured: int, cased: int, version: str)
 
 
 def main() -> None:
-    output = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "../../src/platform/samba_case_table.inc")
+    parser = argparse.ArgumentParser(description="Measure smbd's upper-case table.")
+    parser.add_argument("--protocol", default="NT1", choices=("NT1", "SMB3"))
+    parser.add_argument("output", nargs="?", default=os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "../../src/platform/samba_case_table.inc"))
+    args = parser.parse_args()
     top = tempfile.mkdtemp(prefix="samba-case-")
     try:
-        measure(top, output)
+        measure(top, args.output, args.protocol)
     finally:
         shutil.rmtree(top)
 
 
-def measure(top: str, output: str) -> None:
+def measure(top: str, output: str, protocol: str) -> None:
     share = os.path.join(top, "share")
     os.mkdir(share, 0o755)
     points = list(code_points())
@@ -155,7 +160,7 @@ def measure(top: str, output: str) -> None:
         commands = "".join(f'altname "{chr(c)}.t"\n' for c in points).encode()
         result = subprocess.run(
             [program("smbclient"), "//127.0.0.1/share", "-s", conf, "-p", str(port), "-N",
-             "-m", "NT1", "-t", "60"],
+             "-m", protocol, "-t", "60"],
             input=commands, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
         lines = result.stdout.decode("utf-8", "replace").splitlines()
         version = subprocess.run([program("smbd"), "--version"], stdout=subprocess.PIPE,
