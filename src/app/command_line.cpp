@@ -11,11 +11,13 @@ namespace {
 
 struct OptionSpec {
     const char *name;
-    RunMode mode; // Screen for --all, which only qualifies --list
+    RunMode mode;
+    bool CommandLine::*flag = nullptr; // set by a qualifier of mode, which alone it goes with
 };
 
 constexpr OptionSpec Options[] = {
-    {"all", RunMode::Screen},
+    {"all", RunMode::List, &CommandLine::all},
+    {"dos-names", RunMode::List, &CommandLine::dos_names},
     {"export-descript", RunMode::ExportDescript},
     {"export-xattr", RunMode::ExportXattr},
     {"help", RunMode::Help},
@@ -27,13 +29,13 @@ constexpr OptionSpec Options[] = {
 
 constexpr const char ShortUsage[] =
     "Usage: tamrovex [DIR]\n"
-    "       tamrovex --list [--all] [DIR] | --note FILE [TEXT]\n"
+    "       tamrovex --list [--all] [--dos-names] [DIR] | --note FILE [TEXT]\n"
     "       tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
     "Try 'tamrovex --help' for more information.\n";
 
 constexpr const char Help[] =
     "Usage: tamrovex [DIR]\n"
-    "  or:  tamrovex --list [--all] [DIR]\n"
+    "  or:  tamrovex --list [--all] [--dos-names] [DIR]\n"
     "  or:  tamrovex --note FILE [TEXT]\n"
     "  or:  tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
     "Keep a one-line note for every file of a directory, in TAMRO###.DB there.\n"
@@ -41,7 +43,9 @@ constexpr const char Help[] =
     "\n"
     "  --list              print every file that has a note: its name, a tab, the note\n"
     "  --all               with --list, the files without a note too\n"
-    "  --note FILE [TEXT]  print the note of FILE, or set it to TEXT (\"\" clears it)\n"
+    "  --dos-names         with --list, each line begins with the DOS name and a tab\n"
+    "  --note FILE [TEXT]  print the note of FILE, or set it to TEXT (\"\" clears it);\n"
+    "                      FILE may be a DOS name, or a name in another letter case\n"
     "  --export-descript   write the notes into DIR's descript.ion\n"
     "  --import-descript   take the descriptions of DIR's descript.ion for files without a note\n"
     "  --export-xattr      write each note into its file's user.xdg.comment attribute\n"
@@ -89,6 +93,7 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
     line = CommandLine{};
     std::vector<std::string> operands;
     const char *mode_option = nullptr;
+    const OptionSpec *qualifier = nullptr; // the first given
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -113,8 +118,9 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
             line.mode = o->mode;
             return 0;
         }
-        if (o->mode == RunMode::Screen) {
-            line.all = true;
+        if (o->flag) {
+            line.*(o->flag) = true;
+            if (!qualifier) qualifier = o;
             continue;
         }
         if (mode_option && line.mode != o->mode)
@@ -123,7 +129,8 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         line.mode = o->mode;
         mode_option = o->name;
     }
-    if (line.all && line.mode != RunMode::List) return usage_error(err, "--all goes with --list");
+    if (qualifier && line.mode != qualifier->mode)
+        return usage_error(err, std::string("--") + qualifier->name + " goes with --list");
     std::size_t most = 1;
     if (line.mode == RunMode::Note) {
         if (operands.empty()) return usage_error(err, "missing FILE after --note");

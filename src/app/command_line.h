@@ -19,11 +19,12 @@ enum class RunMode {
 
 struct CommandLine {
     RunMode mode = RunMode::Screen;
-    bool all = false;      // --list --all
-    std::string directory; // DIR; "" is the current directory
-    std::string file;      // --note FILE
-    std::string text;      // --note FILE TEXT
-    bool set_note = false; // TEXT was given
+    bool all = false;       // --list --all
+    bool dos_names = false; // --list --dos-names
+    std::string directory;  // DIR; "" is the current directory
+    std::string file;       // --note FILE
+    std::string text;       // --note FILE TEXT
+    bool set_note = false;  // TEXT was given
 };
 
 // 0, or 2 for a wrong command line (the error and a short usage have been written to err).

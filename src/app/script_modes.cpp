@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/error_output.h"
 #include "app/program.h"
 #include "dialogs/messages.h"
+#include "platform/ascii.h"
 #include "platform/critical.h"
 #include "platform/dos_disks.h"
+#include "platform/samba_case.h"
 #include "store/comment_attribute.h"
 #include "store/config_file.h"
 #include "store/descript_ion.h"
@@ -35,10 +38,14 @@ std::string plural(std::size_t n, const char *word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-int list_notes(bool all, std::FILE *out) {
+int list_notes(const CommandLine &line, std::FILE *out) {
     std::string text;
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-        if (!all && note_is_blank(Files.note(i), Files.NoteSize)) continue;
+        if (!line.all && note_is_blank(Files.note(i), Files.NoteSize)) continue;
+        if (line.dos_names) {
+            text += escape_name(name_field_to_dos(Files.record(i)));
+            text += '\t';
+        }
         text += escape_name(record_host_name(i));
         text += '\t';
         text += escape_note(Files.note(i), Files.NoteSize);
@@ -46,6 +53,28 @@ int list_notes(bool all, std::FILE *out) {
     }
     std::fwrite(text.data(), 1, text.size(), out);
     return 0;
+}
+
+// The record of the file base names: the host name as it is; where none is, a DOS name in any
+// letter case (as a DOS or Windows client of a Samba share names the file), else the host name
+// in another letter case (the first such in byte order). -1 when none.
+long find_record(const std::string &base) {
+    if (base.empty()) return -1;
+    std::vector<std::string> hosts(Files.EntryCount);
+    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+        hosts[i] = record_host_name(i);
+        if (hosts[i] == base) return static_cast<long>(i);
+    }
+    std::string dos = ascii_upper(base);
+    for (std::size_t i = 0; i < Files.EntryCount; ++i)
+        if (name_field_to_dos(Files.record(i)) == dos) return static_cast<long>(i);
+    std::string folded = samba_upper(base);
+    long found = -1;
+    for (std::size_t i = 0; i < Files.EntryCount; ++i)
+        if ((found < 0 || hosts[i] < hosts[static_cast<std::size_t>(found)]) &&
+            samba_upper(hosts[i]) == folded)
+            found = static_cast<long>(i);
+    return found;
 }
 
 // --note FILE [TEXT]: FILE is a path; the note lives in its directory's database.
@@ -57,9 +86,7 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
         return 1;
     if (load_notes() != 0) return 1;
     std::string name = escape_name(line.file);
-    long found = -1;
-    for (std::size_t i = 0; i < Files.EntryCount && found < 0 && !base.empty(); ++i)
-        if (record_host_name(i) == base) found = static_cast<long>(i);
+    long found = find_record(base);
     if (found < 0) {
         print_error(err, name + ": not a listed file of its directory");
         return 1;
@@ -130,7 +157,7 @@ int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err) {
     if (line.mode == RunMode::Note) return note_of_file(line, out, err);
     if (enter_directory(line.directory, err) != 0 || load_notes() != 0) return 1;
     switch (line.mode) {
-    case RunMode::List: return list_notes(line.all, out);
+    case RunMode::List: return list_notes(line, out);
     case RunMode::ExportDescript: return export_descript_notes(out, err);
     case RunMode::ImportDescript: return import_descript_notes(out, err);
     case RunMode::ExportXattr: return export_xattr_notes(out, err);

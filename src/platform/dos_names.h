@@ -18,9 +18,10 @@ void dos_name_into(const char *host_name, std::size_t length, char name[DosNameS
 // The mangled (hash2) name; keep_case hashes the name as it is (the collision rule).
 std::string dos_mangle(const std::string &host_name, bool keep_case);
 bool dos_is_valid_83(const std::string &host_name);
-// The DOS names of a directory's host names, given in byte order, with the collision rule:
-// the name that already equals its DOS name keeps it, else the first; the others are hashed
-// with their case kept and the last digit stepped until the name is free.
+// The DOS names of a directory's host names, given in directory order, with the collision
+// rule: the name that already equals its DOS name keeps it, else the first in directory order
+// (the file a Samba client reaches by that name); the others are hashed with their case kept
+// and the last digit stepped until the name is free.
 std::vector<std::string> dos_names_for_directory(const std::vector<std::string> &sorted_names);
 
 // A DOS name packed in 12 bytes that compare, as unsigned bytes, in the order the list sorts
@@ -29,7 +30,8 @@ std::vector<std::string> dos_names_for_directory(const std::vector<std::string> 
 // bytes. "AB.X" is A, B, six spaces, '.', X, 0, 0; "README" is README and six zero bytes.
 void dos_pack_name(const char *dos_name, std::uint8_t packed[PackedNameSize]);
 
-// dos_names_for_directory over flat arrays: host name i at pool + offsets[i], in any order.
+// dos_names_for_directory over flat arrays: host name i at pool + offsets[i], in directory
+// order.
 // order[k] gets the index of the k-th DOS name in packed order; renamed the names the
 // collision rule gave, by index (every other file has its dos_name_for name). False when the
 // memory for it could not be had.

@@ -139,7 +139,7 @@ std::string db(int note_size, int sort_order,
 
 const std::string Usage =
     "Usage: tamrovex [DIR]\n"
-    "       tamrovex --list [--all] [DIR] | --note FILE [TEXT]\n"
+    "       tamrovex --list [--all] [--dos-names] [DIR] | --note FILE [TEXT]\n"
     "       tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
     "Try 'tamrovex --help' for more information.\n";
 
@@ -190,6 +190,12 @@ const std::vector<Case> Cases = {
      usage_error("--list and --note cannot be used together"),
      2},
     {"AllWithoutList", {"--all"}, Noted, "", usage_error("--all goes with --list"), 2},
+    {"DosNamesWithoutList",
+     {"--note", "b.a", "--dos-names"},
+     Noted,
+     "",
+     usage_error("--dos-names goes with --list"),
+     2},
     {"ExtraOperand", {"--list", ".", "x"}, Noted, "", usage_error("extra operand 'x'"), 2},
     {"NoteWithoutFile", {"--note"}, Noted, "", usage_error("missing FILE after --note"), 2},
     {"EscapedArgument",
@@ -237,6 +243,27 @@ const std::vector<Case> Cases = {
      "tab\\there\ta\\tb\\\\c\\n\n",
      "",
      0},
+    // --dos-names: each line starts with the name a DOS or Windows client of a Samba share sees.
+    {"ListDosNames",
+     {"--list", "--dos-names"},
+     Noted,
+     "B.A\tb.a\tfirst\nA.B\ta.b\tsecond\n",
+     "",
+     0},
+    {"ListAllDosNames",
+     {"--dos", "--list", "--all"},
+     {{"Long File Name.txt", ""},
+      {"tab\there", ""},
+      {"README.TXT", ""},
+      {"readme.txt", ""},
+      {DB, db(16, 1, {{"LO7JQ0~4.TXT", "long"}, {"RN7GKF~Z.TXT", "lower"}})}},
+     "LO7JQ0~4.TXT\tLong File Name.txt\tlong\n"
+     "README.TXT\tREADME.TXT\t\n"
+     "RN7GKF~Z.TXT\treadme.txt\tlower\n"
+     "TAMRO###.DB\tTAMRO###.DB\t\n"
+     "TW2L6S~H\ttab\\there\t\n",
+     "",
+     0},
     {"ListOfAnEmptyDirectory",
      {"--list"},
      {{"sub/", ""}},
@@ -265,12 +292,40 @@ const std::vector<Case> Cases = {
      "",
      "tamrovex: evil\\x1b]0;x\\x07: not a listed file of its directory\n",
      1},
-    {"NoteByItsDosName",
-     {"--note", "B.A"},
-     Noted,
+    // Where no host name is FILE: a DOS name in any case, else the name in another case.
+    {"NoteByItsDosName", {"--note", "B.A"}, Noted, "first\n", "", 0},
+    {"NoteByAMangledName",
+     {"--note", "lo7jq0~4.txt", "x"},
+     {{"Long File Name.txt", ""}},
      "",
-     "tamrovex: B.A: not a listed file of its directory\n",
-     1},
+     "",
+     0,
+     Tree{{"Long File Name.txt", ""}, {DB, db(16, 1, {{"LO7JQ0~4.TXT", "x"}})}}},
+    {"NoteInAnotherCase",
+     {"--note", "\xc3\x89T\xc3\x89 FILE.TXT", "x"},
+     {{"\xc3\xa9t\xc3\xa9 file.txt", ""}},
+     "",
+     "",
+     0,
+     Tree{{"\xc3\xa9t\xc3\xa9 file.txt", ""},
+          {DB, db(16, 1, {{dos_name_for("\xc3\xa9t\xc3\xa9 file.txt").c_str(), "x"}})}}},
+    // The host name as it is wins over another file's DOS name.
+    {"NoteByTheExactNameFirst",
+     {"--note", "readme.txt"},
+     {{"README.TXT", ""},
+      {"readme.txt", ""},
+      {DB, db(16, 1, {{"README.TXT", "upper"}, {"RN7GKF~Z.TXT", "lower"}})}},
+     "lower\n",
+     "",
+     0},
+    {"NoteByDosNameBeforeCase",
+     {"--note", "Readme.Txt"},
+     {{"README.TXT", ""},
+      {"readme.txt", ""},
+      {DB, db(16, 1, {{"README.TXT", "upper"}, {"RN7GKF~Z.TXT", "lower"}})}},
+     "upper\n",
+     "",
+     0},
 
     // --note FILE TEXT: UTF-8 in, code page 437 stored, compacting save.
     {"NoteSet",
@@ -510,8 +565,9 @@ TEST(CommandLine, HelpNamesEveryOption) {
     Outcome r = run_binary({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char *option : {"--list", "--all", "--note FILE [TEXT]", "--export-descript",
-                               "--import-descript", "--export-xattr", "--help", "--version"})
+    for (const char *option :
+         {"--list", "--all", "--dos-names", "--note FILE [TEXT]", "--export-descript",
+          "--import-descript", "--export-xattr", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

@@ -123,49 +123,33 @@ TEST(DosNames, MalformedUtf8IsHashedAsItIs) {
 
 TEST(DosNames, CollisionsKeepOneNameAndMoveTheOthersDeterministically) {
     struct Case {
-        std::vector<std::string> hosts; // in byte order
+        std::vector<std::string> hosts; // in directory order
         std::vector<std::string> dos;
     };
     const Case cases[] = {
-        // The host name that already is the DOS name keeps it; the other is hashed as it is.
+        // The host name that already is the DOS name keeps it, in either order; the other is
+        // hashed as it is.
         {{"README.TXT", "readme.txt"}, {"README.TXT", "RN7GKF~Z.TXT"}},
-        // Neither is its DOS name: the first in byte order keeps it.
+        {{"readme.txt", "README.TXT"}, {"RN7GKF~Z.TXT", "README.TXT"}},
+        // Neither is its DOS name: the first in directory order keeps it, not the first in
+        // byte order.
         {{"ReadMe.TXT", "readme.TXT"}, {"README.TXT", "RN7GKF~Z.TXT"}},
-        // Mangled names of the same name in other cases.
-        {{"LONG FILE NAME.TXT", "Long File Name.txt", "long file name.txt"},
-         {"LO7JQ0~4.TXT", "LP260X~W.TXT", "LZIHBL~0.TXT"}},
+        {{"readme.TXT", "ReadMe.TXT"}, {"README.TXT", "R71G3G~F.TXT"}},
+        // Mangled names of the same name in other cases; the upper-case one hashes as it is to
+        // the shared name, so its last digit steps on.
+        {{"long file name.txt", "Long File Name.txt", "LONG FILE NAME.TXT"},
+         {"LO7JQ0~4.TXT", "LP260X~W.TXT", "LO7JQ0~5.TXT"}},
         // A true hash clash: the second is hashed with its case kept.
         {{"clash 1051314", "clash 723799"}, {"C3UHJU~3", "C43I5S~B"}},
+        {{"clash 723799", "clash 1051314"}, {"C3UHJU~3", "C74BAY~Z"}},
         // A clash of names without letters: the case-kept hash is the same, so the last
         // digit steps on.
         {{"0 149599", "0 312382"}, {"0Q394X~I", "0Q394X~J"}},
         // A stepped name does not take a name another file has as its own.
-        {{"0 149599", "0 312382", "0Q394X~J"}, {"0Q394X~I", "0Q394X~K", "0Q394X~J"}},
+        {{"0Q394X~J", "0 312382", "0 149599"}, {"0Q394X~J", "0Q394X~I", "0Q394X~K"}},
     };
-    // The flat form takes the host names in the order the directory gives them.
-    auto flat_names = [](const std::vector<std::string> &hosts) {
-        std::string pool;
-        std::vector<std::uint32_t> offsets, order(hosts.size());
-        for (const std::string &h : hosts) {
-            offsets.push_back(static_cast<std::uint32_t>(pool.size()));
-            pool += h + '\0';
-        }
-        std::vector<DosRenamed> renamed;
-        EXPECT_TRUE(
-            dos_name_directory(pool.data(), offsets.data(), hosts.size(), order.data(), renamed));
-        std::vector<std::string> out;
-        for (const std::string &h : hosts)
-            out.push_back(dos_name_for(h));
-        for (const DosRenamed &r : renamed)
-            out[r.index] = r.name;
-        return out;
-    };
-    for (const Case &c : cases) {
+    for (const Case &c : cases)
         EXPECT_EQ(dos_names_for_directory(c.hosts), c.dos) << c.hosts[0];
-        std::vector<std::string> hosts(c.hosts.rbegin(), c.hosts.rend());
-        EXPECT_EQ(flat_names(hosts), std::vector<std::string>(c.dos.rbegin(), c.dos.rend()))
-            << c.hosts[0];
-    }
 }
 
 TEST(DosNames, ManyNamesAreUniqueAndFast) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
@@ -13,11 +15,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -26,7 +30,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/dosfs.h"
+#include "platform/samba_case.h"
+#include "platform/utf8.h"
 #include "support/real_component.h"
 #include "support/test_support.h"
 
@@ -65,8 +72,6 @@ const char *const UnnamableFiles[] = {
     "semi;c", "q\"uote", "ast*risk", "que?ry", "colon:x", "back\\slash", "less<more", "pipe|x",
     "tab\tin", "bad\xff\xfe.txt",
 };
-// Two names with one hash2 name: Samba shows both under it, the program moves the second.
-const char *const ClashingFiles[] = {"clash 1051314", "clash 723799"};
 // clang-format on
 
 std::string find_program(const std::string &name) {
@@ -83,16 +88,17 @@ std::string find_program(const std::string &name) {
     return "";
 }
 
-// Starts argv without a shell, standard input from /dev/null, both outputs to out_fd; in a
+// Starts argv without a shell, standard input from in_path, both outputs to out_fd; in a
 // process group of its own when new_group. The process id, or -1.
-pid_t spawn(const std::vector<std::string> &argv, int out_fd, bool new_group) {
+pid_t spawn(const std::vector<std::string> &argv, int out_fd, bool new_group,
+            const std::string &in_path = "/dev/null") {
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
     posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
     posix_spawnattr_t attr;
@@ -113,11 +119,11 @@ struct RunResult {
     std::string output; // standard output and error
 };
 
-RunResult run(const std::vector<std::string> &argv) {
+RunResult run(const std::vector<std::string> &argv, const std::string &in_path) {
     RunResult r;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return r;
-    pid_t pid = spawn(argv, fds[1], false);
+    pid_t pid = spawn(argv, fds[1], false, in_path);
     close(fds[1]);
     char buf[4096];
     for (;;) {
@@ -188,19 +194,31 @@ struct AllInfo {
     std::string raw;
 };
 
-AllInfo parse_allinfo(const std::string &out) {
-    AllInfo info;
-    info.raw = out;
-    std::size_t start = 0;
-    while (start < out.size()) {
-        std::size_t end = out.find('\n', start);
+std::vector<std::string> lines_of(const std::string &out) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < out.size(); start = end + 1) {
+        end = out.find('\n', start);
         if (end == std::string::npos) end = out.size();
-        std::string line = out.substr(start, end - start);
-        start = end + 1;
-        if (line.rfind("altname: ", 0) == 0) {
-            info.found = true;
-            info.altname = line.substr(9);
-        } else if (line.rfind("attributes:", 0) == 0) {
+        lines.push_back(out.substr(start, end - start));
+    }
+    return lines;
+}
+
+// The answers of a session of allinfo commands, one for each: an answer starts with its
+// altname line, or is the line of the error that ended it.
+std::vector<AllInfo> parse_allinfo(const std::string &out) {
+    std::vector<AllInfo> answers;
+    for (const std::string &line : lines_of(out)) {
+        bool failed = line.rfind("NT_STATUS_", 0) == 0;
+        if (failed || line.rfind("altname: ", 0) == 0) {
+            answers.emplace_back();
+            answers.back().found = !failed;
+            if (!failed) answers.back().altname = line.substr(9);
+        }
+        if (answers.empty()) continue; // smbclient's greeting
+        AllInfo &info = answers.back();
+        info.raw += line + "\n";
+        if (line.rfind("attributes:", 0) == 0) {
             std::size_t open = line.rfind(" (");
             if (open == std::string::npos) continue;
             std::string letters = line.substr(11, open - 11);
@@ -212,7 +230,7 @@ AllInfo parse_allinfo(const std::string &out) {
             info.size = std::atoll(line.c_str() + 19);
         }
     }
-    return info;
+    return answers;
 }
 
 // A private smbd sharing dir/share as [share] to guests on the loopback interface only; every
@@ -342,12 +360,26 @@ struct SambaShare : ::testing::Test {
         smbd = -1;
     }
 
-    RunResult client(const std::string &command) {
+    // One smbclient session for all the commands, read from its standard input (where ';'
+    // separates nothing): a process per command would make the test take a minute.
+    RunResult session(const std::vector<std::string> &commands) {
+        std::ofstream in(dir.sub("commands"), std::ios::binary | std::ios::trunc);
+        for (const std::string &c : commands)
+            in << c << '\n';
+        in.close();
         return run({smbclient, "//127.0.0.1/share", "-s", conf, "-p", std::to_string(port), "-N",
-                    "-m", "NT1", "-t", "10", "-c", command});
+                    "-m", "NT1", "-t", "30"},
+                   dir.sub("commands"));
     }
-    AllInfo allinfo(const std::string &name) {
-        return parse_allinfo(client("allinfo \"" + name + "\"").output);
+    // allinfo of each name (a path inside the share, '\\' between its parts), in one session.
+    std::vector<AllInfo> allinfo(const std::vector<std::string> &names) {
+        std::vector<std::string> commands;
+        for (const std::string &n : names)
+            commands.push_back("allinfo \"" + n + "\"");
+        std::vector<AllInfo> answers = parse_allinfo(session(commands).output);
+        EXPECT_EQ(answers.size(), names.size()) << "smbclient did not answer every name";
+        answers.resize(names.size());
+        return answers;
     }
 
     void write_file(const std::string &name, std::size_t size) {
@@ -371,33 +403,129 @@ TEST_F(SambaShare, DosNamesAreSambasShortNames) {
     std::vector<std::string> names;
     names.insert(names.end(), std::begin(NamedFiles), std::end(NamedFiles));
     names.insert(names.end(), std::begin(UnnamableFiles), std::end(UnnamableFiles));
-    names.insert(names.end(), std::begin(ClashingFiles), std::end(ClashingFiles));
     // Each file a size of its own, so that a name found shows which file it found.
     for (std::size_t i = 0; i < names.size(); ++i)
         write_file(names[i], i);
     std::map<std::string, DosEntry> program = program_listing();
     ASSERT_EQ(program.size(), names.size());
 
-    for (const char *name : NamedFiles) {
-        const DosEntry &e = program[name];
-        AllInfo info = allinfo(name);
-        ASSERT_TRUE(info.found) << name << ": " << info.raw;
-        EXPECT_EQ(upper(info.altname), e.name) << name;
+    std::vector<std::string> asked(std::begin(NamedFiles), std::end(NamedFiles));
+    for (const char *name : UnnamableFiles)
+        asked.push_back(program[name].name);
+    std::vector<AllInfo> answers = allinfo(asked);
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+        const DosEntry &e = program[names[k]];
+        const AllInfo &info = answers[k];
+        ASSERT_TRUE(info.found) << asked[k] << ": " << info.raw;
+        EXPECT_EQ(upper(info.altname), e.name) << asked[k];
+        EXPECT_EQ(info.size, static_cast<long long>(e.size)) << asked[k] << " is another file";
         // Names with a leading dot are hidden to both.
-        EXPECT_EQ(info.attributes & 0x27, e.attributes) << name;
+        EXPECT_EQ(info.attributes & 0x27, e.attributes) << asked[k];
     }
-    for (const char *name : UnnamableFiles) {
-        const DosEntry &e = program[name];
-        AllInfo info = allinfo(e.name);
-        ASSERT_TRUE(info.found) << e.name << ": " << info.raw;
-        EXPECT_EQ(upper(info.altname), e.name);
-        EXPECT_EQ(info.size, static_cast<long long>(e.size)) << e.name << " is another file";
+}
+
+// One file "<c>.t" for every code point where the program's upper case and Unicode's simple
+// upper case (the C.UTF-8 locale's) differ, every one either of them upper-cases, and a sample
+// of the rest, in every plane: its hash2 name carries the upper case Samba hashed.
+TEST_F(SambaShare, UpperCaseIsSambas) {
+    locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    ASSERT_TRUE(unicode) << "no C.UTF-8 locale to give Unicode's upper case";
+    std::vector<std::string> names;
+    for (std::uint32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        bool cased = samba_upper(c) != c ||
+                     static_cast<std::uint32_t>(towupper_l(static_cast<wint_t>(c), unicode)) != c;
+        if (!cased && c % (c < 0x20000 ? 127 : 4099) != 0) continue;
+        std::string name;
+        utf8_encode(c, name);
+        names.push_back(name + ".t");
     }
-    AllInfo first = allinfo(ClashingFiles[0]), second = allinfo(ClashingFiles[1]);
-    ASSERT_TRUE(first.found && second.found) << first.raw << second.raw;
-    EXPECT_EQ(first.altname, second.altname); // the clash is real
-    EXPECT_EQ(program[ClashingFiles[0]].name, upper(first.altname));
-    EXPECT_NE(program[ClashingFiles[1]].name, upper(first.altname));
+    freelocale(unicode);
+    for (const std::string &name : names)
+        write_file(name, 0);
+    std::vector<std::string> commands;
+    for (const std::string &name : names)
+        commands.push_back("altname \"" + name + "\"");
+    std::vector<std::string> answers = lines_of(session(commands).output);
+    answers.erase(answers.begin()); // smbclient's greeting
+    ASSERT_EQ(answers.size(), names.size());
+    std::string differences;
+    int count = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        std::string mine = dos_name_for(names[k]);
+        if (upper(answers[k]) == mine) continue;
+        char32_t c = 0;
+        utf8_decode(reinterpret_cast<const unsigned char *>(names[k].data()), names[k].size(), c);
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        if (++count <= 20)
+            differences += std::string("\n") + code + ": program " + mine + ", Samba " + answers[k];
+    }
+    EXPECT_EQ(count, 0) << "of " << names.size() << " code points:" << differences;
+}
+
+// Two host names with one DOS name: the file a Samba client opens by that name keeps it, the
+// one spelt as the DOS name, else the first in directory order. Each pair is made in both
+// orders, in two folders, so that directory order and byte order part in one of them.
+TEST_F(SambaShare, SharedNameStaysWithTheFileSambaOpens) {
+    const char *const pairs[][2] = {
+        {"\xc3\xa4", "\xc3\x84"},                 // a-umlaut, A-umlaut
+        {"a\xc3\xa9", "A\xc3\xa9"},               // a e-acute, A e-acute
+        {"longfilename.txt", "LongFileName.txt"}, // mangled alike
+        {"clash 1051314", "clash 723799"},        // a hash2 clash
+        {"readme.txt", "README.TXT"},             // the exact name keeps it in either order
+    };
+    bool parted = false;
+    for (int folder = 0; folder < 2; ++folder) {
+        std::string sub = "made" + std::to_string(folder);
+        ::mkdir((share + "/" + sub).c_str(), 0755);
+        for (std::size_t p = 0; p < std::size(pairs); ++p)
+            for (int j = 0; j < 2; ++j)
+                write_file(sub + "/" + pairs[p][folder ? 1 - j : j], 1 + 4 * p + 2 * folder + j);
+        std::vector<std::string> order; // directory order
+        DIR *d = opendir((share + "/" + sub).c_str());
+        ASSERT_TRUE(d);
+        while (dirent *e = readdir(d))
+            order.push_back(e->d_name);
+        closedir(d);
+        auto place = [&](const char *name) { return std::find(order.begin(), order.end(), name); };
+
+        ASSERT_EQ(dos_change_directory(share + "/" + sub), 0);
+        std::vector<DosEntry> entries;
+        ASSERT_EQ(dos_find_files(entries), 0);
+        std::map<std::string, DosEntry> program;
+        for (const DosEntry &e : entries)
+            program[e.host_name] = e;
+        // Samba remembers the long name behind each short name it has made and may go by that
+        // rather than read the folder for the short name: it is asked for the shared names
+        // first, in a session of each folder's own.
+        std::vector<std::string> asked;
+        for (const auto &pair : pairs)
+            asked.push_back(sub + "\\" + dos_name_for(pair[0]));
+        for (const auto &pair : pairs)
+            for (const char *name : pair)
+                asked.push_back(sub + "\\" + name);
+        std::vector<AllInfo> answers = allinfo(asked);
+        for (std::size_t p = 0; p < std::size(pairs); ++p) {
+            std::string shared = dos_name_for(pairs[p][0]);
+            const AllInfo &opened = answers[p];
+            const AllInfo &first = answers[std::size(pairs) + 2 * p];
+            const AllInfo &second = answers[std::size(pairs) + 2 * p + 1];
+            ASSERT_TRUE(opened.found && first.found && second.found) << shared << opened.raw;
+            ASSERT_EQ(upper(first.altname), upper(second.altname)) << "no clash: " << shared;
+            ASSERT_EQ(upper(first.altname), shared);
+            const DosEntry &a = program[pairs[p][0]], &b = program[pairs[p][1]];
+            const DosEntry &keeper = a.name == shared ? a : b;
+            EXPECT_NE(a.name == shared, b.name == shared) << shared << " is not given once";
+            EXPECT_EQ(static_cast<long long>(keeper.size), opened.size)
+                << sub << ": Samba opens " << shared << " as the other file";
+            bool exact = keeper.host_name == shared;
+            bool dir_first = place(pairs[p][0]) < place(pairs[p][1]);
+            EXPECT_TRUE(exact || &keeper == (dir_first ? &a : &b)) << shared;
+            if (!exact && dir_first != (std::string(pairs[p][0]) < pairs[p][1])) parted = true;
+        }
+    }
+    EXPECT_TRUE(parted) << "the folders list every pair in byte order: nothing is shown";
 }
 
 TEST_F(SambaShare, AttributesCrossBetweenSambaAndTheProgram) {
@@ -412,13 +540,16 @@ TEST_F(SambaShare, AttributesCrossBetweenSambaAndTheProgram) {
         write_file("PROG" + std::to_string(n + i) + ".TXT", 1);
     }
     // Samba sets them: the program reads them.
+    std::vector<std::string> commands;
     for (std::size_t i = 0; i < n; ++i) {
         std::string mode = "+" + letters_of(cases[i]);
         std::transform(mode.begin(), mode.end(), mode.begin(),
                        [](char c) { return static_cast<char>(std::tolower(c)); });
-        RunResult r = client("setmode \"SAMBA" + std::to_string(i) + ".TXT\" " + mode);
-        ASSERT_EQ(r.status, 0) << r.output;
+        commands.push_back("setmode \"SAMBA" + std::to_string(i) + ".TXT\" " + mode);
     }
+    RunResult r = session(commands);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.output.find("NT_STATUS"), std::string::npos) << r.output;
     std::map<std::string, DosEntry> program = program_listing();
     for (std::size_t i = 0; i < n; ++i) {
         std::string name = "SAMBA" + std::to_string(i) + ".TXT";
@@ -435,14 +566,15 @@ TEST_F(SambaShare, AttributesCrossBetweenSambaAndTheProgram) {
         ASSERT_EQ(dos_set_attributes(cleared, static_cast<std::uint8_t>(cases[i])), 0);
         ASSERT_EQ(dos_set_attributes(cleared, 0), 0);
     }
+    std::vector<std::string> asked;
+    for (std::size_t i = 0; i < 2 * n; ++i)
+        asked.push_back("PROG" + std::to_string(i) + ".TXT");
+    std::vector<AllInfo> answers = allinfo(asked);
     for (std::size_t i = 0; i < n; ++i) {
-        std::string set = "PROG" + std::to_string(i) + ".TXT";
-        std::string cleared = "PROG" + std::to_string(n + i) + ".TXT";
-        AllInfo info = allinfo(set);
-        EXPECT_EQ(info.letters, letters_of(cases[i])) << set << ": " << info.raw;
-        EXPECT_EQ(info.attributes & 0x27, cases[i]) << set;
-        info = allinfo(cleared);
-        EXPECT_EQ(info.letters, "") << cleared << ": " << info.raw;
+        const AllInfo &set = answers[i], &cleared = answers[n + i];
+        EXPECT_EQ(set.letters, letters_of(cases[i])) << asked[i] << ": " << set.raw;
+        EXPECT_EQ(set.attributes & 0x27, cases[i]) << asked[i];
+        EXPECT_EQ(cleared.letters, "") << asked[n + i] << ": " << cleared.raw;
     }
 }
 
