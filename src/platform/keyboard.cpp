@@ -414,6 +414,25 @@ bool keyboard_wait_ms(int ms) {
     return true;
 }
 
+void keyboard_drop_typeahead() {
+    Kbd.queue.clear();
+    Kbd.pending_scan = -1;
+    TerminalBackend *backend = terminal_backend();
+    if (!backend) return;
+    unsigned char bytes[256];
+    std::vector<std::uint16_t> dropped;
+    for (;;) {
+        long n = backend->read_bytes(bytes, sizeof bytes, 0);
+        if (n <= 0) {
+            if (n < 0) terminal_request_termination();
+            return;
+        }
+        Kbd.last_bytes = clock_now_ms();
+        Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), dropped);
+        dropped.clear();
+    }
+}
+
 void keyboard_reset() {
     // Field by field: assigning a fresh record trips GCC 12's uninitialised-string false alarm
     // in optimised builds.

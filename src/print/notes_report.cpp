@@ -89,13 +89,20 @@ void send_codes(int first, bool stop_on_error) {
     }
 }
 
+// Ends the job of a print command. A failure has shown its critical-error box by now: the
+// flag it left is not the next print's, which would stop after its first byte.
+void end_print_job() {
+    printer_end_job();
+    if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N';
+}
+
 // One printer job: the On codes, the report and the Off codes. The print is abandoned when a
 // critical error stands after the On codes.
 void print_to_printer(long first, ReportMode mode) {
     status_box(" Printing ", 0);
     send_on_codes();
     if (CriticalErrorFlag == 'Y') {
-        printer_end_job();
+        end_print_job();
         beep(AbandonBeep);
         CriticalErrorFlag = 'N';
         status_box("", 2);
@@ -105,7 +112,7 @@ void print_to_printer(long first, ReportMode mode) {
     print_report(report, first, mode);
     printer_write(report.data(), report.size());
     send_off_codes();
-    printer_end_job();
+    end_print_job();
     status_box("", 2);
 }
 
@@ -197,7 +204,7 @@ void printer_set_reset() {
         send_off_codes();
     else
         send_on_codes();
-    printer_end_job();
+    end_print_job();
 }
 
 void send_on_codes() {
