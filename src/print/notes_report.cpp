@@ -21,6 +21,8 @@ namespace {
 constexpr std::int16_t NoCode = 32;
 constexpr int CodesPerSet = PrinterCodeCount / 2; // On codes 0-8, Off codes 9-17
 constexpr int AbandonBeep = 600;
+constexpr char PrintAbandonedText[] =
+    "the print was abandoned: the program had to end before lp had taken it";
 
 constexpr int FirstEntryLine = 4;
 constexpr int LastEntryLine = 50; // an entry that starts above it begins a new page
@@ -90,9 +92,10 @@ void send_codes(int first, bool stop_on_error) {
 }
 
 // Ends the job of a print command. A failure has shown its critical-error box by now: the
-// flag it left is not the next print's, which would stop after its first byte.
+// flag it left is not the next print's, which would stop after its first byte. A job given up
+// because the program must end is said on standard error, where the user will look.
 void end_print_job() {
-    printer_end_job();
+    if (printer_end_job() < 0) keep_startup_message(PrintAbandonedText);
     if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N';
 }
 

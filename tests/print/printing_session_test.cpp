@@ -175,8 +175,8 @@ TEST_F(PrintSession, FailingSpoolerShowsNotReadyOnceAndTheNextPrintStartsClean) 
               "; exit 0");
     // Lpt1 fails with one box; Lpt1 again is whole. Set / Reset fails with one box; Print
     // Selected Note after it is whole.
-    std::vector<std::string> keys = {Esc,  "p", Down, Enter, "z",  Enter,
-                                     Down, Down, Enter, "z", Up, Enter, Esc};
+    std::vector<std::string> keys = {Esc,  "p",   Down, Enter, "z",   Enter, Down,
+                                     Down, Enter, "z",  Up,    Enter, Esc};
     SessionResult r = run_session(keys, [](std::size_t key, const ScreenSnapshot &) {
         if (key == 0) Config->PrinterCodes[0] = 27;
     });
