@@ -415,22 +415,28 @@ bool keyboard_wait_ms(int ms) {
 }
 
 void keyboard_drop_typeahead() {
-    Kbd.queue.clear();
     Kbd.pending_scan = -1;
     TerminalBackend *backend = terminal_backend();
-    if (!backend) return;
-    unsigned char bytes[256];
     std::vector<std::uint16_t> dropped;
-    for (;;) {
-        long n = backend->read_bytes(bytes, sizeof bytes, 0);
-        if (n <= 0) {
-            if (n < 0) terminal_request_termination();
-            return;
+    unsigned char bytes[256];
+    // What the terminal holds, and the rest of a sequence begun in it: a lone ESC among them is
+    // the Esc key only once its timeout has run out.
+    while (backend) {
+        bool partial = Kbd.decoder.pending();
+        long n = backend->read_bytes(bytes, sizeof bytes, partial ? esc_time_left() : 0);
+        if (n < 0) {
+            terminal_request_termination();
+            break;
         }
-        Kbd.last_bytes = clock_now_ms();
-        Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), dropped);
-        dropped.clear();
+        if (n > 0) {
+            Kbd.last_bytes = clock_now_ms();
+            Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), dropped);
+            continue;
+        }
+        if (!partial) break;
+        Kbd.decoder.flush_timeout(dropped);
     }
+    Kbd.queue.clear();
 }
 
 void keyboard_reset() {

@@ -19,7 +19,8 @@ int console_read_char();
 // Returns at once when the program must end. False when there is no terminal to wait on.
 bool keyboard_wait_ms(int ms);
 // Drops the keys typed so far: those queued and those the terminal holds unread. A sequence
-// the decoder holds in part stays, so that its rest is not typed as characters.
+// begun among them is waited for (the ESC timeout) and dropped whole, so that its rest is not
+// typed as characters.
 void keyboard_drop_typeahead();
 // Drops whatever is queued (decoder state included).
 void keyboard_reset();

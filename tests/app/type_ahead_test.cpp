@@ -27,7 +27,7 @@ struct TypeAhead {
 // clang-format off
 const TypeAhead Cases[] = {
     {"CriticalErrorAfterAFailedPrint", "cat >/dev/null; exit 1",
-     {Esc, "p", Down, Enter, "x", Enter, "z", Esc}, {4, 5}, 6, {
+     {Esc, "p", Down, Enter, "x", Enter, Esc, "z", Esc}, {4, 5, 6}, 7, {
         "░░░░░░░░░░░░░░ Critical Error ░░░░░░░░░░░░░░░",
         "░                                           ░",
         "░ 0002 - Drive / Printer Not Ready !        ░",

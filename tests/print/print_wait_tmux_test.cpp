@@ -1,6 +1,7 @@
-// The real binary in tmux: a SIGTERM while a print waits for a spooler that does not end. The
-// print is given up at once, not after the spooler's timeout, standard error says so, and the
-// program ends as SIGTERM ends it, the notes saved.
+// The real binary in tmux while a print waits for the spooler: keys typed meanwhile do not
+// answer the box that follows, and a SIGTERM gives the print up at once, not after the
+// spooler's timeout; standard error says so, and the program ends as SIGTERM ends it, the
+// notes saved.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -43,6 +44,27 @@ TEST(PrintWaitInATerminal, SigtermWhileTheSpoolerHangsEndsTheProgramAtOnce) {
     EXPECT_EQ(dir.read("stderr.txt"),
               "tamrovex: the print was abandoned: the program had to end before lp had taken it\n");
     EXPECT_NE(dir.read("work/TAMRO###.DB").find("Kept"), std::string::npos);
+}
+
+TEST(PrintWaitInATerminal, KeysTypedDuringTheWaitDoNotAnswerTheFailureBox) {
+    if (!Tmux::available() || tamrovex_binary().empty()) GTEST_SKIP() << "no tmux or binary";
+    TempDir dir;
+    dir.write("alpha.txt", "a");
+    FakeLp lp(std::string(FakeLp::Records) + "; touch \"$d/waiting\"; sleep 2; exit 1");
+    Tmux t("cd " + shell_quote(dir.path) + " && PATH=" + shell_quote(lp.dir) + ":$PATH " +
+           shell_quote(tamrovex_binary()) + "; sleep 60");
+    ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
+    t.send({"Escape", "p", "Down", "Enter"});
+    const std::string waiting = lp.dir + "/waiting";
+    for (int i = 0; i < 200 && access(waiting.c_str(), F_OK) != 0; ++i)
+        usleep(50000);
+    t.send({"x", "Enter", "Escape"}, 50); // typed while lp still has the job
+    ASSERT_TRUE(t.wait_for("Critical Error")) << t.screen_text();
+    usleep(500000);
+    EXPECT_NE(t.screen_text().find("0002 - Drive / Printer Not Ready !"), std::string::npos)
+        << t.screen_text();
+    t.send({"z"});
+    EXPECT_TRUE(t.wait_gone("Critical Error")) << t.screen_text();
 }
 
 } // namespace
