@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make install DESTDIR=... PREFIX=/usr` from a build of its own puts the binary and the man page
-# under the prefix and nothing else, and man reads the page without a warning.
+# under the prefix and nothing else, the page names the program's version, and man reads it
+# without a warning.
 set -euo pipefail
 src="$1"
 tmp=$(mktemp -d)
@@ -17,7 +18,13 @@ if [ "$installed" != "$expected" ]; then
     printf 'installed:\n%s\nexpected:\n%s\n' "$installed" "$expected"
     exit 1
 fi
-"$stage/usr/bin/tamrovex" --version
+# The page carries the version the program gives (and its logo shows).
+version=$("$stage/usr/bin/tamrovex" --version)
+page_version=$(sed -n 's/^\.TH .*"TAMROVEX Plus \([^"]*\)".*/\1/p' "$stage/usr/share/man/man1/tamrovex.1")
+if [ "$version" != "tamrovex (TAMROVEX Plus) $page_version" ]; then
+    printf 'the program says %s, the man page %s\n' "$version" "$page_version"
+    exit 1
+fi
 warnings=$(MANWIDTH=80 man --warnings -l "$stage/usr/share/man/man1/tamrovex.1" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then
     printf 'man warns:\n%s\n' "$warnings"

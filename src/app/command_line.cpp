@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/error_output.h"
+#include "dialogs/logo_box.h"
 #include "store/note_text.h"
 
 namespace tvx {
@@ -55,7 +56,19 @@ constexpr const char Help[] =
     "Files are listed in the program's order. Names and notes are printed in UTF-8; tabs,\n"
     "backslashes and control characters are written as \\t, \\\\, \\n, \\r and \\xHH.\n"
     "\n"
-    "Exit status: 0 on success, 1 when something could not be done, 2 for a wrong command line.\n";
+    "The full-screen program saves the notes at Quit and when a signal or the loss of the\n"
+    "terminal ends it. A database that cannot be read in full is kept as TAMRO###.001\n"
+    "(.002 ...) before a save replaces it. A second program in a directory that another\n"
+    "one lists shows the notes read-only (\"1014\") and saves nothing. A print to the\n"
+    "printer is one job for lp -o raw, given 20 s to take each part and to end; a signal\n"
+    "that ends the program during that wait gives the print up at once.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when something could not be done, 2 for a wrong command\n"
+    "line, 3 when the program had to end and could not save the notes: they are then in a\n"
+    "recovery file in $XDG_STATE_HOME/tamrovex (else ~/.local/state/tamrovex), which\n"
+    "standard error names.\n"
+    "\n"
+    "Full documentation: man tamrovex\n";
 
 int usage_error(std::FILE *err, const std::string &message) {
     print_error(err, message);
@@ -150,7 +163,7 @@ void print_help(std::FILE *out) {
 }
 
 void print_version(std::FILE *out) {
-    std::fputs("tamrovex (TAMROVEX Plus) 1.0\n", out);
+    std::fprintf(out, "tamrovex (TAMROVEX Plus) %s\n", ProgramVersion);
 }
 
 } // namespace tvx

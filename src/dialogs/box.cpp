@@ -117,6 +117,11 @@ void put_box_message(const char *message, const ColourPair &colours) {
     put_text(Column, 12, colours, trimmed.substr(Width, Width).c_str());
 }
 
+void take_keys_from_now() {
+    terminal_flush();
+    keyboard_drop_typeahead();
+}
+
 int read_box_key() {
     int c = console_read_char();
     if (c == 0 && !terminal_termination_requested()) console_read_char();

@@ -53,6 +53,10 @@ const ConfigBlock &box_colours();
 // columns up to the box's inside edge is wrapped onto row 12, whole.
 void put_box_message(const char *message, const ColourPair &colours);
 
+// Shows the box just drawn and drops the keys typed before it (during a long wait they would
+// close it unseen): only a key pressed while it shows answers it.
+void take_keys_from_now();
+
 // One key press from the console: the character, or for an extended key the 0 and then its
 // scan code, both taken. Returns the first character.
 int read_box_key();

@@ -38,6 +38,7 @@ void critical_error_handler(int dos_code) {
     put_text(32, 9, c.MessagesColor, " Critical Error ");
     put_box_message(message, c.MessagesColor);
     put_text(28, 13, c.MessagesColor, " Press key to continue ! ");
+    take_keys_from_now();
     read_box_key();
     box.close();
     CriticalErrorFlag = 'Y';

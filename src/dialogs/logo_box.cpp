@@ -1,6 +1,7 @@
 #include "dialogs/logo_box.h"
 
 #include <string>
+#include <string_view>
 
 #include "dialogs/box.h"
 #include "platform/clock.h"
@@ -32,6 +33,15 @@ constexpr bool all_19_wide() {
     return true;
 }
 static_assert(all_19_wide(), "every logo line is 19 characters");
+
+// --version prints what the box shows.
+constexpr bool shows_version() {
+    std::string_view line = Lines[2].text, label = "    Version ", version = ProgramVersion;
+    return line.substr(0, label.size()) == label &&
+           line.substr(label.size(), version.size()) == version &&
+           line.find_first_not_of(' ', label.size() + version.size()) == std::string_view::npos;
+}
+static_assert(shows_version(), "the logo shows ProgramVersion");
 
 } // namespace
 

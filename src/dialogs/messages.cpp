@@ -77,6 +77,7 @@ bool open_message_box(Box &box, const char *message, const char *prompt, int pro
     put_text(31, 9, c.MessagesColor, " Error / Warnings ");
     put_box_message(message, c.MessagesColor);
     put_text(prompt_column, 13, c.MessagesColor, prompt);
+    take_keys_from_now();
     return true;
 }
 

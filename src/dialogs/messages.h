@@ -44,7 +44,8 @@ void beep(int frequency);
 // Messages (and critical errors) met before the screen existed, one a line, for standard
 // error once the terminal is restored.
 const char *pending_startup_messages();
-// Keeps a message for standard error at exit (the screen is not there yet).
+// Keeps a message for standard error at exit (the screen is not there yet, or the program
+// must end and no box would be seen).
 void keep_startup_message(const char *message);
 void dialogs_reset();
 

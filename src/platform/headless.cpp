@@ -34,9 +34,10 @@ long HeadlessTerminal::read_bytes(unsigned char *buffer, std::size_t n, int time
         offset = 0;
     }
     if (offset == 0) {
-        if (timeout_ms >= 0) return 0; // no more bytes of this key press: the wait runs out
         while (next < script.size() && script[next].empty())
             ++next;
+        // No more bytes of this key press: a wait runs out, unless the next one is typed ahead.
+        if (timeout_ms >= 0 && (next >= script.size() || !typed_ahead.count(next))) return 0;
         last = take_snapshot();
         if (next >= script.size()) {
             terminal_request_termination();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct HeadlessTerminal : TerminalBackend {
     // Each entry is one key press as the terminal sends it ("a", "\x1b[A", "\x1b" ...); the
     // ESC timeout falls between entries. Empty entries are skipped.
     std::vector<std::string> script;
+    // Entries typed ahead: already waiting in the terminal when the program comes to them, so
+    // a read that does not wait (a timed wait, a look at what is pending) takes them as well.
+    std::set<std::size_t> typed_ahead;
     // Called at every key read, before the key is taken: index of the key about to be read.
     std::function<void(std::size_t key_index, const ScreenSnapshot &)> on_key_read;
     int columns = 80, rows = 25;

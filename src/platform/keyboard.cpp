@@ -414,6 +414,31 @@ bool keyboard_wait_ms(int ms) {
     return true;
 }
 
+void keyboard_drop_typeahead() {
+    Kbd.pending_scan = -1;
+    TerminalBackend *backend = terminal_backend();
+    std::vector<std::uint16_t> dropped;
+    unsigned char bytes[256];
+    // What the terminal holds, and the rest of a sequence begun in it: a lone ESC among them is
+    // the Esc key only once its timeout has run out.
+    while (backend) {
+        bool partial = Kbd.decoder.pending();
+        long n = backend->read_bytes(bytes, sizeof bytes, partial ? esc_time_left() : 0);
+        if (n < 0) {
+            terminal_request_termination();
+            break;
+        }
+        if (n > 0) {
+            Kbd.last_bytes = clock_now_ms();
+            Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), dropped);
+            continue;
+        }
+        if (!partial) break;
+        Kbd.decoder.flush_timeout(dropped);
+    }
+    Kbd.queue.clear();
+}
+
 void keyboard_reset() {
     // Field by field: assigning a fresh record trips GCC 12's uninitialised-string false alarm
     // in optimised builds.

@@ -18,6 +18,10 @@ int console_read_char();
 // so that the ESC timeout is measured from their arrival; they stay queued for the next reads.
 // Returns at once when the program must end. False when there is no terminal to wait on.
 bool keyboard_wait_ms(int ms);
+// Drops the keys typed so far: those queued and those the terminal holds unread. A sequence
+// begun among them is waited for (the ESC timeout) and dropped whole, so that its rest is not
+// typed as characters.
+void keyboard_drop_typeahead();
 // Drops whatever is queued (decoder state included).
 void keyboard_reset();
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/critical.h"
+#include "platform/terminal.h"
 
 extern char **environ;
 
@@ -22,6 +24,8 @@ namespace tvx {
 namespace {
 
 constexpr std::size_t FlushSize = 16384;
+// The longest a wait for lp goes without looking whether the program must end.
+constexpr int WaitSliceMs = 250;
 constexpr const char *DefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
 
 enum class JobState { None, Running, Failed };
@@ -32,6 +36,7 @@ struct Job {
     int fd = -1; // the write end of lp's standard input
     std::string pending;
     bool restore_sigchld = false; // SIGCHLD was ignored when the job started
+    bool abandoned = false;       // given up because the program must end
 };
 
 Job Current;
@@ -137,6 +142,14 @@ bool start_job() {
     return true;
 }
 
+// A terminating signal came (or the terminal is gone) while the program waits for lp: the job
+// is given up at once, not after the timeout, and the program ends as at that signal.
+bool must_abandon() {
+    if (!terminal_termination_requested()) return false;
+    Current.abandoned = true;
+    return true;
+}
+
 // Waits for lp to end, up to timeout_ms, then kills it; it is always reaped. True when it
 // exited with status 0.
 bool reap(int timeout_ms) {
@@ -147,7 +160,7 @@ bool reap(int timeout_ms) {
         pid_t r = waitpid(Current.pid, &status, WNOHANG);
         if (r == Current.pid) break;
         if (r < 0 && errno != EINTR) return false;
-        if (r == 0 && now_ms() >= deadline) {
+        if (r == 0 && (now_ms() >= deadline || must_abandon())) {
             kill(Current.pid, SIGKILL);
             while (waitpid(Current.pid, &status, 0) < 0 && errno == EINTR) {
             }
@@ -173,17 +186,25 @@ bool flush_pending() {
     sigaction(SIGPIPE, &ignore, &old);
     bool ok = true;
     std::size_t done = 0;
+    std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(TimeoutMs);
     while (done < Current.pending.size()) {
+        if (must_abandon()) {
+            ok = false;
+            break;
+        }
         ssize_t w = write(Current.fd, Current.pending.data() + done, Current.pending.size() - done);
         if (w > 0) {
             done += static_cast<std::size_t>(w);
+            deadline = now_ms() + static_cast<std::uint64_t>(TimeoutMs);
             continue;
         }
         if (w < 0 && errno == EINTR) continue;
-        if (w < 0 && errno == EAGAIN) {
+        std::uint64_t now = now_ms();
+        if (w < 0 && errno == EAGAIN && now < deadline) {
             pollfd p{Current.fd, POLLOUT, 0};
-            int r = poll(&p, 1, TimeoutMs);
-            if (r > 0 || (r < 0 && errno == EINTR)) continue;
+            int slice = static_cast<int>(std::min<std::uint64_t>(deadline - now, WaitSliceMs));
+            int r = poll(&p, 1, slice);
+            if (r >= 0 || errno == EINTR) continue;
         }
         ok = false; // EPIPE, or no room for the whole timeout
         break;
@@ -202,14 +223,23 @@ void forget_job(JobState state) {
     Current.state = state;
 }
 
-// lp stopped taking the job: it is killed (it may have lost bytes) and reaped.
+// lp stopped taking the job, or the program must end: it is killed (it may have lost bytes)
+// and reaped. Only a spooler's failure is a critical error.
 void fail_job() {
     close(Current.fd);
     Current.fd = -1;
     kill(Current.pid, SIGKILL);
     reap(TimeoutMs);
     forget_job(JobState::Failed);
-    critical_raise(CriticalNotReady);
+    if (!Current.abandoned) critical_raise(CriticalNotReady);
+}
+
+// The result of a job that ended: 0 taken, 1 failed, -1 abandoned; the next job starts clean.
+int job_result(bool ok) {
+    int result = Current.abandoned ? -1 : ok ? 0 : 1;
+    Current.abandoned = false;
+    Current.state = JobState::None;
+    return result;
 }
 
 } // namespace
@@ -233,21 +263,19 @@ int printer_write(const void *data, std::size_t n) {
 int printer_end_job() {
     switch (Current.state) {
     case JobState::None: return 0;
-    case JobState::Failed: Current.state = JobState::None; return 1;
+    case JobState::Failed: return job_result(false);
     case JobState::Running: break;
     }
     if (!flush_pending()) {
         fail_job();
-        Current.state = JobState::None;
-        return 1;
+        return job_result(false);
     }
     close(Current.fd);
     Current.fd = -1;
     bool ok = reap(TimeoutMs);
     forget_job(JobState::None);
-    if (ok) return 0;
-    critical_raise(CriticalNotReady);
-    return 1;
+    if (!ok && !Current.abandoned) critical_raise(CriticalNotReady);
+    return job_result(ok);
 }
 
 void printer_set_timeout_ms(int ms) {
@@ -264,6 +292,7 @@ void printer_reset() {
         }
     }
     forget_job(JobState::None);
+    Current.abandoned = false;
     TimeoutMs = PrinterTimeoutMs;
 }
 

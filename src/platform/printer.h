@@ -21,7 +21,9 @@ constexpr int PrinterTimeoutMs = 20000;
 int printer_write(const void *data, std::size_t n);
 // Ends the job in progress: hands lp the rest of its bytes, closes its input and waits for it.
 // 0 when lp took the whole job (or no job was started), 1 when the job failed; the failure is
-// raised here unless it was raised already.
+// raised here unless it was raised already. -1 when the job was given up because the program
+// must end (a terminating signal during a wait for lp, looked at every quarter of a second):
+// lp is killed and no critical error is raised.
 int printer_end_job();
 
 // Test hook: how long lp may take (PrinterTimeoutMs unless set; 0 or less restores it).

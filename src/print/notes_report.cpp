@@ -21,6 +21,8 @@ namespace {
 constexpr std::int16_t NoCode = 32;
 constexpr int CodesPerSet = PrinterCodeCount / 2; // On codes 0-8, Off codes 9-17
 constexpr int AbandonBeep = 600;
+constexpr char PrintAbandonedText[] =
+    "the print was abandoned: the program had to end before lp had taken it";
 
 constexpr int FirstEntryLine = 4;
 constexpr int LastEntryLine = 50; // an entry that starts above it begins a new page
@@ -89,13 +91,21 @@ void send_codes(int first, bool stop_on_error) {
     }
 }
 
+// Ends the job of a print command. A failure has shown its critical-error box by now: the
+// flag it left is not the next print's, which would stop after its first byte. A job given up
+// because the program must end is said on standard error, where the user will look.
+void end_print_job() {
+    if (printer_end_job() < 0) keep_startup_message(PrintAbandonedText);
+    if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N';
+}
+
 // One printer job: the On codes, the report and the Off codes. The print is abandoned when a
 // critical error stands after the On codes.
 void print_to_printer(long first, ReportMode mode) {
     status_box(" Printing ", 0);
     send_on_codes();
     if (CriticalErrorFlag == 'Y') {
-        printer_end_job();
+        end_print_job();
         beep(AbandonBeep);
         CriticalErrorFlag = 'N';
         status_box("", 2);
@@ -105,7 +115,7 @@ void print_to_printer(long first, ReportMode mode) {
     print_report(report, first, mode);
     printer_write(report.data(), report.size());
     send_off_codes();
-    printer_end_job();
+    end_print_job();
     status_box("", 2);
 }
 
@@ -197,7 +207,7 @@ void printer_set_reset() {
         send_off_codes();
     else
         send_on_codes();
-    printer_end_job();
+    end_print_job();
 }
 
 void send_on_codes() {

@@ -17,6 +17,7 @@ namespace tvx {
 namespace {
 
 constexpr int BoxLeft = 20, BoxTop = 5, BoxRight = 50, BoxBottom = 14;
+constexpr int BoxInsideRight = BoxRight - 1;
 constexpr int LabelLength = 11;
 constexpr char DriveLetter = 'C';
 
@@ -37,6 +38,20 @@ std::string formatted(const char *format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    return text;
+}
+
+// A byte count in at most width characters: whole when it fits, else in the smallest of
+// KB, MB, GB ... (1024 each) that fits, rounded down. The inside of the box ends at column 49,
+// and a size of 13 digits or a disk of 100 TB would run over the frame.
+std::string fitted_figure(std::uint64_t bytes, std::size_t width) {
+    std::string text = std::to_string(bytes);
+    static constexpr const char *Units[] = {" KB", " MB", " GB", " TB", " PB", " EB"};
+    for (const char *unit : Units) {
+        if (text.size() <= width) break;
+        bytes >>= 10;
+        text = std::to_string(bytes) + unit;
+    }
     return text;
 }
 
@@ -63,7 +78,7 @@ void show_file_statistics() {
     int hours = entry.time >> 11, minutes = entry.time >> 5 & 0x3F,
         seconds = (entry.time & 0x1F) * 2;
     put_figure(8, "File Size    : ", 38,
-               formatted("%-8llu", static_cast<unsigned long long>(entry.size)));
+               formatted("%-8s", fitted_figure(entry.size, BoxInsideRight - 38 + 1).c_str()));
     put_figure(10, "Last Updated : ", 38, formatted("%02d/%02d/%02d", month, day, year));
     put_figure(12, "Update Time  : ", 38, formatted("%02d:%02d:%02d", hours, minutes, seconds));
     read_key();
@@ -80,12 +95,10 @@ void show_disk_information() {
         return;
     put_figure(7, "Volume ID  : ", 36, formatted("%10s", label.c_str()));
     put_figure(8, "Drive      : ", 36, formatted("%c", DriveLetter));
-    put_figure(9, "Drive Size : ", 36,
-               formatted("%llu", static_cast<unsigned long long>(disk.total_bytes)));
-    put_figure(10, "Dir. Size  : ", 36,
-               formatted("%llu", static_cast<unsigned long long>(Files.DirectorySize)));
-    put_figure(11, "Free Space : ", 36,
-               formatted("%llu", static_cast<unsigned long long>(disk.free_bytes)));
+    constexpr std::size_t Width = BoxInsideRight - 36 + 1;
+    put_figure(9, "Drive Size : ", 36, fitted_figure(disk.total_bytes, Width));
+    put_figure(10, "Dir. Size  : ", 36, fitted_figure(Files.DirectorySize, Width));
+    put_figure(11, "Free Space : ", 36, fitted_figure(disk.free_bytes, Width));
     read_key();
 }
 

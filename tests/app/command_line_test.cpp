@@ -168,7 +168,7 @@ const Tree Noted = {{"b.a", "1"},
 
 const std::vector<Case> Cases = {
     // The command line itself.
-    {"Version", {"--version"}, {}, "tamrovex (TAMROVEX Plus) 1.0\n", "", 0},
+    {"Version", {"--version"}, {}, "tamrovex (TAMROVEX Plus) 3.01\n", "", 0},
     {"UnknownOption", {"--bogus"}, Noted, "", usage_error("unrecognized option '--bogus'"), 2},
     {"ShortOption", {"-l"}, Noted, "", usage_error("invalid option -- 'l'"), 2},
     {"AmbiguousAbbreviation",

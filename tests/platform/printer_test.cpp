@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "platform/critical.h"
 #include "platform/printer.h"
+#include "platform/terminal.h"
 #include "support/fake_lp.h"
 #include "support/test_support.h"
 
@@ -106,6 +108,52 @@ TEST_P(Spooler, OneJobOneResultAndNothingLeftBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Spooler, ::testing::ValuesIn(Cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The end that a terminating signal asks for, as the terminal's handler asks for it.
+void on_alarm(int) {
+    terminal_request_termination();
+}
+
+TEST_F(Printer, ASignalDuringAWaitGivesTheJobUpAtOnceWithoutACriticalError) {
+    struct Case {
+        const char *name;
+        std::string behaviour;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"WaitingForRoomInThePipe", "exec sleep 20", 200000},
+        {"WaitingForLpToEnd", Records + "; exec sleep 20", 10},
+    };
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = on_alarm;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, &old);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal_reset();
+        Raised.clear();
+        FakeLp lp(c.behaviour);
+        auto start = std::chrono::steady_clock::now();
+        itimerval timer{{0, 0}, {0, 300000}};
+        setitimer(ITIMER_REAL, &timer, nullptr);
+        write_bytewise(all_bytes(c.bytes));
+        EXPECT_EQ(printer_end_job(), -1);
+        // lp's own timeout is 20 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(Raised, std::vector<int>{});
+        EXPECT_TRUE(no_child_left());
+        // The next job starts clean.
+        terminal_reset();
+        printer_set_timeout_ms(300);
+        EXPECT_EQ(printer_write("x", 1), 0);
+        EXPECT_EQ(printer_end_job(), 1); // this lp hangs too: the timeout, raised
+        EXPECT_EQ(Raised, std::vector<int>{CriticalNotReady});
+        printer_reset();
+    }
+    sigaction(SIGALRM, &old, nullptr);
+    terminal_reset();
+}
 
 TEST_F(Printer, ACommandThatSendsNothingStartsNoJob) {
     FakeLp lp;

@@ -168,17 +168,27 @@ TEST_F(PrintSession, AllCodesBlankSendOnlyTheReportAndSetResetStartsNoJob) {
     EXPECT_EQ(critical_boxes(r), 0);
 }
 
-TEST_F(PrintSession, FailingSpoolerShowsNotReadyOnceAndTheNextPrintIsAbandoned) {
+TEST_F(PrintSession, FailingSpoolerShowsNotReadyOnceAndTheNextPrintStartsClean) {
+    // Every odd job fails, after lp has read it all.
     FakeLp lp(std::string(FakeLp::Records) +
-              "; echo 'lp: Error - no default destination' >&2; exit 1");
-    // Lpt1 fails: one box; the flag it leaves stops Print Selected Note at once with the
-    // 600 Hz beep; Lpt1 again is a new job, and fails with one box again.
-    std::vector<std::string> keys = {Esc, "p", Down, Enter, "z", Down, Enter, Up, Enter, "z", Esc};
-    SessionResult r = run_session(keys);
+              "; [ $((n % 2)) = 1 ] && { echo 'lp: Error - no default destination' >&2; exit 1; }"
+              "; exit 0");
+    // Lpt1 fails with one box; Lpt1 again is whole. Set / Reset fails with one box; Print
+    // Selected Note after it is whole.
+    std::vector<std::string> keys = {Esc,  "p",   Down, Enter, "z",   Enter, Down,
+                                     Down, Enter, "z",  Up,    Enter, Esc};
+    SessionResult r = run_session(keys, [](std::size_t key, const ScreenSnapshot &) {
+        if (key == 0) Config->PrinterCodes[0] = 27;
+    });
     EXPECT_EQ(critical_boxes(r), 2);
     EXPECT_EQ(r.screens[4].text(20, 11, 34), "0002 - Drive / Printer Not Ready !");
-    EXPECT_EQ(beeps_of(r, 600), 1);
-    EXPECT_EQ(lp.jobs(), 2);
+    EXPECT_EQ(r.screens[9].text(20, 11, 34), "0002 - Drive / Printer Not Ready !");
+    EXPECT_EQ(beeps_of(r, 600), 0);
+    ASSERT_EQ(lp.jobs(), 4);
+    const std::string on = "\x1b", head = header(App.CurrentPath);
+    EXPECT_EQ(lp.data(2), on + head + entries() + "\f");
+    EXPECT_EQ(lp.data(3), on);
+    EXPECT_EQ(lp.data(4), on + head + entries().substr(0, 36));
 }
 
 TEST_F(PrintSession, NoSpoolerStopsTheOnCodesAtTheFirstByte) {

@@ -126,9 +126,11 @@ HeadlessTerminal &fresh_program(std::vector<std::string> script) {
 }
 
 SessionResult run_session(const std::vector<std::string> &script,
-                          std::function<void(std::size_t, const ScreenSnapshot &)> on_key) {
+                          std::function<void(std::size_t, const ScreenSnapshot &)> on_key,
+                          const std::set<std::size_t> &typed_ahead) {
     SessionResult result;
     HeadlessTerminal &term = fresh_program(script);
+    term.typed_ahead = typed_ahead;
     term.on_key_read = [&](std::size_t index, const ScreenSnapshot &s) {
         result.screens.push_back(s);
         if (on_key) on_key(index, s);

@@ -3,6 +3,7 @@
 // whole program sessions driven by keys through the headless terminal.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,11 @@ struct SessionResult {
 };
 
 // Runs the whole program in the current directory with the script. on_key, when given, is
-// called at every key read (index of the key about to be read).
+// called at every key read (index of the key about to be read). The entries of typed_ahead
+// are waiting in the terminal before the program looks for them (HeadlessTerminal).
 SessionResult run_session(const std::vector<std::string> &script,
-                          std::function<void(std::size_t, const ScreenSnapshot &)> on_key = {});
+                          std::function<void(std::size_t, const ScreenSnapshot &)> on_key = {},
+                          const std::set<std::size_t> &typed_ahead = {});
 
 // Runs fn in a child process without root's rights (root ignores permission bits); returns
 // fn's result.

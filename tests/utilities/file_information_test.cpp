@@ -118,6 +118,53 @@ TEST_F(FileInformationSession, SizesShowWholeAtAnyLength) {
     }
 }
 
+TEST_F(FileInformationSession, SizesTooWideForTheBoxShowInLargerUnitsInsideTheFrame) {
+    struct Case {
+        off_t size;
+        const char *shown; // columns 38-49, the rest of the row inside the frame
+    };
+    const Case cases[] = {
+        {999999999999, "999999999999"},
+        {1000000000000, "976562500 KB"},
+        {17592186040320, "16777215 MB "}, // the largest file ext4 takes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        write_sparse(dir.sub("big.dat"), c.size);
+        if (HasFatalFailure()) return;
+        SessionResult r = run_session({F4, "x"});
+        ASSERT_GE(r.screens.size(), 2u);
+        // clang-format off
+        EXPECT_TRUE(screen_shows(r.screens[1], {20, 7, 50, 9}, {
+            "║                             ║",
+            "║  File Size    : " + std::string(c.shown) + "║",
+            "║                             ║",
+        }));
+        // clang-format on
+    }
+}
+
+TEST_F(FileInformationSession, DiskFiguresTooWideForTheBoxShowInLargerUnitsInsideTheFrame) {
+    // Seven files of 15 TB, sparse: the listed files hold 105 TB.
+    for (int i = 0; i < 7; ++i) {
+        write_sparse(dir.sub("part" + std::to_string(i) + ".dat"), 15000000000000);
+        if (HasFatalFailure()) return;
+    }
+    Script s;
+    s.choose(InformationMenu, DiskInformation);
+    std::size_t box = s.at();
+    SessionResult r = run_session(s.then("x").keys);
+    ASSERT_GT(r.screens.size(), box);
+    const ScreenSnapshot &b = r.screens[box];
+    // clang-format off
+    EXPECT_TRUE(screen_shows(b, {20, 9, 50, 11}, {
+        "║  Drive Size : " + b.text(36, 9, 14) + "║",
+        "║  Dir. Size  : 100135803 MB  ║",
+        "║  Free Space : " + b.text(36, 11, 14) + "║",
+    }));
+    // clang-format on
+}
+
 TEST_F(FileInformationSession, F4InTheEditorShowsTheCurrentFileAndPutsTheListBack) {
     dir.write("alpha.txt", "a");
     dir.write("beta.doc", "bb");
