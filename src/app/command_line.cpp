@@ -10,7 +10,8 @@ namespace {
 
 struct OptionSpec {
     const char *name;
-    RunMode mode; // Screen for --all, which only qualifies --list
+    RunMode mode;   // Screen for the options that only qualify a mode
+    int prefer = 0; // --prefer-notes, --prefer-descript
 };
 
 constexpr OptionSpec Options[] = {
@@ -21,6 +22,8 @@ constexpr OptionSpec Options[] = {
     {"import-descript", RunMode::ImportDescript},
     {"list", RunMode::List},
     {"note", RunMode::Note},
+    {"prefer-descript", RunMode::Screen, 2},
+    {"prefer-notes", RunMode::Screen, 1},
     {"version", RunMode::Version},
 };
 
@@ -43,6 +46,9 @@ constexpr const char Help[] =
     "  --note FILE [TEXT]  print the note of FILE, or set it to TEXT (\"\" clears it)\n"
     "  --export-descript   write the notes into DIR's descript.ion\n"
     "  --import-descript   take the descriptions of DIR's descript.ion for files without a note\n"
+    "                      and those changed there later than the notes\n"
+    "  --prefer-notes      with either, where a note and its description differ, the note wins\n"
+    "  --prefer-descript   with either, the description wins (else the side changed last)\n"
     "  --export-xattr      write each note into its file's user.xdg.comment attribute\n"
     "  --help              display this help and exit\n"
     "  --version           output version information and exit\n"
@@ -112,7 +118,14 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
             return 0;
         }
         if (o->mode == RunMode::Screen) {
-            line.all = true;
+            if (o->prefer == 0) {
+                line.all = true;
+            } else if (line.prefer != 0 && line.prefer != o->prefer) {
+                return usage_error(err, "--prefer-notes and --prefer-descript cannot be used "
+                                        "together");
+            } else {
+                line.prefer = o->prefer;
+            }
             continue;
         }
         if (mode_option && line.mode != o->mode)
@@ -122,6 +135,11 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         mode_option = o->name;
     }
     if (line.all && line.mode != RunMode::List) return usage_error(err, "--all goes with --list");
+    if (line.prefer != 0 && line.mode != RunMode::ExportDescript &&
+        line.mode != RunMode::ImportDescript)
+        return usage_error(err, std::string("--prefer-") +
+                                    (line.prefer == 1 ? "notes" : "descript") +
+                                    " goes with --export-descript or --import-descript");
     std::size_t most = 1;
     if (line.mode == RunMode::Note) {
         if (operands.empty()) return usage_error(err, "missing FILE after --note");

@@ -353,7 +353,10 @@ int replace_file(const std::string &dos_name, DosContents &contents, int *new_ha
         return 1;
     }
     bool exists = found == dosfs::Found::Regular;
-    if (exists && is_read_only(host, st)) return 1;
+    if (exists && is_read_only(host, st)) {
+        errno = EACCES;
+        return 1;
+    }
     std::string target = host;
     if (exists && link) {
         char *real = realpath(host.c_str(), nullptr);

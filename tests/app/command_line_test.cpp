@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -112,6 +113,12 @@ void snapshot(const std::string &dir, const std::string &prefix, Tree &tree) {
     closedir(d);
 }
 
+// Sets the file's modification time seconds back from now.
+void set_back(const std::string &path, int seconds) {
+    timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
 void make_tree(const TempDir &dir, const Tree &tree) {
     for (const auto &[path, bytes] : tree) {
         if (path.back() == '/')
@@ -147,6 +154,25 @@ std::string usage_error(const std::string &message) {
     return "tamrovex: " + message + "\n" + Usage;
 }
 
+std::string counted(std::size_t n, const char *word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// The summaries of the descript.ion modes.
+std::string exported(std::size_t written, std::size_t same = 0, std::size_t kept = 0,
+                     std::size_t removed = 0) {
+    return counted(written, "note") + " written to descript.ion, " + std::to_string(same) +
+           " there already, " + counted(kept, "description") + " kept, " +
+           counted(removed, "line") + " of cleared notes removed\n";
+}
+
+std::string imported(std::size_t taken, std::size_t cut, int size, std::size_t kept = 0,
+                     std::size_t cleared = 0) {
+    return counted(taken, "description") + " taken from descript.ion, " + std::to_string(cut) +
+           " cut to " + std::to_string(size) + " characters, " + counted(kept, "note") +
+           " kept, " + std::to_string(cleared) + " cleared\n";
+}
+
 const std::string DB = "TAMRO###.DB";
 const std::string DI = "descript.ion";
 
@@ -158,6 +184,7 @@ struct Case {
     int status;
     std::optional<Tree> after = std::nullopt; // none: the directory as it was
     std::vector<std::string> read_only = {};
+    std::vector<std::string> older = {}; // written an hour before the rest
 };
 
 // Two files and their notes, in a database of note size 8 sorted by extension.
@@ -339,7 +366,7 @@ const std::vector<Case> Cases = {
      {"--note", "c.c", "x"},
      Noted,
      "",
-     "tamrovex: 1011 - Error While Saving Notes !\n",
+     "tamrovex: 1011 - Error While Saving Notes !: Permission denied\n",
      1,
      std::nullopt,
      {DB}},
@@ -352,7 +379,7 @@ const std::vector<Case> Cases = {
       {"z", ""},
       {DB,
        db(16, 1, {{"A.TXT", "Gr\x81\xe1\x65"}, {dos_name_for("my file.txt").c_str(), "spaced"}})}},
-     "2 notes written to descript.ion\n",
+     exported(2),
      "",
      0,
      Tree{{"my file.txt", ""},
@@ -369,13 +396,16 @@ const std::vector<Case> Cases = {
       {"a.txt", ""},
       {DB, db(16, 1, {{"README.TXT", "Gr\x81\xe1\x65"}, {"A.TXT", "new"}})},
       {DI, "README.TXT  old\x04\xc2\r\nghost.doc caf\x82\r\n\r\n\x1a"}},
-     "2 notes written to descript.ion\n",
-     "",
+     exported(2),
+     "tamrovex: readme.txt: the description is replaced by the note: the notes were saved after "
+     "descript.ion (--prefer-descript keeps it)\n",
      0,
      Tree{{"readme.txt", ""},
           {"a.txt", ""},
           {DB, db(16, 1, {{"README.TXT", "Gr\x81\xe1\x65"}, {"A.TXT", "new"}})},
-          {DI, "README.TXT Gr\x81\xe1\x65\x04\xc2\r\nghost.doc caf\x82\r\n\r\na.txt new\r\n\x1a"}}},
+          {DI, "README.TXT Gr\x81\xe1\x65\x04\xc2\r\nghost.doc caf\x82\r\n\r\na.txt new\r\n\x1a"}},
+     {},
+     {DI}},
     // UTF-8 with a byte order mark and no line end after the last line; a name code page 437
     // cannot spell is fine in UTF-8.
     {"ExportDescriptUtf8Bom",
@@ -385,19 +415,22 @@ const std::vector<Case> Cases = {
       {DB, db(16, 1, {{"A.TXT", "caf\x82"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
       {DI, "\xef\xbb\xbf"
            "a.txt old"}},
-     "2 notes written to descript.ion\n",
-     "",
+     exported(2),
+     "tamrovex: a.txt: the description is replaced by the note: the notes were saved after "
+     "descript.ion (--prefer-descript keeps it)\n",
      0,
      Tree{{"a.txt", ""},
           {"日本.txt", ""},
           {DB, db(16, 1, {{"A.TXT", "caf\x82"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
           {DI, "\xef\xbb\xbf"
-               "a.txt café\n日本.txt kanji\n"}}},
+               "a.txt café\n日本.txt kanji\n"}},
+     {},
+     {DI}},
     // A description that gives the note already (it was cut to it) is left, so the file is.
     {"ExportDescriptKeepsALongerDescription",
      {"--export-descript"},
      {{"a.txt", ""}, {DB, db(8, 1, {{"A.TXT", "a long d"}})}, {DI, "a.txt a long description\n"}},
-     "1 note written to descript.ion\n",
+     exported(0, 1),
      "",
      0},
     {"ExportDescriptNameWithoutCp437Spelling",
@@ -406,7 +439,7 @@ const std::vector<Case> Cases = {
       {"日本.txt", ""},
       {DB, db(16, 1, {{"A.TXT", "x"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
       {DI, "ghost caf\x82\r\n"}},
-     "1 note written to descript.ion\n",
+     exported(1),
      "tamrovex: 日本.txt: the name has no spelling in code page 437\n",
      1,
      Tree{{"a.txt", ""},
@@ -417,9 +450,10 @@ const std::vector<Case> Cases = {
      {"--export-descript"},
      {{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "x"}})}, {DI, "a.txt old\n"}},
      "",
-     "tamrovex: descript.ion cannot be written\n",
+     "tamrovex: descript.ion cannot be written: Permission denied\n",
      1,
      std::nullopt,
+     {DI},
      {DI}},
 
     // descript.ion import: files without a note take their description, cut to the note size.
@@ -436,8 +470,9 @@ const std::vector<Case> Cases = {
            "ghost not listed\n"
            "LONG 0123456789\n"
            "a.txt second line\n"}},
-     "3 descriptions taken from descript.ion, 1 cut to 8 characters\n",
-     "",
+     imported(3, 1, 8, 1),
+     "tamrovex: noted: the note is kept: the notes were saved after descript.ion "
+     "(--prefer-descript takes the description)\n",
      0,
      Tree{{"my file.txt", ""},
           {"a.txt", ""},
@@ -453,11 +488,13 @@ const std::vector<Case> Cases = {
                "noted not this\n"
                "ghost not listed\n"
                "LONG 0123456789\n"
-               "a.txt second line\n"}}},
+               "a.txt second line\n"}},
+     {},
+     {DI}},
     {"ImportDescriptCp437CrLf",
      {"--import-descript"},
      {{"readme.txt", ""}, {DI, "README.TXT Gr\x81\xe1\x65\r\n"}},
-     "1 description taken from descript.ion, 0 cut to 16 characters\n",
+     imported(1, 0, 16),
      "",
      0,
      Tree{{"readme.txt", ""},
@@ -466,7 +503,7 @@ const std::vector<Case> Cases = {
     {"ImportDescriptLackingCharacter",
      {"--import-descript"},
      {{"a.txt", ""}, {"b.txt", ""}, {DI, "a.txt 5 €\nb.txt fine\n"}},
-     "1 description taken from descript.ion, 0 cut to 16 characters\n",
+     imported(1, 0, 16),
      "tamrovex: a.txt: the description holds U+20AC, which code page 437 lacks\n",
      1,
      Tree{{"a.txt", ""},
@@ -494,6 +531,8 @@ TEST_P(CommandLineCase, Runs) {
     make_tree(dir, c.before);
     for (const std::string &name : c.read_only)
         chmod(dir.sub(name).c_str(), 0444);
+    for (const std::string &name : c.older)
+        set_back(dir.sub(name), 3600);
     Outcome r = run_binary(c.args);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
