@@ -321,7 +321,8 @@ Memory read_memory() {
         bytes.compare(0, sizeof MemoryHeader - 1, MemoryHeader) != 0)
         return m;
     for (std::size_t pos = sizeof MemoryHeader - 1; pos < bytes.size();) {
-        std::size_t a = bytes.find('\0', pos), b = a == std::string::npos ? a : bytes.find('\0', a + 1);
+        std::size_t a = bytes.find('\0', pos),
+                    b = a == std::string::npos ? a : bytes.find('\0', a + 1);
         if (b == std::string::npos) break;
         m[bytes.substr(pos, a - pos)] = bytes.substr(a + 1, b - a - 1);
         pos = b + 1;
@@ -470,7 +471,8 @@ int export_descript(DescriptReport &report, DescriptPrefer prefer) {
     }
     Descript d;
     if (parse(old, d) != 0) {
-        report.error = "descript.ion is not UTF-16 as its byte order mark says: nothing was written";
+        report.error =
+            "descript.ion is not UTF-16 as its byte order mark says: nothing was written";
         return 1;
     }
     Memory memory = found == 0 ? read_memory() : Memory{}, remembered;
@@ -484,9 +486,7 @@ int export_descript(DescriptReport &report, DescriptPrefer prefer) {
         std::string note = note_bytes(record_note, Files.NoteSize);
         std::vector<long> lines = readers.of(i);
         Verdict v = judge.judge(host, note, lines);
-        auto remember_line = [&](long k) {
-            remembered[host] = to_host(description_of(d, k), d);
-        };
+        auto remember_line = [&](long k) { remembered[host] = to_host(description_of(d, k), d); };
         if (v.side == Side::Descript || v.side == Side::Neither) {
             if (v.contested) {
                 ++report.kept;
@@ -522,8 +522,7 @@ int export_descript(DescriptReport &report, DescriptPrefer prefer) {
             for (long k : lines) {
                 Line &line = d.lines[static_cast<std::size_t>(k)];
                 Entry e = parse_line(line.text);
-                if (gives(line.text.substr(e.text_start, e.tail - e.text_start), d.cp437(),
-                          note))
+                if (gives(line.text.substr(e.text_start, e.tail - e.text_start), d.cp437(), note))
                     continue;
                 line.text = line.text.substr(0, e.name_end) + " " + text + line.text.substr(e.tail);
                 ++rewritten;
@@ -576,7 +575,8 @@ int import_descript(DescriptReport &report, DescriptPrefer prefer) {
     std::string file = index.descript_name(), bytes;
     int found = read_descript(file, bytes);
     if (found != 0) {
-        report.error = found == 1 ? "there is no descript.ion" : because("descript.ion cannot be read");
+        report.error =
+            found == 1 ? "there is no descript.ion" : because("descript.ion cannot be read");
         return 1;
     }
     Descript d;
