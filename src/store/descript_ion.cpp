@@ -428,12 +428,13 @@ struct Judge {
         }
         if (agreed && to_host(v.description, d) == *agreed) {
             v.side = Side::Notes;
-            v.why = "the note changed since";
+            v.why = "the note changed since the last export or import";
             return v;
         }
         if (agreed && gives(*agreed, false, note)) {
             v.side = Side::Descript;
-            v.why = v.line < 0 ? "descript.ion lost the line since" : "descript.ion changed since";
+            v.why = v.line < 0 ? "its line left descript.ion since the last export or import"
+                               : "descript.ion changed since the last export or import";
             return v;
         }
         v.by_time = true;
@@ -634,7 +635,10 @@ int import_descript(DescriptReport &report, DescriptPrefer prefer) {
         ++report.taken;
         if (cut) ++report.cut;
     }
-    if (changed_notes && save_notes(1) != 0) return 1; // the save has said why
+    if (changed_notes && save_notes(1) != 0) {
+        report.said.clear(); // nothing of it happened; the save has said why
+        return 1;
+    }
     report.done = true;
     if (write_memory(remembered) != 0)
         report.said.push_back(because("what descript.ion now holds cannot be remembered"));

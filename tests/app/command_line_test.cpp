@@ -860,10 +860,10 @@ TEST(CommandLine, DescriptIonSharedWithAFileManager) {
     ASSERT_EQ(run_binary({"--note", "a.txt", "A2"}).status, 0);
     r = run_binary({"--export-descript"});
     EXPECT_EQ(r.out, exported(1, 0, 2));
-    EXPECT_EQ(r.err, "tamrovex: b.txt: the description is kept: descript.ion changed since "
-                     "(--prefer-notes writes the note)\n"
-                     "tamrovex: c.txt: the description is kept: descript.ion lost the line since "
-                     "(--prefer-notes writes the note)\n");
+    EXPECT_EQ(r.err, "tamrovex: b.txt: the description is kept: descript.ion changed since the "
+                     "last export or import (--prefer-notes writes the note)\n"
+                     "tamrovex: c.txt: the description is kept: its line left descript.ion since "
+                     "the last export or import (--prefer-notes writes the note)\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read(DI), "\xef\xbb\xbf"
                             "a.txt A2\nb.txt B2 from the file manager\nd.txt D\n");
