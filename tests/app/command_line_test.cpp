@@ -707,6 +707,22 @@ const std::vector<Case> Cases = {
      {},
      {DI}},
 
+    // Of the two lines readers take, the import reads the one that no longer gives the note.
+    {"ImportDescriptTheChangedOfTwoLines",
+     {"--import-descript"},
+     {{"readme.txt", ""},
+      {DB, db(8, 1, {{"README.TXT", "old"}})},
+      {DI, "README.TXT old\r\nreadme.txt edited\r\n"}},
+     imported(1, 0, 8),
+     "tamrovex: readme.txt: the note is replaced by the description: descript.ion was written "
+     "after the notes (--prefer-notes keeps it)\n",
+     0,
+     Tree{{"readme.txt", ""},
+          {DB, db(8, 1, {{"README.TXT", "edited"}})},
+          {DI, "README.TXT old\r\nreadme.txt edited\r\n"}},
+     {},
+     {DB}},
+
     // UTF-16 with its byte order mark, LE and BE, is read and written as UTF-16; a character
     // beyond the first plane of another line stays.
     {"ImportDescriptUtf16Le",
@@ -781,6 +797,13 @@ const std::vector<Case> Cases = {
 
     // An end-of-file mark kept as a line of its own with lines after it: new lines go before
     // it, where DOS readers still see them; the lines after it are read and updated.
+    {"ExportDescriptEndMarkAfterText",
+     {"--export-descript"},
+     {{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "new"}})}, {DI, "ghost one\x1a"}},
+     exported(1),
+     "",
+     0,
+     Tree{{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "new"}})}, {DI, "ghost one\na.txt new\n\x1a"}}},
     {"ExportDescriptEndMarkInTheMiddle",
      {"--export-descript"},
      {{"a.txt", ""},
