@@ -707,6 +707,22 @@ const std::vector<Case> Cases = {
      {},
      {DI}},
 
+    // A line names its file in another letter case or by its DOS name, a tab after the name.
+    {"ImportDescriptNamesInOtherForms",
+     {"--import-descript"},
+     {{"longfilename.txt", ""},
+      {"short.txt", ""},
+      {DI, "LongFileName.txt\tlong one\r\nSHORT.TXT short one\r\n"}},
+     imported(2, 0, 16),
+     "",
+     0,
+     Tree{{"longfilename.txt", ""},
+          {"short.txt", ""},
+          {DB, db(16, 1,
+                  {{dos_name_for("longfilename.txt").c_str(), "long one"},
+                   {"SHORT.TXT", "short one"}})},
+          {DI, "LongFileName.txt\tlong one\r\nSHORT.TXT short one\r\n"}}},
+
     // Of the two lines readers take, the import reads the one that no longer gives the note.
     {"ImportDescriptTheChangedOfTwoLines",
      {"--import-descript"},
