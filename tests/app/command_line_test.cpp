@@ -539,13 +539,18 @@ const std::vector<Case> Cases = {
      "",
      "tamrovex: there is no descript.ion\n",
      1},
+    // The save fails: its cause is said, and nothing of what the import would have done.
     {"ImportDescriptReadOnlyDatabase",
      {"--import-descript"},
-     {{"a.txt", ""}, {"b.txt", ""}, {DB, db(8, 1, {{"B.TXT", "b"}})}, {DI, "a.txt new\n"}},
+     {{"a.txt", ""},
+      {"b.txt", ""},
+      {DB, db(8, 1, {{"B.TXT", "b"}})},
+      {DI, "a.txt new\nb.txt newer\n"}},
      "",
      "tamrovex: 1011 - Error While Saving Notes !: Permission denied\n",
      1,
      std::nullopt,
+     {DB},
      {DB}},
 
     // Lines that end in a bare CR are lines: each keeps its description.
