@@ -14,6 +14,7 @@ struct OptionSpec {
     const char *name;
     RunMode mode;
     bool CommandLine::*flag = nullptr; // set by a qualifier of mode, which alone it goes with
+    int prefer = 0;                    // --prefer-notes 1, --prefer-descript 2
 };
 
 constexpr OptionSpec Options[] = {
@@ -25,6 +26,8 @@ constexpr OptionSpec Options[] = {
     {"import-descript", RunMode::ImportDescript},
     {"list", RunMode::List},
     {"note", RunMode::Note},
+    {"prefer-descript", RunMode::Screen, nullptr, 2},
+    {"prefer-notes", RunMode::Screen, nullptr, 1},
     {"version", RunMode::Version},
 };
 
@@ -48,7 +51,10 @@ constexpr const char Help[] =
     "  --note FILE [TEXT]  print the note of FILE, or set it to TEXT (\"\" clears it);\n"
     "                      FILE may be a DOS name, or a name in another letter case\n"
     "  --export-descript   write the notes into DIR's descript.ion\n"
-    "  --import-descript   take the descriptions of DIR's descript.ion for files without a note\n"
+    "  --import-descript   take DIR's descript.ion into the notes: where a file has none, and\n"
+    "                      where its description changed after its note (see the man page)\n"
+    "  --prefer-notes      with either: where a note and its description differ, the note wins\n"
+    "  --prefer-descript   with either: the description wins (else the side changed last)\n"
     "  --export-xattr      write each note into its file's user.xdg.comment attribute\n"
     "  --help              display this help and exit\n"
     "  --version           output version information and exit\n"
@@ -136,6 +142,13 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
             if (!qualifier) qualifier = o;
             continue;
         }
+        if (o->prefer != 0) {
+            if (line.prefer != 0 && line.prefer != o->prefer)
+                return usage_error(err, "--prefer-notes and --prefer-descript cannot be used "
+                                        "together");
+            line.prefer = o->prefer;
+            continue;
+        }
         if (mode_option && line.mode != o->mode)
             return usage_error(err, std::string("--") + mode_option + " and --" + o->name +
                                         " cannot be used together");
@@ -144,6 +157,11 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
     }
     if (qualifier && line.mode != qualifier->mode)
         return usage_error(err, std::string("--") + qualifier->name + " goes with --list");
+    if (line.prefer != 0 && line.mode != RunMode::ExportDescript &&
+        line.mode != RunMode::ImportDescript)
+        return usage_error(err, std::string("--prefer-") +
+                                    (line.prefer == 1 ? "notes" : "descript") +
+                                    " goes with --export-descript or --import-descript");
     std::size_t most = 1;
     if (line.mode == RunMode::Note) {
         if (operands.empty()) return usage_error(err, "missing FILE after --note");

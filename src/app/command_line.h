@@ -25,6 +25,7 @@ struct CommandLine {
     std::string file;       // --note FILE
     std::string text;       // --note FILE TEXT
     bool set_note = false;  // TEXT was given
+    int prefer = 0;         // --prefer-notes 1, --prefer-descript 2 (with the descript.ion modes)
 };
 
 // 0, or 2 for a wrong command line (the error and a short usage have been written to err).

@@ -116,27 +116,38 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
 
 int report_descript(int status, const DescriptReport &report, const std::string &summary,
                     std::FILE *out, std::FILE *err) {
-    for (const std::string &p : report.problems)
-        print_error(err, p);
+    for (const std::string &s : report.said)
+        print_error(err, s);
     if (!report.error.empty()) print_error(err, report.error);
     if (report.done) std::fprintf(out, "%s\n", summary.c_str());
     return status;
 }
 
-int export_descript_notes(std::FILE *out, std::FILE *err) {
-    DescriptReport r;
-    int status = export_descript(r);
-    return report_descript(status, r, plural(r.written, "note") + " written to descript.ion", out,
-                           err);
+DescriptPrefer prefer_of(const CommandLine &line) {
+    return line.prefer == 1   ? DescriptPrefer::Notes
+           : line.prefer == 2 ? DescriptPrefer::Descript
+                              : DescriptPrefer::Later;
 }
 
-int import_descript_notes(std::FILE *out, std::FILE *err) {
+int export_descript_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
     DescriptReport r;
-    int status = import_descript(r);
+    int status = export_descript(r, prefer_of(line));
+    return report_descript(status, r,
+                           plural(r.written, "note") + " written to descript.ion, " +
+                               std::to_string(r.same) + " there already, " +
+                               plural(r.kept, "description") + " kept, " +
+                               plural(r.removed, "line") + " of cleared notes removed",
+                           out, err);
+}
+
+int import_descript_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
+    DescriptReport r;
+    int status = import_descript(r, prefer_of(line));
     return report_descript(status, r,
                            plural(r.taken, "description") + " taken from descript.ion, " +
                                std::to_string(r.cut) + " cut to " + std::to_string(Files.NoteSize) +
-                               " characters",
+                               " characters, " + plural(r.kept, "note") + " kept, " +
+                               std::to_string(r.cleared) + " cleared",
                            out, err);
 }
 
@@ -158,8 +169,8 @@ int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err) {
     if (enter_directory(line.directory, err) != 0 || load_notes() != 0) return 1;
     switch (line.mode) {
     case RunMode::List: return list_notes(line, out);
-    case RunMode::ExportDescript: return export_descript_notes(out, err);
-    case RunMode::ImportDescript: return import_descript_notes(out, err);
+    case RunMode::ExportDescript: return export_descript_notes(line, out, err);
+    case RunMode::ImportDescript: return import_descript_notes(line, out, err);
     case RunMode::ExportXattr: return export_xattr_notes(out, err);
     default: return 2;
     }

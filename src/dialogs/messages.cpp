@@ -110,6 +110,15 @@ void show_error(const char *message) {
     cursor_on();
 }
 
+void show_error_because(const char *message, int cause) {
+    if (Video.grid || cause == 0) {
+        show_error(message);
+        return;
+    }
+    std::string text = std::string(message) + ": " + std::strerror(cause);
+    keep_startup_message(text.c_str());
+}
+
 // A question that cannot be asked (no screen yet, the program must end) is answered N.
 int ask_yes_no(const char *question) {
     if (!Video.grid || terminal_termination_requested()) return 'N';

@@ -36,6 +36,9 @@ extern const char *const NoteDataLost;     // 5032
 
 // Before the screen exists the message is kept for standard error and no key is read.
 void show_error(const char *message);
+// show_error for a failure with a host cause (an errno, 0 for none): the box shows the message
+// alone, the message kept for standard error carries the cause after a colon.
+void show_error_because(const char *message, int cause);
 // 'Y' or 'N'; 'N' at once when there is no screen yet or the program must end.
 int ask_yes_no(const char *question);
 // Mode 0 open, 1 new text, 2 close.

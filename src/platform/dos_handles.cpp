@@ -352,7 +352,10 @@ int replace_file(const std::string &dos_name, DosContents &contents, int *new_ha
         return 1;
     }
     bool exists = found == dosfs::Found::Regular;
-    if (exists && is_read_only(host, st)) return 1;
+    if (exists && is_read_only(host, st)) {
+        errno = EACCES;
+        return 1;
+    }
     std::string target = host; // a link stays: the file it names is replaced
     if (exists && dosfs::write_target(host, st, link, target) != 0) return 1;
     std::size_t slash = target.find_last_of('/');

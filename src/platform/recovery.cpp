@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -64,7 +65,56 @@ bool write_all(int fd, const void *data, std::size_t n) {
     return true;
 }
 
+// The memory file of a directory: its path's readable end and a hash of the whole path, so
+// that two long paths with one end do not share it.
+std::string memory_path(const std::string &directory, const char *kind) {
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (unsigned char c : directory)
+        hash = (hash ^ c) * 1099511628211ULL;
+    char tail[24];
+    std::snprintf(tail, sizeof tail, "-%016llx.", static_cast<unsigned long long>(hash));
+    return state_directory() + "/memory/" + directory_part(directory) + tail + kind;
+}
+
 } // namespace
+
+int memory_read(const std::string &directory, const char *kind, std::string &bytes) {
+    bytes.clear();
+    if (state_directory().empty()) return 1;
+    int fd = open(memory_path(directory, kind).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 1;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    if (n < 0) bytes.clear();
+    return n < 0 ? 1 : 0;
+}
+
+int memory_write(const std::string &directory, const char *kind, const std::string &bytes) {
+    std::string state = state_directory();
+    if (state.empty()) {
+        errno = ENOENT;
+        return 1;
+    }
+    if (!make_directories(state + "/memory")) return 1;
+    std::string path = memory_path(directory, kind);
+    std::string aside = path + ".new";
+    int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return 1;
+    bool ok = write_all(fd, bytes.data(), bytes.size());
+    int e = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(aside.c_str(), path.c_str()) == 0) return 0;
+    e = ok ? errno : e;
+    unlink(aside.c_str());
+    errno = e;
+    return 1;
+}
 
 int recovery_write(const std::string &directory, const void *data, std::size_t n,
                    std::string &path) {

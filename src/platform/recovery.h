@@ -13,4 +13,11 @@ namespace tvx {
 int recovery_write(const std::string &directory, const void *data, std::size_t n,
                    std::string &path);
 
+// What the program remembers of a directory between runs, one file of each kind for each
+// directory in the "memory" folder of the state directory. 0 and its bytes; 1 when there is
+// none or it cannot be read (bytes empty).
+int memory_read(const std::string &directory, const char *kind, std::string &bytes);
+// Replaces it (written aside, then renamed): 0, or 1 with errno set.
+int memory_write(const std::string &directory, const char *kind, const std::string &bytes);
+
 } // namespace tvx

@@ -1,6 +1,7 @@
 #include "store/notes_db.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,8 +48,9 @@ void close_notes_handle() {
     App.NotesHandle = -1;
 }
 
-int save_failed() {
-    show_error(msg::NotesSaveError);
+// The host's cause rides along where the message goes to standard error (the script modes).
+int save_failed(int cause = errno) {
+    show_error_because(msg::NotesSaveError, cause);
     if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the 1011 box has said it
     return 1;
 }
@@ -426,7 +428,7 @@ void compact_file_table() {
 }
 
 int save_notes(int compact) {
-    if (NotesDb.read_only) return save_failed(); // another program's notes: not ours to replace
+    if (NotesDb.read_only) return save_failed(0); // another program's notes: "1014" said why
     // The table is written as it stands, a piece at a time, and compacted only once the new
     // file is in place, so that a failed save leaves the table too.
     NotesContents contents(compact);
@@ -457,8 +459,9 @@ int save_notes(int compact) {
     int result = NotesDb.damaged
                      ? dos_replace_file_keeping_old(NotesFileName, contents, &handle, kept_as)
                      : dos_replace_file(NotesFileName, contents, &handle);
+    int cause = errno;
     if (!kept_as.empty()) tell_kept(kept_as);
-    if (result != 0) return save_failed();
+    if (result != 0) return save_failed(cause);
     close_notes_handle();
     App.NotesHandle = handle;
     if (compact) compact_file_table();

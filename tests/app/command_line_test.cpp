@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "app/script_modes.h"
 #include "platform/dos_comment.h"
 #include "platform/dos_names.h"
+#include "platform/utf8.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "support/test_support.h"
@@ -112,6 +114,12 @@ void snapshot(const std::string &dir, const std::string &prefix, Tree &tree) {
     closedir(d);
 }
 
+// Sets the file's modification time seconds back from now.
+void set_back(const std::string &path, int seconds) {
+    timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
 void make_tree(const TempDir &dir, const Tree &tree) {
     for (const auto &[path, bytes] : tree) {
         if (path.back() == '/')
@@ -147,6 +155,47 @@ std::string usage_error(const std::string &message) {
     return "tamrovex: " + message + "\n" + Usage;
 }
 
+std::string counted(std::size_t n, const char *word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// The summaries of the descript.ion modes.
+std::string exported(std::size_t written, std::size_t same = 0, std::size_t kept = 0,
+                     std::size_t removed = 0) {
+    return counted(written, "note") + " written to descript.ion, " + std::to_string(same) +
+           " there already, " + counted(kept, "description") + " kept, " +
+           counted(removed, "line") + " of cleared notes removed\n";
+}
+
+std::string imported(std::size_t taken, std::size_t cut, int size, std::size_t kept = 0,
+                     std::size_t cleared = 0) {
+    return counted(taken, "description") + " taken from descript.ion, " + std::to_string(cut) +
+           " cut to " + std::to_string(size) + " characters, " + counted(kept, "note") + " kept, " +
+           std::to_string(cleared) + " cleared\n";
+}
+
+// UTF-8 text as UTF-16 with its byte order mark.
+std::string utf16(const std::string &text, bool big = false) {
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    auto put = [&](char32_t u) {
+        char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        out += big ? high : low;
+        out += big ? low : high;
+    };
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        i += static_cast<std::size_t>(utf8_decode(p + i, text.size() - i, cp));
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
 const std::string DB = "TAMRO###.DB";
 const std::string DI = "descript.ion";
 
@@ -158,6 +207,7 @@ struct Case {
     int status;
     std::optional<Tree> after = std::nullopt; // none: the directory as it was
     std::vector<std::string> read_only = {};
+    std::vector<std::string> older = {}; // written an hour before the rest
 };
 
 // Two files and their notes, in a database of note size 8 sorted by extension.
@@ -394,7 +444,7 @@ const std::vector<Case> Cases = {
      {"--note", "c.c", "x"},
      Noted,
      "",
-     "tamrovex: 1011 - Error While Saving Notes !\n",
+     "tamrovex: 1011 - Error While Saving Notes !: Permission denied\n",
      1,
      std::nullopt,
      {DB}},
@@ -407,7 +457,7 @@ const std::vector<Case> Cases = {
       {"z", ""},
       {DB,
        db(16, 1, {{"A.TXT", "Gr\x81\xe1\x65"}, {dos_name_for("my file.txt").c_str(), "spaced"}})}},
-     "2 notes written to descript.ion\n",
+     exported(2),
      "",
      0,
      Tree{{"my file.txt", ""},
@@ -424,13 +474,16 @@ const std::vector<Case> Cases = {
       {"a.txt", ""},
       {DB, db(16, 1, {{"README.TXT", "Gr\x81\xe1\x65"}, {"A.TXT", "new"}})},
       {DI, "README.TXT  old\x04\xc2\r\nghost.doc caf\x82\r\n\r\n\x1a"}},
-     "2 notes written to descript.ion\n",
-     "",
+     exported(2),
+     "tamrovex: readme.txt: the description is replaced by the note: the notes were saved after "
+     "descript.ion (--prefer-descript keeps it)\n",
      0,
      Tree{{"readme.txt", ""},
           {"a.txt", ""},
           {DB, db(16, 1, {{"README.TXT", "Gr\x81\xe1\x65"}, {"A.TXT", "new"}})},
-          {DI, "README.TXT Gr\x81\xe1\x65\x04\xc2\r\nghost.doc caf\x82\r\n\r\na.txt new\r\n\x1a"}}},
+          {DI, "README.TXT Gr\x81\xe1\x65\x04\xc2\r\nghost.doc caf\x82\r\n\r\na.txt new\r\n\x1a"}},
+     {},
+     {DI}},
     // UTF-8 with a byte order mark and no line end after the last line; a name code page 437
     // cannot spell is fine in UTF-8.
     {"ExportDescriptUtf8Bom",
@@ -440,19 +493,22 @@ const std::vector<Case> Cases = {
       {DB, db(16, 1, {{"A.TXT", "caf\x82"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
       {DI, "\xef\xbb\xbf"
            "a.txt old"}},
-     "2 notes written to descript.ion\n",
-     "",
+     exported(2),
+     "tamrovex: a.txt: the description is replaced by the note: the notes were saved after "
+     "descript.ion (--prefer-descript keeps it)\n",
      0,
      Tree{{"a.txt", ""},
           {"日本.txt", ""},
           {DB, db(16, 1, {{"A.TXT", "caf\x82"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
           {DI, "\xef\xbb\xbf"
-               "a.txt café\n日本.txt kanji\n"}}},
+               "a.txt café\n日本.txt kanji\n"}},
+     {},
+     {DI}},
     // A description that gives the note already (it was cut to it) is left, so the file is.
     {"ExportDescriptKeepsALongerDescription",
      {"--export-descript"},
      {{"a.txt", ""}, {DB, db(8, 1, {{"A.TXT", "a long d"}})}, {DI, "a.txt a long description\n"}},
-     "1 note written to descript.ion\n",
+     exported(0, 1),
      "",
      0},
     {"ExportDescriptNameWithoutCp437Spelling",
@@ -461,7 +517,7 @@ const std::vector<Case> Cases = {
       {"日本.txt", ""},
       {DB, db(16, 1, {{"A.TXT", "x"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
       {DI, "ghost caf\x82\r\n"}},
-     "1 note written to descript.ion\n",
+     exported(1),
      "tamrovex: 日本.txt: the name has no spelling in code page 437\n",
      1,
      Tree{{"a.txt", ""},
@@ -472,9 +528,10 @@ const std::vector<Case> Cases = {
      {"--export-descript"},
      {{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "x"}})}, {DI, "a.txt old\n"}},
      "",
-     "tamrovex: descript.ion cannot be written\n",
+     "tamrovex: descript.ion cannot be written: Permission denied\n",
      1,
      std::nullopt,
+     {DI},
      {DI}},
 
     // descript.ion import: files without a note take their description, cut to the note size.
@@ -491,8 +548,9 @@ const std::vector<Case> Cases = {
            "ghost not listed\n"
            "LONG 0123456789\n"
            "a.txt second line\n"}},
-     "3 descriptions taken from descript.ion, 1 cut to 8 characters\n",
-     "",
+     imported(3, 1, 8, 1),
+     "tamrovex: noted: the note is kept: the notes were saved after descript.ion "
+     "(--prefer-descript takes the description)\n",
      0,
      Tree{{"my file.txt", ""},
           {"a.txt", ""},
@@ -508,11 +566,13 @@ const std::vector<Case> Cases = {
                "noted not this\n"
                "ghost not listed\n"
                "LONG 0123456789\n"
-               "a.txt second line\n"}}},
+               "a.txt second line\n"}},
+     {},
+     {DI}},
     {"ImportDescriptCp437CrLf",
      {"--import-descript"},
      {{"readme.txt", ""}, {DI, "README.TXT Gr\x81\xe1\x65\r\n"}},
-     "1 description taken from descript.ion, 0 cut to 16 characters\n",
+     imported(1, 0, 16),
      "",
      0,
      Tree{{"readme.txt", ""},
@@ -521,7 +581,7 @@ const std::vector<Case> Cases = {
     {"ImportDescriptLackingCharacter",
      {"--import-descript"},
      {{"a.txt", ""}, {"b.txt", ""}, {DI, "a.txt 5 €\nb.txt fine\n"}},
-     "1 description taken from descript.ion, 0 cut to 16 characters\n",
+     imported(1, 0, 16),
      "tamrovex: a.txt: the description holds U+20AC, which code page 437 lacks\n",
      1,
      Tree{{"a.txt", ""},
@@ -534,6 +594,310 @@ const std::vector<Case> Cases = {
      "",
      "tamrovex: there is no descript.ion\n",
      1},
+    // The save fails: its cause is said, and nothing of what the import would have done.
+    {"ImportDescriptReadOnlyDatabase",
+     {"--import-descript"},
+     {{"a.txt", ""},
+      {"b.txt", ""},
+      {DB, db(8, 1, {{"B.TXT", "b"}})},
+      {DI, "a.txt new\nb.txt newer\n"}},
+     "",
+     "tamrovex: 1011 - Error While Saving Notes !: Permission denied\n",
+     1,
+     std::nullopt,
+     {DB},
+     {DB}},
+
+    // Lines that end in a bare CR are lines: each keeps its description.
+    {"ExportDescriptCrLines",
+     {"--export-descript"},
+     {{"a.txt", ""},
+      {"b.txt", ""},
+      {"c.txt", ""},
+      {DB, db(8, 1, {{"B.TXT", "new b"}, {"C.TXT", "new c"}})},
+      {DI, "a.txt one\rb.txt two\r"}},
+     exported(2),
+     "tamrovex: b.txt: the description is replaced by the note: the notes were saved after "
+     "descript.ion (--prefer-descript keeps it)\n",
+     0,
+     Tree{{"a.txt", ""},
+          {"b.txt", ""},
+          {"c.txt", ""},
+          {DB, db(8, 1, {{"B.TXT", "new b"}, {"C.TXT", "new c"}})},
+          {DI, "a.txt one\rb.txt new b\rc.txt new c\r"}},
+     {},
+     {DI}},
+    {"ImportDescriptCrLines",
+     {"--import-descript"},
+     {{"a.txt", ""}, {"b.txt", ""}, {DI, "a.txt one\rb.txt two"}},
+     imported(2, 0, 16),
+     "",
+     0,
+     Tree{{"a.txt", ""},
+          {"b.txt", ""},
+          {DB, db(16, 1, {{"A.TXT", "one"}, {"B.TXT", "two"}})},
+          {DI, "a.txt one\rb.txt two"}}},
+
+    // A description cut in a blank at import gives its note: the rest of it stays.
+    {"ExportDescriptKeepsADescriptionCutInABlank",
+     {"--export-descript"},
+     {{"a.txt", ""}, {DB, db(5, 1, {{"A.TXT", "tool "}})}, {DI, "a.txt tool for lower file\n"}},
+     exported(0, 1),
+     "",
+     0,
+     std::nullopt,
+     {},
+     {DI}},
+
+    // Into code page 437 text the control codes of a note cannot go as they are.
+    {"ExportDescriptCp437ChangesControlCodes",
+     {"--export-descript"},
+     {{"a.txt", ""},
+      {"b.txt", ""},
+      {DB, db(16, 1, {{"A.TXT", "\x04 suit \x04\x01"}, {"B.TXT", "caf\x82"}})},
+      {DI, "ghost caf\x82\r\n"}},
+     exported(2),
+     "tamrovex: a.txt: code page 437 text cannot hold ♦ ☺ of the note: written as ?\n",
+     1,
+     Tree{{"a.txt", ""},
+          {"b.txt", ""},
+          {DB, db(16, 1, {{"A.TXT", "\x04 suit \x04\x01"}, {"B.TXT", "caf\x82"}})},
+          {DI, "ghost caf\x82\r\na.txt ? suit ??\r\nb.txt caf\x82\r\n"}}},
+
+    // A note and a description that differ, with nothing remembered: the later side wins, or
+    // the one preferred.
+    {"ExportDescriptKeepsANewerDescription",
+     {"--export-descript"},
+     {{"a.txt", ""}, {"b.txt", ""}, {DB, db(8, 1, {{"A.TXT", "note"}})}, {DI, "a.txt edited\n"}},
+     exported(0, 0, 1),
+     "tamrovex: a.txt: the description is kept: descript.ion was written after the notes "
+     "(--prefer-notes writes the note)\n",
+     0,
+     std::nullopt,
+     {},
+     {DB}},
+    {"ExportDescriptPreferNotes",
+     {"--export-descript", "--prefer-n"},
+     {{"a.txt", ""}, {DB, db(8, 1, {{"A.TXT", "note"}})}, {DI, "a.txt edited\n"}},
+     exported(1),
+     "",
+     0,
+     Tree{{"a.txt", ""}, {DB, db(8, 1, {{"A.TXT", "note"}})}, {DI, "a.txt note\n"}},
+     {},
+     {DB}},
+    {"ExportDescriptWrittenAtOnce",
+     {"--export-descript"},
+     {{"a.txt", ""}, {DB, db(8, 1, {{"A.TXT", "note"}})}, {DI, "a.txt edited\n"}},
+     exported(0, 0, 1),
+     "tamrovex: a.txt: the description is kept: descript.ion and the notes were written at once "
+     "(--prefer-notes writes the note)\n",
+     0,
+     std::nullopt,
+     {},
+     {DB, DI}},
+    {"ImportDescriptTakesANewerDescription",
+     {"--import-descript"},
+     {{"a.txt", ""}, {"b.txt", ""}, {DB, db(8, 1, {{"A.TXT", "note"}})}, {DI, "a.txt edited\n"}},
+     imported(1, 0, 8),
+     "tamrovex: a.txt: the note is replaced by the description: descript.ion was written after "
+     "the notes (--prefer-notes keeps it)\n",
+     0,
+     Tree{{"a.txt", ""},
+          {"b.txt", ""},
+          {DB, db(8, 1, {{"A.TXT", "edited"}})},
+          {DI, "a.txt edited\n"}},
+     {},
+     {DB}},
+    {"ImportDescriptPreferNotes",
+     {"--import-descript", "--prefer-notes"},
+     {{"a.txt", ""},
+      {"b.txt", ""},
+      {DB, db(8, 1, {{"A.TXT", "note"}})},
+      {DI, "a.txt edited\nb.txt b\n"}},
+     imported(1, 0, 8, 1),
+     "",
+     0,
+     Tree{{"a.txt", ""},
+          {"b.txt", ""},
+          {DB, db(8, 1, {{"A.TXT", "note"}, {"B.TXT", "b"}})},
+          {DI, "a.txt edited\nb.txt b\n"}},
+     {},
+     {DB}},
+    {"ImportDescriptPreferDescriptWhenNotesAreNewer",
+     {"--import-descript", "--prefer-descript"},
+     {{"a.txt", ""}, {DB, db(8, 1, {{"A.TXT", "note"}})}, {DI, "a.txt edited\n"}},
+     imported(1, 0, 8),
+     "",
+     0,
+     Tree{{"a.txt", ""}, {DB, db(8, 1, {{"A.TXT", "edited"}})}, {DI, "a.txt edited\n"}},
+     {},
+     {DI}},
+    {"PreferWithoutDescript",
+     {"--list", "--prefer-notes"},
+     Noted,
+     "",
+     usage_error("--prefer-notes goes with --export-descript or --import-descript"),
+     2},
+    {"PreferBothSides",
+     {"--import-descript", "--prefer-notes", "--prefer-descript"},
+     Noted,
+     "",
+     usage_error("--prefer-notes and --prefer-descript cannot be used together"),
+     2},
+
+    // Several lines name one file (by its DOS name, in another case, with a tab, twice by its
+    // own name): none goes; the first (DOS readers) and the last exact one (file managers) get
+    // the note, the others stay as they are.
+    {"ExportDescriptSeveralLinesForOneFile",
+     {"--export-descript"},
+     {{"readme.txt", ""},
+      {DB, db(8, 1, {{"README.TXT", "new"}})},
+      {DI, "README.TXT dos line\r\nReadme.txt\tcase and tab\r\nreadme.txt first own\r\n"
+           "other.txt x\r\nreadme.txt last own\x04\xc2\r\n"}},
+     exported(1),
+     "tamrovex: readme.txt: the description is replaced by the note: the notes were saved after "
+     "descript.ion (--prefer-descript keeps it)\n"
+     "tamrovex: readme.txt: two lines name this file: the note is written to the first and to "
+     "the last that names it exactly\n",
+     0,
+     Tree{{"readme.txt", ""},
+          {DB, db(8, 1, {{"README.TXT", "new"}})},
+          {DI, "README.TXT new\r\nReadme.txt\tcase and tab\r\nreadme.txt first own\r\n"
+               "other.txt x\r\nreadme.txt new\x04\xc2\r\n"}},
+     {},
+     {DI}},
+
+    // A line names its file in another letter case or by its DOS name, a tab after the name.
+    {"ImportDescriptNamesInOtherForms",
+     {"--import-descript"},
+     {{"longfilename.txt", ""},
+      {"short.txt", ""},
+      {DI, "LongFileName.txt\tlong one\r\nSHORT.TXT short one\r\n"}},
+     imported(2, 0, 16),
+     "",
+     0,
+     Tree{{"longfilename.txt", ""},
+          {"short.txt", ""},
+          {DB, db(16, 1,
+                  {{dos_name_for("longfilename.txt").c_str(), "long one"},
+                   {"SHORT.TXT", "short one"}})},
+          {DI, "LongFileName.txt\tlong one\r\nSHORT.TXT short one\r\n"}}},
+
+    // Of the two lines readers take, the import reads the one that no longer gives the note.
+    {"ImportDescriptTheChangedOfTwoLines",
+     {"--import-descript"},
+     {{"readme.txt", ""},
+      {DB, db(8, 1, {{"README.TXT", "old"}})},
+      {DI, "README.TXT old\r\nreadme.txt edited\r\n"}},
+     imported(1, 0, 8),
+     "tamrovex: readme.txt: the note is replaced by the description: descript.ion was written "
+     "after the notes (--prefer-notes keeps it)\n",
+     0,
+     Tree{{"readme.txt", ""},
+          {DB, db(8, 1, {{"README.TXT", "edited"}})},
+          {DI, "README.TXT old\r\nreadme.txt edited\r\n"}},
+     {},
+     {DB}},
+
+    // UTF-16 with its byte order mark, LE and BE, is read and written as UTF-16; a character
+    // beyond the first plane of another line stays.
+    {"ImportDescriptUtf16Le",
+     {"--import-descript"},
+     {{"a.txt", ""}, {"my file", ""}, {DI, utf16("a.txt Grüße ☺\r\n\"my file\" spaced\r\n")}},
+     imported(2, 0, 16),
+     "",
+     0,
+     Tree{{"a.txt", ""},
+          {"my file", ""},
+          {DB, db(16, 1,
+                  {{"A.TXT", "Gr\x81\xe1\x65 \x01"}, {dos_name_for("my file").c_str(), "spaced"}})},
+          {DI, utf16("a.txt Grüße ☺\r\n\"my file\" spaced\r\n")}}},
+    {"ExportDescriptUtf16Le",
+     {"--export-descript"},
+     {{"a.txt", ""},
+      {"日本.txt", ""},
+      {DB, db(16, 1, {{"A.TXT", "caf\x82"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
+      {DI, utf16("ghost 𝄞 clef\r\na.txt old\r\n")}},
+     exported(2),
+     "tamrovex: a.txt: the description is replaced by the note: the notes were saved after "
+     "descript.ion (--prefer-descript keeps it)\n",
+     0,
+     Tree{{"a.txt", ""},
+          {"日本.txt", ""},
+          {DB, db(16, 1, {{"A.TXT", "caf\x82"}, {dos_name_for("日本.txt").c_str(), "kanji"}})},
+          {DI, utf16("ghost 𝄞 clef\r\na.txt café\r\n日本.txt kanji\r\n")}},
+     {},
+     {DI}},
+    {"ExportDescriptUtf16Be",
+     {"--export-descript"},
+     {{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "new"}})}, {DI, utf16("ghost x\n", true)}},
+     exported(1),
+     "",
+     0,
+     Tree{{"a.txt", ""},
+          {DB, db(16, 1, {{"A.TXT", "new"}})},
+          {DI, utf16("ghost x\na.txt new\n", true)}}},
+    {"ExportDescriptBrokenUtf16",
+     {"--export-descript"},
+     {{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "new"}})}, {DI, utf16("a.txt old\n") + "x"}},
+     "",
+     "tamrovex: descript.ion is not UTF-16 as its byte order mark says: nothing was written\n",
+     1},
+
+    // Beside DESCRIPT.ION, descript.ion is the one read and written.
+    {"ExportDescriptLowerCaseOne",
+     {"--export-descript"},
+     {{"a.txt", ""},
+      {DB, db(16, 1, {{"A.TXT", "new"}})},
+      {"DESCRIPT.ION", "A.TXT dos\r\n"},
+      {DI, "\xef\xbb\xbf"
+           "b.txt other\n"}},
+     exported(1),
+     "",
+     0,
+     Tree{{"a.txt", ""},
+          {DB, db(16, 1, {{"A.TXT", "new"}})},
+          {"DESCRIPT.ION", "A.TXT dos\r\n"},
+          {DI, "\xef\xbb\xbf"
+               "b.txt other\na.txt new\n"}}},
+    {"ImportDescriptLowerCaseOne",
+     {"--import-descript"},
+     {{"a.txt", ""}, {"DESCRIPT.ION", "A.TXT dos\r\n"}, {DI, "a.txt own\n"}},
+     imported(1, 0, 16),
+     "",
+     0,
+     Tree{{"a.txt", ""},
+          {DB, db(16, 1, {{"A.TXT", "own"}})},
+          {"DESCRIPT.ION", "A.TXT dos\r\n"},
+          {DI, "a.txt own\n"}}},
+
+    // An end-of-file mark kept as a line of its own with lines after it: new lines go before
+    // it, where DOS readers still see them; the lines after it are read and updated.
+    {"ExportDescriptEndMarkAfterText",
+     {"--export-descript"},
+     {{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "new"}})}, {DI, "ghost one\x1a"}},
+     exported(1),
+     "",
+     0,
+     Tree{{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "new"}})}, {DI, "ghost one\na.txt new\n\x1a"}}},
+    {"ExportDescriptEndMarkInTheMiddle",
+     {"--export-descript"},
+     {{"a.txt", ""},
+      {"b.txt", ""},
+      {"c.txt", ""},
+      {DB, db(16, 1, {{"B.TXT", "new b"}, {"C.TXT", "new c"}})},
+      {DI, "a.txt one\r\n\x1a\r\nb.txt after the mark\r\n"}},
+     exported(2),
+     "tamrovex: b.txt: the description is replaced by the note: the notes were saved after "
+     "descript.ion (--prefer-descript keeps it)\n",
+     0,
+     Tree{{"a.txt", ""},
+          {"b.txt", ""},
+          {"c.txt", ""},
+          {DB, db(16, 1, {{"B.TXT", "new b"}, {"C.TXT", "new c"}})},
+          {DI, "a.txt one\r\nc.txt new c\r\n\x1a\r\nb.txt new b\r\n"}},
+     {},
+     {DI}},
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
@@ -549,6 +913,8 @@ TEST_P(CommandLineCase, Runs) {
     make_tree(dir, c.before);
     for (const std::string &name : c.read_only)
         chmod(dir.sub(name).c_str(), 0444);
+    for (const std::string &name : c.older)
+        set_back(dir.sub(name), 3600);
     Outcome r = run_binary(c.args);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
@@ -567,8 +933,75 @@ TEST(CommandLine, HelpNamesEveryOption) {
     EXPECT_EQ(r.err, "");
     for (const char *option :
          {"--list", "--all", "--dos-names", "--note FILE [TEXT]", "--export-descript",
-          "--import-descript", "--export-xattr", "--help", "--version"})
+          "--import-descript", "--prefer-notes", "--prefer-descript", "--export-xattr", "--help",
+          "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+// A file manager edits the file between the program's runs (its own way: a byte order mark, LF
+// ends, a line gone when its comment is cleared). What either side changed since the last export
+// or import wins, whatever the times say, and a cleared note does not come back.
+TEST(CommandLine, DescriptIonSharedWithAFileManager) {
+    TempDir dir;
+    make_tree(dir, {{"a.txt", ""},
+                    {"b.txt", ""},
+                    {"c.txt", ""},
+                    {"d.txt", ""},
+                    {DB, db(16, 1, {{"A.TXT", "A1"}, {"B.TXT", "B1"}, {"C.TXT", "C1"}})}});
+    Outcome r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(3));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(DI), "a.txt A1\nb.txt B1\nc.txt C1\n");
+
+    // There b is edited, c cleared, d described; here a changes. The notes are saved last.
+    dir.write(DI, "\xef\xbb\xbf"
+                  "a.txt A1\nb.txt B2 from the file manager\nd.txt D\n");
+    set_back(dir.sub(DI), 60);
+    ASSERT_EQ(run_binary({"--note", "a.txt", "A2"}).status, 0);
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1, 0, 2));
+    EXPECT_EQ(r.err, "tamrovex: b.txt: the description is kept: descript.ion changed since the "
+                     "last export or import (--prefer-notes writes the note)\n"
+                     "tamrovex: c.txt: the description is kept: its line left descript.ion since "
+                     "the last export or import (--prefer-notes writes the note)\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(DI), "\xef\xbb\xbf"
+                            "a.txt A2\nb.txt B2 from the file manager\nd.txt D\n");
+
+    set_back(dir.sub(DI), 60); // the notes newer again: still the file manager's edits win
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(2, 1, 16, 0, 1));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(DB),
+              db(16, 1, {{"A.TXT", "A2"}, {"B.TXT", "B2 from the file"}, {"D.TXT", "D"}}));
+
+    // Cleared here: its line goes, and the next import does not bring it back.
+    ASSERT_EQ(run_binary({"--note", "a.txt", ""}).status, 0);
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(0, 2, 0, 1));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read(DI), "\xef\xbb\xbf"
+                            "b.txt B2 from the file manager\nd.txt D\n");
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(0, 0, 16));
+    EXPECT_EQ(dir.read(DB), db(16, 1, {{"B.TXT", "B2 from the file"}, {"D.TXT", "D"}}));
+
+    // Both sides change one note: the side written last wins, and that is said.
+    dir.write(DI, "\xef\xbb\xbf"
+                  "b.txt B3 there\nd.txt D\n");
+    set_back(dir.sub(DI), 60);
+    ASSERT_EQ(run_binary({"--note", "b.txt", "B3 here"}).status, 0);
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(0, 0, 16, 1));
+    EXPECT_EQ(r.err, "tamrovex: b.txt: the note is kept: the notes were saved after descript.ion "
+                     "(--prefer-descript takes the description)\n");
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1, 1));
+    EXPECT_EQ(r.err, "tamrovex: b.txt: the description is replaced by the note: the notes were "
+                     "saved after descript.ion (--prefer-descript keeps it)\n");
+    EXPECT_EQ(dir.read(DI), "\xef\xbb\xbf"
+                            "b.txt B3 here\nd.txt D\n");
 }
 
 std::string comment_of(const std::string &path) {
