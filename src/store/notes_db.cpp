@@ -231,12 +231,16 @@ int match_stored_notes() {
         }
         std::size_t stored_size = static_cast<std::size_t>(stored_note) + NoteOffset;
         int copied = stored_note < Files.NoteSize ? stored_note : Files.NoteSize;
-        // In file order, so that of two stored records of one name the later one wins. A short
-        // last record keeps what the one before left in the buffer.
+        // In file order, so that of two stored records of one name the later one wins.
         for (;;) {
             std::size_t n = stream.read(buffer, stored_size);
             if (n == 0) break;
-            if (n < stored_size) NotesDb.damaged = true; // the file ends inside a record
+            if (n < stored_size) {
+                // The file ends inside a record: the bytes that did not come are blanks, never
+                // the previous record's, which would give this file another file's note.
+                NotesDb.damaged = true;
+                std::memset(buffer + n, ' ', stored_size - n);
+            }
             long i = index.find(buffer);
             if (i >= 0)
                 std::memcpy(Files.note(static_cast<std::size_t>(i)), buffer + NoteOffset, copied);
