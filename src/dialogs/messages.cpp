@@ -108,6 +108,10 @@ void show_error(const char *message) {
     cursor_on();
 }
 
+std::string with_cause(const char *message, const std::string &cause) {
+    return std::string(message) + ": " + cause;
+}
+
 // A question that cannot be asked (no screen yet, the program must end) is answered N.
 int ask_yes_no(const char *question) {
     if (!Video.grid || terminal_termination_requested()) return 'N';

@@ -1,5 +1,7 @@
 #pragma once
 // Message boxes, the status box and the beep, with the program's table of numbered messages.
+#include <string>
+
 namespace tvx {
 
 namespace msg {
@@ -35,6 +37,9 @@ extern const char *const NoteDataLost;     // 5032
 
 // Before the screen exists the message is kept for standard error and no key is read.
 void show_error(const char *message);
+// A numbered message with the cause of the failure after it:
+// "1011 - Error While Saving Notes !: Permission denied".
+std::string with_cause(const char *message, const std::string &cause);
 // 'Y' or 'N'; 'N' at once when there is no screen yet or the program must end.
 int ask_yes_no(const char *question);
 // Mode 0 open, 1 new text, 2 close.

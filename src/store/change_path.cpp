@@ -57,6 +57,13 @@ int change_to(const char *input) {
             show_error(msg::InvalidPath);
         return 1;
     }
+    // A directory that may be entered but not listed is refused like a missing one: its files,
+    // and so its notes, are unknown.
+    if (int cause = dos_check_listing()) {
+        dos_set_current_directory(App.CurrentPath);
+        show_error(listing_failure(cause).c_str());
+        return 1;
+    }
     std::string now;
     if (dos_get_current_directory(now) != 0 || now == App.CurrentPath) return 1;
     select_drive();
