@@ -526,8 +526,7 @@ int save_notes(int compact) {
         // Another program's notes are not ours to replace, nor a database changed since.
         int taken = take_lock_now();
         if (taken == 1) return save_failed();
-        if (taken == 2)
-            return save_refused(std::string(NotesFileName) + " changed since it was read");
+        if (taken == 2) return save_refused(std::string(NotesFileName) + " changed on disk");
     }
     // The table is written as it stands, a piece at a time, and compacted only once the new
     // file is in place, so that a failed save leaves the table too.

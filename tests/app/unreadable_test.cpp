@@ -7,13 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/script_modes.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 
@@ -44,36 +41,6 @@ int times_shown(const SessionResult &r, const std::string &text) {
     for (const ScreenSnapshot &s : r.screens)
         n += message(s) == text;
     return n;
-}
-
-struct Script {
-    int status = -1;
-    std::string out, err;
-};
-
-// A script mode run in this process, on the current directory; before, when given, runs just
-// before it.
-Script run_script(RunMode mode, const std::string &file = "", const char *text = nullptr,
-                  const std::function<void()> &before = {}) {
-    fresh_program();
-    CommandLine line;
-    line.mode = mode;
-    line.file = file;
-    line.set_note = text != nullptr;
-    if (text) line.text = text;
-    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
-    Script s;
-    if (before) before();
-    s.status = run_script_mode(line, out, err);
-    for (auto [f, into] : {std::pair{out, &s.out}, std::pair{err, &s.err}}) {
-        std::rewind(f);
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            into->append(buf, n);
-        std::fclose(f);
-    }
-    return s;
 }
 
 // Runs fn in a child process; its result, or -1 when it did not end normally.
@@ -114,7 +81,7 @@ TEST_F(Unreadable, ADirectoryThatCannotBeListedIsRefusedAndKeepsItsNotes) {
         if (chdir("locked") != 0) return 4;
         r = run_session({Home});
         if (message(r.screens[0]) != NotListed || r.status != 1) return 5;
-        Script s = run_script(RunMode::List);
+        ScriptRun s = run_script(RunMode::List);
         if (s.status != 1 || !s.out.empty() || s.err != "tamrovex: " + NotListed + "\n") return 6;
         return 0;
     });
@@ -138,8 +105,8 @@ TEST_F(Unreadable, NoFileHandleLeftIsNoEmptyDirectory) {
                 limit.rlim_cur = static_cast<rlim_t>(lowest + 1);
                 setrlimit(RLIMIT_NOFILE, &limit);
             };
-            Script s = text ? run_script(RunMode::Note, "alpha.txt", text, leave_one)
-                            : run_script(RunMode::List, "", nullptr, leave_one);
+            ScriptRun s = text ? run_script(RunMode::Note, "alpha.txt", text, leave_one)
+                               : run_script(RunMode::List, "", nullptr, leave_one);
             if (s.status != 1 || !s.out.empty()) return 1;
             if (s.err.find("Too many open files") == std::string::npos) return 2;
             return 0;
@@ -164,7 +131,7 @@ TEST_F(Unreadable, ADatabaseThatCannotBeReadIsShownReadOnly) {
         if (r.status != 0) return 5;
         // The script modes give status 1 with the cause, and write nothing.
         for (const char *text : {static_cast<const char *>(nullptr), "x"}) {
-            Script s =
+            ScriptRun s =
                 text ? run_script(RunMode::Note, "alpha.txt", text) : run_script(RunMode::List);
             if (s.status != 1 || !s.out.empty() || s.err != "tamrovex: " + NotRead + "\n") return 6;
         }
