@@ -52,8 +52,8 @@ int in_child(const std::function<int()> &fn) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The user's directory (nobody's) holds alpha.txt; root's "locked" beside it may be entered
-// and written but not listed, and holds a file with its note.
+// The user's directory (nobody's) holds alpha.txt, and "locked" beside it, the user's too, which
+// the user may enter and write but not list (mode 0311), holds a file with its note.
 struct Unreadable : ::testing::Test {
     TempDir dir;
     void SetUp() override {
@@ -62,6 +62,7 @@ struct Unreadable : ::testing::Test {
         dir.write("locked/alpha.txt", "a");
         dir.write("locked/TAMRO###.DB", Db);
         ASSERT_EQ(chmod(dir.sub("locked").c_str(), 0311), 0);
+        ASSERT_EQ(chown(dir.sub("locked").c_str(), 65534, 65534), 0);
         ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
     }
     void TearDown() override { chmod(dir.sub("locked").c_str(), 0755); }
