@@ -77,8 +77,9 @@ int change_to(const char *input) {
 int change_path() {
     App.ListChanged = 0;
     // The notes must be on disk before the table goes; a save that fails keeps the directory,
-    // the table and its notes as they are (1011 has been shown).
-    if (save_notes(1) != 0) return 1;
+    // the table and its notes as they are (1011 has been shown). A directory that could not be
+    // listed has none in the table, and is left without a save.
+    if (Files.ListingError == 0 && save_notes(1) != 0) return 1;
     if (App.NotesHandle > 0) dos_close(App.NotesHandle);
     App.NotesHandle = -1;
     release_file_table();

@@ -90,6 +90,28 @@ TEST_F(Unreadable, ADirectoryThatCannotBeListedIsRefusedAndKeepsItsNotes) {
     EXPECT_EQ(dir.read("locked/TAMRO###.DB"), Db);
 }
 
+TEST_F(Unreadable, ADirectoryWhoseListingFailedCanBeLeft) {
+    // The directory listed is made unlistable while the program runs; New then lists it again.
+    dir.mkdir("OTHER");
+    dir.write("OTHER/beta.doc", "b");
+    const std::string path = dir.path;
+    int failed = as_unprivileged([&] {
+        SessionResult r =
+            run_session({Home, Esc, "F", Down, Down, Enter, "y", " ", Esc, F3, erase(path.size()),
+                         path + "/OTHER", Enter, Home, Esc, Left, Enter, "y"},
+                        [&](std::size_t key, const ScreenSnapshot &) {
+                            if (key == 1) chmod(path.c_str(), 0311);
+                        });
+        chmod(path.c_str(), 0755);
+        if (times_shown(r, NotListed) != 1) return 1;
+        // Change Path leaves it without a save, and Quit asks nothing more.
+        if (r.screens[13].text(2, 3, 12) != "BETA    .DOC") return 2;
+        if (times_shown(r, "0016 - Notes Not Saved ! Exit Anyway ?") != 0) return 3;
+        return r.status;
+    });
+    EXPECT_EQ(failed, 0);
+}
+
 TEST_F(Unreadable, NoFileHandleLeftIsNoEmptyDirectory) {
     ASSERT_EQ(chdir(dir.sub("locked").c_str()), 0);
     ASSERT_EQ(chmod(".", 0755), 0);
