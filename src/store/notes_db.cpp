@@ -468,6 +468,10 @@ int open_notes_db(NotesLock lock) {
     return 0;
 }
 
+void notes_as_loaded() {
+    take_baseline();
+}
+
 bool notes_unsaved() {
     if (!Files.storage || Files.EntryCount == 0) return false;
     return !NotesDb.has_baseline || notes_fingerprint() != NotesDb.baseline;

@@ -35,6 +35,9 @@ int open_notes_db(NotesLock lock = NotesLock::Take);
 // True when the table holds notes that differ from those loaded or last saved (a save would
 // write other records): what a program that must end without saving would lose.
 bool notes_unsaved();
+// The table as it stands is nothing to lose: notes taken from where they stay (the files' own
+// comments) are on disk already.
+void notes_as_loaded();
 // The bytes a save writes (compact 1: only the records with a note), DOS text-mode encoded, in
 // a block from mem_alloc that the caller releases with mem_free; records: how many it holds.
 // nullptr when the block cannot be had.

@@ -4,9 +4,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -91,17 +93,25 @@ TEST(NotesRecovery, NothingUnsavedLeavesNoRecoveryFile) {
         const char *what;
         std::vector<std::string> keys;
         bool read_only;
-        int injected; // strikes the hang-up's save, after the last key
+        int injected;                  // strikes the hang-up's save, after the last key
+        const char *comment = nullptr; // beta.doc's user.xdg.comment
     };
     const Case cases[] = {
         {"a read-only database only viewed", {Down, Up}, true, 0},
         {"a note typed and taken back", {"x", Left, "s"}, true, 0},
+        {"a file's comment shown as its note", {Down, Up}, true, 0, "from the comment"},
         {"a note saved before", {"new", F2, Home}, false, ENOSPC},
     };
     for (const Case &c : cases) {
         TempDir dir;
         dir.write("alpha.txt", "a");
         dir.write("TAMRO###.DB", Header + record(Alpha, "stored"));
+        if (c.comment) {
+            dir.write("beta.doc", "b");
+            ASSERT_EQ(setxattr(dir.sub("beta.doc").c_str(), "user.xdg.comment", c.comment,
+                               std::strlen(c.comment), 0),
+                      0);
+        }
         if (c.read_only) {
             ASSERT_EQ(dos_set_attributes("TAMRO###.DB", DosReadOnly), 0);
         }
