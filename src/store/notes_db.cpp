@@ -17,6 +17,7 @@
 #include "platform/dosfs.h"
 #include "platform/gallop.h"
 #include "platform/memory.h"
+#include "platform/terminal.h"
 #include "screen/video_setup.h"
 #include "store/config_block.h"
 #include "store/file_table.h"
@@ -81,7 +82,7 @@ int wait_for_lock() {
     const std::uint64_t start = clock_now_ms();
     for (;;) {
         if (dos_lock_directory() == 0) return 0;
-        if (clock_now_ms() - start >= LockWaitMs) return 1;
+        if (clock_now_ms() - start >= LockWaitMs || terminal_termination_requested()) return 1;
         clock_sleep_ms(LockPollMs);
     }
 }
@@ -458,6 +459,10 @@ int open_notes_db(NotesLock lock) {
         read_db_header();
     }
     if (NotesDb.unreadable) {
+        // A program that can save nothing here keeps no other from saving.
+        if (!NotesDb.read_only) dos_unlock_directory();
+        NotesDb.read_only = true;
+        NotesDb.lock_taken_later = false;
         show_error(with_cause(msg::NotesSaveError, unreadable_reason()).c_str());
         return 1;
     }

@@ -2,6 +2,8 @@
 // not a damaged one: the program says why, shows what it can, and saves over nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,8 +147,17 @@ TEST_F(Unreadable, ADatabaseThatCannotBeReadIsShownReadOnly) {
     dir.write("TAMRO###.DB", Db);
     ASSERT_EQ(chmod(dir.sub("TAMRO###.DB").c_str(), 0600), 0);
     int failed = as_unprivileged([] {
-        // Told at the load and at every save, which moves nothing aside.
-        SessionResult r = run_session({"mine", F2, "z", Esc, Left, Enter, "y", " ", "y"});
+        // Told at the load and at every save, which moves nothing aside; and another program
+        // may take the lock meanwhile, for this one saves nothing.
+        bool lock_free = false;
+        SessionResult r = run_session({"mine", F2, "z", Esc, Left, Enter, "y", " ", "y"},
+                                      [&](std::size_t key, const ScreenSnapshot &) {
+                                          if (key != 1) return;
+                                          int fd = open(".", O_RDONLY | O_DIRECTORY);
+                                          lock_free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+                                          close(fd);
+                                      });
+        if (!lock_free) return 7;
         if (message(r.screens[0]) != NotRead) return 1;
         if (r.screens[1].text(2, 3, 12) != Alpha) return 2;
         if (times_shown(r, NotRead) != 3) return 3; // the load, F2 and the Quit
