@@ -62,7 +62,7 @@ declare -A load list
 echo "== start-up beside the floor (getdents64 and one statx a file: bench/list_floor.cpp), whole"
 echo "   processes, medians of one run on tmpfs at $root; each time a ratio to the floor"
 echo "| files | notes | floor | load (--note F0.TXT) | --list --all | ls -lU | --list / load |" \
-  "peak memory (--list) / table | limit (1.5x table + 8 MiB) |"
+  "peak memory: load, --list / table | limit (1.5x table + 8 MiB) |"
 echo "|---|---|---|---|---|---|---|---|---|"
 for n in $sizes; do
   dir="$root/files-$n"
@@ -81,13 +81,14 @@ for n in $sizes; do
     load[$n-$notes]=$l
     list[$n-$notes]=$s
     read -r entries record _ < <("$probe" load "$dir")
-    p=$("$probe" peak "$program" --list --all "$dir")
+    pl=$("$probe" peak "$program" --note "$dir/F0.TXT")
+    ps=$("$probe" peak "$program" --list --all "$dir")
     awk -v n="$n" -v notes="$notes" -v f="$f" -v l="$l" -v s="$s" -v ls="$ls_wall" \
-      -v e="$entries" -v r="$record" -v p="$p" 'BEGIN {
-        table = e * r / 1048576; peak = p / 1024; limit = 1.5 * table + 8
-        printf "| %d | %s | %.3f s | %.2fx | %.2fx | %.2fx | %.2fx | %.1f MiB / %.1f MiB = %.2fx | %.1f MiB %s |\n",
+      -v e="$entries" -v r="$record" -v pl="$pl" -v ps="$ps" 'BEGIN {
+        table = e * r / 1048576; pl /= 1024; ps /= 1024; limit = 1.5 * table + 8
+        printf "| %d | %s | %.3f s | %.2fx | %.2fx | %.2fx | %.2fx | %.1f, %.1f MiB / %.1f MiB = %.2fx, %.2fx | %.1f MiB %s |\n",
           n, notes == "none" ? "none" : "all, NoteSize " notes, f, l / f, s / f, ls / f, s / l,
-          peak, table, peak / table, limit, peak <= limit ? "(holds)" : "(over)"
+          pl, ps, table, pl / table, ps / table, limit, pl <= limit && ps <= limit ? "(holds)" : "(over)"
       }'
   done
   use_notes "$dir" "$n" 16
