@@ -55,7 +55,8 @@ void run_menu() {
 
 bool confirm_quit_save() {
     // The notes are saved whatever the database state; a table of blank notes writes no file.
-    if (save_notes(1) == 0) return true;
+    // A directory that could not be listed has no notes in the table to save or to lose.
+    if (Files.ListingError != 0 || save_notes(1) == 0) return true;
     return ask_yes_no(msg::NotSavedExit) == 'Y';
 }
 

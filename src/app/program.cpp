@@ -50,8 +50,9 @@ void main_loop() {
     for (;;) {
         if (terminal_termination_requested()) {
             // A terminating signal or the terminal gone: end as a confirmed Quit does. Notes that
-            // cannot be saved go to a recovery file instead of being lost.
-            if (save_notes(1) != 0) keep_unsaved_notes();
+            // cannot be saved go to a recovery file instead of being lost; with nothing unsaved
+            // there is nothing to keep (a database only viewed read only is on disk as it was).
+            if (save_notes(1) != 0 && notes_unsaved()) keep_unsaved_notes();
             App.QuitFlag = 1;
             return;
         }

@@ -21,11 +21,11 @@
 
 namespace tvx {
 
-int load_notes() {
+int load_notes(NotesLock lock) {
     read_current_path();
     if (load_config() != 0) return 1;
     Files.NoteSize = Config->NoteSize;
-    open_notes_db();
+    if (open_notes_db(lock) != 0) return 1;
     if (load_file_table() != 0) return 1;
     if (match_notes() == 1) return 1;
     pick_up_comments();
@@ -84,7 +84,7 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
     if (slash != std::string::npos &&
         enter_directory(slash == 0 ? "/" : line.file.substr(0, slash), err) != 0)
         return 1;
-    if (load_notes() != 0) return 1;
+    if (load_notes(line.set_note ? NotesLock::Wait : NotesLock::None) != 0) return 1;
     std::string name = escape_name(line.file);
     long found = find_record(base);
     if (found < 0) {
@@ -166,7 +166,9 @@ int export_xattr_notes(std::FILE *out, std::FILE *err) {
 
 int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err) {
     if (line.mode == RunMode::Note) return note_of_file(line, out, err);
-    if (enter_directory(line.directory, err) != 0 || load_notes() != 0) return 1;
+    // Only the modes that may save need the lock; one that only reads needs none.
+    NotesLock lock = line.mode == RunMode::List ? NotesLock::None : NotesLock::Wait;
+    if (enter_directory(line.directory, err) != 0 || load_notes(lock) != 0) return 1;
     switch (line.mode) {
     case RunMode::List: return list_notes(line, out);
     case RunMode::ExportDescript: return export_descript_notes(line, out, err);

@@ -51,6 +51,13 @@ int change_to(const char *input) {
             show_error(msg::InvalidPath);
         return 1;
     }
+    // A directory that may be entered but not listed is refused like a missing one: its files,
+    // and so its notes, are unknown.
+    if (int cause = dos_check_listing()) {
+        dos_set_current_directory(Directory.CurrentPath);
+        show_error(listing_failure(cause).c_str());
+        return 1;
+    }
     std::string now;
     if (dos_get_current_directory(now) != 0 || now == Directory.CurrentPath) return 1;
     select_drive();
@@ -64,8 +71,9 @@ int change_to(const char *input) {
 int change_path() {
     Directory.ListChanged = 0;
     // The notes must be on disk before the table goes; a save that fails keeps the directory,
-    // the table and its notes as they are (1011 has been shown).
-    if (save_notes(1) != 0) return 1;
+    // the table and its notes as they are (1011 has been shown). A directory that could not be
+    // listed has none in the table, and is left without a save.
+    if (Files.ListingError == 0 && save_notes(1) != 0) return 1;
     if (Directory.NotesHandle > 0) dos_close(Directory.NotesHandle);
     Directory.NotesHandle = -1;
     release_file_table();

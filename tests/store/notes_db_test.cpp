@@ -133,19 +133,30 @@ TEST_F(NotesDb, DatabaseNoteSizeZeroMatchesNothing) {
     EXPECT_EQ(note_of("A.TXT"), padded(""));
 }
 
-TEST_F(NotesDb, LaterDuplicateWinsAndAShortLastRecordUsesWhatCame) {
-    start();
-    dir.write("A.TXT", "");
-    dir.write("B.TXT", "");
-    std::string short_b = db_record("B.TXT", "bb", 8).substr(0, NoteOffset + 2);
-    write_db(8, 1,
-             db_record("A.TXT", "first", 8) + db_record("a.txt", "second", 8) +
-                 db_record("A.TXT", "12345678", 8) + short_b);
-    load();
-    EXPECT_EQ(Files.NoteSize, 8);
-    EXPECT_EQ(note_of("A.TXT"), "12345678");
-    // The short record's missing bytes are what the record before left in the buffer.
-    EXPECT_EQ(note_of("B.TXT"), "bb345678");
+TEST_F(NotesDb, LaterDuplicateWinsAndAShortLastRecordGetsBlanks) {
+    // The bytes a short last record lacks are blanks, never those of the record before, which
+    // would hand the next file that one's note, or its name and so another file's note.
+    struct Case {
+        const char *what;
+        std::string tail;
+        std::string note_b;
+    };
+    const Case cases[] = {
+        {"cut inside the note", db_record("B.TXT", "bb", 8).substr(0, NoteOffset + 2), "bb"},
+        {"cut inside the name", "B", ""},
+    };
+    for (const Case &c : cases) {
+        start();
+        dir.write("A.TXT", "");
+        dir.write("B.TXT", "");
+        write_db(8, 1,
+                 db_record("A.TXT", "first", 8) + db_record("a.txt", "second", 8) +
+                     db_record("A.TXT", "12345678", 8) + c.tail);
+        load();
+        EXPECT_EQ(Files.NoteSize, 8);
+        EXPECT_EQ(note_of("A.TXT"), "12345678") << c.what;
+        EXPECT_EQ(note_of("B.TXT"), padded(c.note_b, 8)) << c.what;
+    }
 }
 
 // Stored records in any order find their files, in a table sorted by name as in one sorted by
