@@ -56,7 +56,7 @@ for dir in "${order[@]}"; do
                 broken=1
             fi
             if ! is_shared "$header" && grep -qE "$state" "$src/$header" 2>/dev/null; then
-                echo "${file#"$src"/}: includes $header, whose state is then shared: name it above"
+                echo "${file#"$src"/}: includes $header, whose state it then shares: name it among the shared headers of tests/check_layers.sh"
                 broken=1
             fi
         done < <(grep -E '^#include "' "$file")
