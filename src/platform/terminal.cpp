@@ -31,14 +31,20 @@ constexpr char SmallNotice[] =
 volatile std::sig_atomic_t SignalTermination = 0;
 volatile std::sig_atomic_t SignalResized = 0;
 volatile std::sig_atomic_t TtyOpen = 0;
+// The terminal is in the program's modes (raw, alternate screen); not while stopped, nor after
+// a continue in the background until the program is in the foreground again.
+volatile std::sig_atomic_t TtyHeld = 0;
 
 // The real terminal on standard input and output.
 struct TtyState {
     termios saved{};
+    termios raw{};
     bool alternate = false;
     bool linux_console = false;
     bool utf8 = false;
     int wake[2] = {-1, -1}; // self-pipe: the signal handlers wake a waiting read
+    char start[64] = {};
+    std::size_t start_length = 0;
     char restore[64] = {};
     std::size_t restore_length = 0;
 };
@@ -90,7 +96,56 @@ void wake_reader() {
     errno = saved;
 }
 
-void on_termination(int) {
+// Puts the terminal back as the program found it, and takes it again. Both are
+// async-signal-safe: the stop and continue handlers call them.
+void give_back_tty() {
+    if (!TtyOpen || !TtyHeld) return;
+    write_all(STDOUT_FILENO, Tty.restore, Tty.restore_length);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.saved);
+    TtyHeld = 0;
+}
+
+// Only in the foreground: a program continued in the background leaves the terminal to the
+// shell until it is brought back (its next read of the terminal stops it again).
+bool take_tty() {
+    if (!TtyOpen || tcgetpgrp(STDIN_FILENO) != getpgrp()) return false;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.raw);
+    write_all(STDOUT_FILENO, Tty.start, Tty.start_length);
+    TtyHeld = 1;
+    SignalResized = 1; // what the terminal showed meanwhile is unknown: everything is drawn
+    wake_reader();
+    return true;
+}
+
+// Restores the terminal with async-signal-safe calls, then dies of the signal as it would have.
+void on_crash(int sig) {
+    give_back_tty();
+    TtyOpen = 0;
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+}
+
+// The kernel signals a process about its own doing as a kill from its own pid (a write past
+// the file size limit raises XFSZ so), or with a code of its own (a breakpoint's TRAP, a
+// forbidden system call's SYS). Another process's kill or sigqueue is a request to end.
+bool sent_from_outside(const siginfo_t *info) {
+    bool sent = info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL;
+    return sent && info->si_pid != getpid();
+}
+
+void on_termination(int sig, siginfo_t *info, void *) {
+    if (!sent_from_outside(info)) {
+        // The write past the limit fails with EFBIG instead, and the save reports it.
+        if (sig == SIGXFSZ) return;
+        if (sig == SIGTRAP || sig == SIGSYS) {
+            on_crash(sig);
+            return;
+        }
+    }
     SignalTermination = 1;
     wake_reader();
 }
@@ -100,15 +155,31 @@ void on_resize(int) {
     wake_reader();
 }
 
-// Restores the terminal with async-signal-safe calls, then dies of the signal as it would have.
-void on_crash(int sig) {
-    if (TtyOpen) {
-        write_all(STDOUT_FILENO, Tty.restore, Tty.restore_length);
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.saved);
-        TtyOpen = 0;
-    }
-    signal(sig, SIG_DFL);
+// A stop from outside, or a read or write of the terminal from the background: the shell gets
+// the terminal as it was, then the program stops as it would have.
+void on_stop(int sig) {
+    int saved = errno;
+    give_back_tty();
+    struct sigaction stop {}, own{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(sig, &stop, &own);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(sig);
+    // Continued: the CONT handler has taken the terminal again if it could.
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(sig, &own, nullptr);
+    errno = saved;
+}
+
+// Also after a stop the program did not see (SIGSTOP): the shell may have changed the modes.
+void on_continue(int) {
+    int saved = errno;
+    take_tty();
+    errno = saved;
 }
 
 bool locale_is_utf8() {
@@ -267,11 +338,14 @@ int terminal_open_tty() {
         Tty.utf8 = locale_is_utf8();
         if (Tty.wake[0] < 0 && pipe2(Tty.wake, O_CLOEXEC | O_NONBLOCK) != 0)
             Tty.wake[0] = Tty.wake[1] = -1;
+        std::snprintf(Tty.start, sizeof Tty.start, "%s", Tty.alternate ? "\x1b[?1049h" : "");
+        Tty.start_length = std::strlen(Tty.start);
         std::snprintf(Tty.restore, sizeof Tty.restore, "\x1b[0m\x1b(B\x1b[?25h%s",
                       Tty.alternate ? "\x1b[?1049l" : "");
         Tty.restore_length = std::strlen(Tty.restore);
 
-        termios raw = Tty.saved;
+        termios &raw = Tty.raw;
+        raw = Tty.saved;
         raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
         raw.c_oflag &= ~OPOST;
         raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -280,19 +354,34 @@ int terminal_open_tty() {
         raw.c_cc[VTIME] = 0;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
         TtyOpen = 1;
+        TtyHeld = 1;
 
         struct sigaction sa {};
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        // Every signal that would end the program ends it as a confirmed Quit does.
-        sa.sa_handler = on_termination;
-        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+        sa.sa_flags = SA_RESTART | SA_SIGINFO;
+        // Every signal from outside that would end the program ends it as a confirmed Quit
+        // does.
+        sa.sa_sigaction = on_termination;
+        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                        SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSYS, SIGTRAP, SIGSTKFLT})
             sigaction(sig, &sa, nullptr);
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+            sigaction(sig, &sa, nullptr);
+        sa.sa_flags = SA_RESTART;
         // A reader gone from a pipe is an error return of the write, not the end.
         sa.sa_handler = SIG_IGN;
         sigaction(SIGPIPE, &sa, nullptr);
         sa.sa_handler = on_resize;
         sigaction(SIGWINCH, &sa, nullptr);
+        // The stops and the continue do not interrupt one another half way.
+        for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT})
+            sigaddset(&sa.sa_mask, sig);
+        sa.sa_handler = on_stop;
+        for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU})
+            sigaction(sig, &sa, nullptr);
+        sa.sa_handler = on_continue;
+        sigaction(SIGCONT, &sa, nullptr);
+        sigemptyset(&sa.sa_mask);
         sa.sa_handler = on_crash;
         sa.sa_flags = SA_RESETHAND | SA_NODEFER;
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
@@ -302,7 +391,7 @@ int terminal_open_tty() {
         registered = true;
     }
     terminal_use_backend(&TtyTerminal);
-    if (Tty.alternate) emit("\x1b[?1049h");
+    emit(Tty.start);
     return 0;
 }
 
@@ -321,9 +410,8 @@ bool terminal_linux_console() {
 
 void terminal_restore() {
     if (!TtyOpen) return;
-    write_all(STDOUT_FILENO, Tty.restore, Tty.restore_length);
-    Term.bytes += Tty.restore_length;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.saved);
+    if (TtyHeld) Term.bytes += Tty.restore_length;
+    give_back_tty();
     TtyOpen = 0;
     if (Term.backend == &TtyTerminal) Term.backend = nullptr;
 }
@@ -331,6 +419,8 @@ void terminal_restore() {
 void terminal_flush() {
     TerminalBackend *b = Term.backend;
     if (!b) return;
+    // Continued in the background: nothing is drawn until the terminal is the program's again.
+    if (b == &TtyTerminal && !TtyHeld && !take_tty()) return;
     std::string out;
     if (b->take_resized()) Term.forget();
     if (video_take_invalidate()) Term.repaint = true;

@@ -27,9 +27,12 @@ struct TerminalBackend {
 };
 
 // Opens the controlling terminal (standard input and output): raw mode, alternate screen,
-// signal handlers for the terminating signals (TERM, HUP, INT, QUIT, USR1, USR2, ALRM), for
-// SIGWINCH and the crash signals; SIGPIPE is ignored. Returns 0, or 1 when
-// standard input or output is not a terminal (a message has then been written to stderr).
+// signal handlers for the signals that would end the program (TERM, HUP, INT, QUIT, USR1, USR2,
+// ALRM, XCPU, VTALRM, PROF, POLL, PWR, STKFLT, the real-time ones; XFSZ, TRAP and SYS when sent
+// by another process: the kernel's XFSZ fails the write instead), for the stops (TSTP, TTIN,
+// TTOU: the terminal is given back first) and CONT (taken again, everything redrawn), for
+// SIGWINCH and the crash signals; SIGPIPE is ignored. Returns 0, or 1 when standard input or
+// output is not a terminal (a message has then been written to stderr).
 int terminal_open_tty();
 // Uses the given backend instead (headless tests). The caller keeps it alive.
 void terminal_use_backend(TerminalBackend *backend);

@@ -18,11 +18,12 @@ struct RealTerminal : ::testing::Test {
         dir.mkdir("work");
         write_three_files(dir, "work");
     }
-    // Runs the program in the directory between two stty reads, then waits.
-    std::string command() const {
+    // Runs the program in the directory between two stty reads, then waits. limits: a ulimit
+    // command for the program alone.
+    std::string command(const std::string &limits = "") const {
         return "cd " + shell_quote(dir.sub("work")) +
-               " && echo BEFORE-RUN && stty -a > ../stty.before && sh -c 'echo $$ > ../tvx.pid; "
-               "exec \"$0\"' " +
+               " && echo BEFORE-RUN && stty -a > ../stty.before && sh -c 'echo $$ > ../tvx.pid; " +
+               limits + " exec \"$0\"' " +
                shell_quote(tamrovex_binary()) + "; echo EXIT=$?; stty -a > ../stty.after; sleep 60";
     }
 };
@@ -95,6 +96,24 @@ TEST_F(RealTerminal, SigtermSavesAndRestores) {
     EXPECT_NE(dir.read("work/TAMRO###.DB").find("Note"), std::string::npos);
     usleep(300000);
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
+}
+
+TEST_F(RealTerminal, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
+    Tmux t(command("ulimit -f 0;"));
+    ASSERT_TRUE(t.wait_for("Esc-Menu", 15000));
+    t.send({"Hi", "F2"});
+    ASSERT_TRUE(t.wait_for("1011 - Error While Saving Notes !")) << t.screen_text();
+    t.send({"Escape", "Escape", "Left", "Enter"});
+    ASSERT_TRUE(t.wait_for("Exit  TAMROVEX ?")) << t.screen_text();
+    t.send({"y"});
+    ASSERT_TRUE(t.wait_for("1011 - Error While Saving Notes !")) << t.screen_text();
+    t.send({"Escape"});
+    ASSERT_TRUE(t.wait_for("0016 - Notes Not Saved ! Exit Anyway ?")) << t.screen_text();
+    t.send({"y"});
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
+    usleep(300000);
+    EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
+    EXPECT_FALSE(dir.exists("work/TAMRO###.DB"));
 }
 
 TEST_F(RealTerminal, SignalDuringTheLogoEndsTheProgramAtOnce) {

@@ -106,6 +106,8 @@ const std::vector<SequenceCase> Sequences = {
     {"rxvt", "S-F3", "\x1b[25~", {0x5600}},
     {"rxvt", "S-F10", "\x1b[34~", {0x5D00}},
     {"rxvt", "S-F11", "\x1b[23$", {0x8700}},
+    {"rxvt", "S-F11 twice in one read", "\x1b[23$\x1b[23$", {0x8700, 0x8700}},
+    {"rxvt", "S-Insert", "\x1b[2$", {0x5200}},
     {"rxvt", "C-S-F3", "\x1b[25^", {0x6000}},
     {"rxvt", "S-Up", "\x1b[a", {0x4800}},
     {"rxvt", "C-Up", "\x1bOa", {0x8D00}},
@@ -189,9 +191,17 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         "\x1b[<0;10;5M", "\x1b[M !!", "\x1b[M\xe0\x80\x81", // mouse reports
         "\x1b[I",        "\x1b[O",    "\x1b[200~",          // focus, paste
         "\x1bOz",        "\x1b[3A",   "\x1b[1:2A",          "\x1b[[Z",
+        "\x1b[?12;3$y",  "\x1b[2;1$y", "\x1b[?1036;2$y",     // mode reports
+        "\x1b[0 q",      "\x1b[>1;2;0c", "\x1b[1\"q", "\x1b[!p", // intermediates
     };
-    for (const char *u : unknown)
+    for (const char *u : unknown) {
         EXPECT_EQ(decode(std::string(u) + "x"), Words{0x2D78}) << u + 1;
+        KeyDecoder d; // a byte at a time
+        Words out;
+        for (char c : std::string(u) + "x")
+            d.feed(reinterpret_cast<const unsigned char *>(&c), 1, out);
+        EXPECT_EQ(out, Words{0x2D78}) << u + 1;
+    }
     // Cut off by the timeout: nothing is typed.
     EXPECT_TRUE(decode("\x1b[1;5").empty());
     EXPECT_TRUE(decode("\x1b[M!").empty());
