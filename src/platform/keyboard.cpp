@@ -167,7 +167,12 @@ int ss3_word(const std::string &params, char final, int extra) {
     int v[2], count;
     if (!numbers(params, v, count)) return -1;
     int mods = modifiers(count == 2 ? v[1] : count == 1 ? v[0] : 1) | extra, key;
-    if (final == 'M') return 0x1C0D;    // keypad Enter
+    if (final == 'M') return 0x1C0D; // keypad Enter
+    // The application keypad (smkx) sends the keys that typed digits and signs as ESC O p ..
+    // ESC O y and the like; they type what they typed before.
+    static const char KeypadFinals[] = "pqrstuvwxynjklmoX", KeypadTyped[] = "0123456789.*+,-/=";
+    if (const char *k = std::strchr(KeypadFinals, final); k && *k && count == 0)
+        return ascii_word(static_cast<unsigned char>(KeypadTyped[k - KeypadFinals]));
     if (final >= 'a' && final <= 'd') { // rxvt Ctrl arrows
         key = arrow(final - 'a');
         mods |= Ctrl;

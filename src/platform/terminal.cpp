@@ -17,7 +17,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/terminfo.h"
 #include "platform/video.h"
 
 namespace tvx {
@@ -43,9 +45,10 @@ struct TtyState {
     bool linux_console = false;
     bool utf8 = false;
     int wake[2] = {-1, -1}; // self-pipe: the signal handlers wake a waiting read
-    char start[64] = {};
+    // Built at the open: the handlers write them as they are.
+    char start[256] = {};
     std::size_t start_length = 0;
-    char restore[64] = {};
+    char restore[256] = {};
     std::size_t restore_length = 0;
 };
 TtyState Tty;
@@ -61,6 +64,8 @@ struct TerminalState {
     int attr = -1;             // colours in effect; -1 after SGR 0
     int column = -1, row = -1; // terminal cursor; -1 when not known
     int cursor_shown = -1;     // DECTCEM state; -1 when not known
+    int cursor_colour = -1;    // PC colour the cursor was set to; -1 when not known
+    bool asking_size = false;  // waiting for the window to take the size asked for
     bool bell = false;
     bool termination = false;
     std::size_t bytes = 0;
@@ -69,7 +74,7 @@ struct TerminalState {
     void forget() {
         repaint = true;
         notice = false;
-        attr = column = row = cursor_shown = -1;
+        attr = column = row = cursor_shown = cursor_colour = -1;
     }
 };
 TerminalState Term;
@@ -160,7 +165,8 @@ void on_resize(int) {
 void on_stop(int sig) {
     int saved = errno;
     give_back_tty();
-    struct sigaction stop {}, own{};
+    struct sigaction stop {
+    }, own{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(sig, &stop, &own);
@@ -234,6 +240,7 @@ struct TtyBackend : TerminalBackend {
     }
     bool utf8() override { return Tty.utf8; }
     bool alternate_screen() override { return Tty.alternate; }
+    bool cursor_colour() override { return !Tty.linux_console; }
 };
 TtyBackend TtyTerminal;
 
@@ -296,6 +303,17 @@ void set_cursor_shown(std::string &out, bool shown) {
     Term.cursor_shown = shown;
 }
 
+// The colours of the PC's palette, as rgb:RR/GG/BB.
+void set_cursor_colour(std::string &out, int colour) {
+    static const char *const Palette[16] = {"00/00/00", "00/00/aa", "00/aa/00", "00/aa/aa",
+                                            "aa/00/00", "aa/00/aa", "aa/55/00", "aa/aa/aa",
+                                            "55/55/55", "55/55/ff", "55/ff/55", "55/ff/ff",
+                                            "ff/55/55", "ff/55/ff", "ff/ff/55", "ff/ff/ff"};
+    if (Term.cursor_colour == colour) return;
+    out += std::string("\x1b]12;rgb:") + Palette[colour & 15] + "\x1b\\";
+    Term.cursor_colour = colour;
+}
+
 void clear_screen(std::string &out) {
     out += "\x1b[0m\x1b[2J";
     Term.attr = Term.column = Term.row = -1;
@@ -319,6 +337,33 @@ void put_notice(std::string &out, int columns, int rows) {
     }
 }
 
+// What the terminal is sent when the program takes it, and what puts it back, each the other's
+// counterpart: the alternate screen; the application keypad (smkx, which makes st send its
+// editing keys as keys); the meta key sending ESC before the character instead of setting the
+// eighth bit (xterm's and mlterm's default), where a meta key may set it (km), with the
+// terminal's own setting saved and put back (XTSAVE, XTRESTORE); the cursor colour that the
+// flushes set, reset to the terminal's own.
+void build_start_and_restore(const char *term) {
+    TerminfoKeys keys = terminfo_keys(term);
+    std::string start, restore = "\x1b[0m\x1b(B\x1b[?25h";
+    if (Tty.alternate) start += "\x1b[?1049h";
+    start += keys.keypad_on;
+    if (keys.meta_key) start += "\x1b[?1036s\x1b[?1036h";
+    if (!Tty.linux_console) restore += "\x1b]112\x1b\\";
+    if (keys.meta_key) restore += "\x1b[?1036r";
+    restore += keys.keypad_off;
+    if (Tty.alternate) restore += "\x1b[?1049l";
+    // A capability too long for the buffers is left out rather than cut.
+    if (start.size() >= sizeof Tty.start || restore.size() >= sizeof Tty.restore) {
+        start = Tty.alternate ? "\x1b[?1049h" : "";
+        restore = std::string("\x1b[0m\x1b(B\x1b[?25h") + (Tty.alternate ? "\x1b[?1049l" : "");
+    }
+    std::memcpy(Tty.start, start.c_str(), start.size() + 1);
+    Tty.start_length = start.size();
+    std::memcpy(Tty.restore, restore.c_str(), restore.size() + 1);
+    Tty.restore_length = restore.size();
+}
+
 } // namespace
 
 int terminal_open_tty() {
@@ -338,11 +383,7 @@ int terminal_open_tty() {
         Tty.utf8 = locale_is_utf8();
         if (Tty.wake[0] < 0 && pipe2(Tty.wake, O_CLOEXEC | O_NONBLOCK) != 0)
             Tty.wake[0] = Tty.wake[1] = -1;
-        std::snprintf(Tty.start, sizeof Tty.start, "%s", Tty.alternate ? "\x1b[?1049h" : "");
-        Tty.start_length = std::strlen(Tty.start);
-        std::snprintf(Tty.restore, sizeof Tty.restore, "\x1b[0m\x1b(B\x1b[?25h%s",
-                      Tty.alternate ? "\x1b[?1049l" : "");
-        Tty.restore_length = std::strlen(Tty.restore);
+        build_start_and_restore(term);
 
         termios &raw = Tty.raw;
         raw = Tty.saved;
@@ -392,7 +433,25 @@ int terminal_open_tty() {
     }
     terminal_use_backend(&TtyTerminal);
     emit(Tty.start);
+    terminal_ask_for_standard_size();
     return 0;
+}
+
+void terminal_ask_for_standard_size() {
+    TerminalBackend *b = Term.backend;
+    if (!b) return;
+    auto small = [b] {
+        int columns = 0, rows = 0;
+        b->size(columns, rows);
+        return columns < VideoColumns || rows < VideoRows;
+    };
+    if (!small()) return;
+    emit("\x1b[8;25;80t");
+    // The waits take in the keys typed meanwhile but draw nothing: no notice that flashes.
+    Term.asking_size = true;
+    for (int waited = 0; waited < 300 && small() && !terminal_termination_requested(); waited += 20)
+        clock_sleep_ms(20);
+    Term.asking_size = false;
 }
 
 void terminal_use_backend(TerminalBackend *backend) {
@@ -418,7 +477,7 @@ void terminal_restore() {
 
 void terminal_flush() {
     TerminalBackend *b = Term.backend;
-    if (!b) return;
+    if (!b || Term.asking_size) return;
     // Continued in the background: nothing is drawn until the terminal is the program's again.
     if (b == &TtyTerminal && !TtyHeld && !take_tty()) return;
     std::string out;
@@ -466,6 +525,8 @@ void terminal_flush() {
                        row < VideoRows;
         if (visible) move_to(out, column, row);
         set_cursor_shown(out, visible);
+        if (visible && b->cursor_colour())
+            set_cursor_colour(out, grid[row * VideoColumns + column] >> 8 & 15);
     }
     if (Term.bell) out += '\a';
     Term.bell = false;

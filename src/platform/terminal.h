@@ -24,6 +24,9 @@ struct TerminalBackend {
     virtual bool utf8() = 0;
     // True when the terminal has an alternate screen (the Linux console has none).
     virtual bool alternate_screen() = 0;
+    // True when the flushes set the cursor's colour (OSC 12) to that of the text under it, as
+    // a PC's cursor takes it (with some terminals' own colours the cursor is not seen).
+    virtual bool cursor_colour() { return false; }
 };
 
 // Opens the controlling terminal (standard input and output): raw mode, alternate screen,
@@ -34,6 +37,10 @@ struct TerminalBackend {
 // SIGWINCH and the crash signals; SIGPIPE is ignored. Returns 0, or 1 when standard input or
 // output is not a terminal (a message has then been written to stderr).
 int terminal_open_tty();
+// At the start, a window smaller than 80 x 25 is asked once to become 80 x 25 (CSI 8 ; 25 ;
+// 80 t, which many terminals honour); the size is checked again for a short while before the
+// program goes on either way. terminal_open_tty does it.
+void terminal_ask_for_standard_size();
 // Uses the given backend instead (headless tests). The caller keeps it alive.
 void terminal_use_backend(TerminalBackend *backend);
 TerminalBackend *terminal_backend();

@@ -190,10 +190,10 @@ TEST_F(TtySession, EveryTerminatingSignalEndsAWaitAtOnceAndRestores) {
         bool queued; // sigqueue instead of kill
     };
     const Case cases[] = {
-        {SIGINT, false},    {SIGQUIT, false},  {SIGUSR1, false},   {SIGUSR2, false},
-        {SIGALRM, false},   {SIGXCPU, false},  {SIGXFSZ, false},   {SIGXFSZ, true},
-        {SIGVTALRM, false}, {SIGPROF, false},  {SIGPOLL, false},   {SIGPWR, false},
-        {SIGSYS, false},    {SIGTRAP, false},  {SIGSTKFLT, false}, {SIGRTMIN, false},
+        {SIGINT, false},      {SIGQUIT, false},  {SIGUSR1, false},   {SIGUSR2, false},
+        {SIGALRM, false},     {SIGXCPU, false},  {SIGXFSZ, false},   {SIGXFSZ, true},
+        {SIGVTALRM, false},   {SIGPROF, false},  {SIGPOLL, false},   {SIGPWR, false},
+        {SIGSYS, false},      {SIGTRAP, false},  {SIGSTKFLT, false}, {SIGRTMIN, false},
         {SIGRTMIN + 5, true}, {SIGRTMAX, false},
     };
     for (const Case &c : cases) {
