@@ -155,6 +155,11 @@ void on_termination(int sig, siginfo_t *info, void *) {
     wake_reader();
 }
 
+void on_file_size_limit(int sig, siginfo_t *info, void *) {
+    if (!sent_from_outside(info)) return;
+    on_crash(sig); // ends as the signal's own action would
+}
+
 void on_resize(int) {
     SignalResized = 1;
     wake_reader();
@@ -452,6 +457,14 @@ void terminal_ask_for_standard_size() {
     for (int waited = 0; waited < 300 && small() && !terminal_termination_requested(); waited += 20)
         clock_sleep_ms(20);
     Term.asking_size = false;
+}
+
+void terminal_fail_writes_past_the_size_limit() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_SIGINFO;
+    sa.sa_sigaction = on_file_size_limit;
+    sigaction(SIGXFSZ, &sa, nullptr);
 }
 
 void terminal_use_backend(TerminalBackend *backend) {

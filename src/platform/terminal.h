@@ -41,6 +41,10 @@ int terminal_open_tty();
 // 80 t, which many terminals honour); the size is checked again for a short while before the
 // program goes on either way. terminal_open_tty does it.
 void terminal_ask_for_standard_size();
+// Without a terminal (the script modes): a write past the file size limit fails with EFBIG
+// instead of ending the program, so the save reports it; an XFSZ sent by another process still
+// ends it as before.
+void terminal_fail_writes_past_the_size_limit();
 // Uses the given backend instead (headless tests). The caller keeps it alive.
 void terminal_use_backend(TerminalBackend *backend);
 TerminalBackend *terminal_backend();
