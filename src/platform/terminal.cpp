@@ -170,8 +170,8 @@ void on_resize(int) {
 void on_stop(int sig) {
     int saved = errno;
     give_back_tty();
-    struct sigaction stop {
-    }, own{};
+    struct sigaction stop {};
+    struct sigaction own {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(sig, &stop, &own);
@@ -180,15 +180,21 @@ void on_stop(int sig) {
     sigaddset(&only, sig);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(sig);
-    // Continued: the CONT handler has taken the terminal again if it could.
     sigprocmask(SIG_BLOCK, &only, nullptr);
     sigaction(sig, &own, nullptr);
+    // Continued, the CONT handler takes the terminal again once this one returns. No CONT
+    // pending: the kernel dropped the stop (a process group without a shell's job control
+    // above it), and the program goes on in its own modes now.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && !sigismember(&pending, SIGCONT)) take_tty();
     errno = saved;
 }
 
-// Also after a stop the program did not see (SIGSTOP): the shell may have changed the modes.
+// Also after a stop the program did not see (SIGSTOP): the shell may have changed the modes
+// meanwhile, and the terminal's own settings are saved again only once they are back.
 void on_continue(int) {
     int saved = errno;
+    give_back_tty();
     take_tty();
     errno = saved;
 }

@@ -18,7 +18,7 @@
 namespace tvx::test {
 namespace {
 
-enum class WayOut { Normal, Stop, Crash };
+enum class WayOut { Normal, Stop, Continue, Crash };
 
 struct PtyRun {
     std::string bytes;
@@ -47,6 +47,7 @@ PtyRun run_on_pty(const char *term, WayOut way, int columns = 80, int rows = 25,
         video_set_cursor_position(6, 3);
         terminal_flush();
         if (way == WayOut::Stop) std::raise(SIGTSTP); // an orphan: it does not stop
+        if (way == WayOut::Continue) std::raise(SIGCONT);
         if (way == WayOut::Crash) std::raise(SIGABRT);
         terminal_restore();
         std::_Exit(0);
@@ -78,6 +79,17 @@ std::size_t count(const std::string &in, const std::string &what) {
     return n;
 }
 
+// The start and restore sequences in the bytes, in order: "SRSR..." (S start, R restore).
+std::string takes_and_gives(const std::string &bytes, const std::string &start,
+                            const std::string &restore) {
+    std::string order;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (!start.empty() && bytes.compare(at, start.size(), start) == 0) order += 'S';
+        if (bytes.compare(at, restore.size(), restore) == 0) order += 'R';
+    }
+    return order;
+}
+
 TEST(TerminalModes, EveryStartSequenceHasItsCounterpartOnEveryWayOut) {
     struct Case {
         const char *term;
@@ -93,7 +105,7 @@ TEST(TerminalModes, EveryStartSequenceHasItsCounterpartOnEveryWayOut) {
         {"no-such-terminal", "\x1b[?1049h", "\x1b[0m\x1b(B\x1b[?25h\x1b]112\x1b\\\x1b[?1049l"},
     };
     for (const Case &c : cases) {
-        for (WayOut way : {WayOut::Normal, WayOut::Stop, WayOut::Crash}) {
+        for (WayOut way : {WayOut::Normal, WayOut::Stop, WayOut::Continue, WayOut::Crash}) {
             PtyRun run = run_on_pty(c.term, way);
             SCOPED_TRACE(std::string(c.term) + " way " + std::to_string(static_cast<int>(way)));
             if (way == WayOut::Crash) {
@@ -104,7 +116,13 @@ TEST(TerminalModes, EveryStartSequenceHasItsCounterpartOnEveryWayOut) {
             EXPECT_EQ(run.bytes.substr(0, c.start.size()), c.start);
             ASSERT_GE(run.bytes.size(), c.restore.size());
             EXPECT_EQ(run.bytes.substr(run.bytes.size() - c.restore.size()), c.restore);
-            EXPECT_EQ(count(run.bytes, c.restore), 1u); // given back once
+            // Each take has its give-back before the next take (the terminal's own settings
+            // are saved only while they are in force). A stop that the kernel drops (an
+            // orphaned process group, as here) and a CONT give back and take again at once.
+            bool twice = way == WayOut::Stop || way == WayOut::Continue;
+            std::string order = c.start.empty() ? "R" : "SR";
+            EXPECT_EQ(takes_and_gives(run.bytes, c.start, c.restore),
+                      twice ? order + order : order);
             EXPECT_EQ(count(run.bytes, "\x1b[8;25;80t"), 0u);
         }
     }

@@ -225,7 +225,8 @@ char process_state(int pid) {
 }
 
 TEST_F(TtySession, StopGivesTheTerminalBackAndContinueTakesItAgain) {
-    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    // SIGSTOP cannot be seen: the terminal stays as it is; CONT takes the modes again anyway.
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP}) {
         start("job");
         std::string tty = tmux->pane("#{pane_tty}"), before = read_file(dir + "/before");
         auto modes = [&] {
@@ -239,9 +240,14 @@ TEST_F(TtySession, StopGivesTheTerminalBackAndContinueTakesItAgain) {
         for (int i = 0; i < 100 && process_state(child_pid()) != 'T'; ++i)
             usleep(20000);
         EXPECT_EQ(process_state(child_pid()), 'T') << sig;
-        // The shell's terminal: normal screen, its own modes, the cursor shown.
-        EXPECT_EQ(tmux->pane("#{alternate_on} #{cursor_flag}"), "0 1") << sig;
-        EXPECT_EQ(modes(), before) << sig;
+        if (sig != SIGSTOP) {
+            // The shell's terminal: normal screen, its own modes, the cursor shown.
+            EXPECT_EQ(tmux->pane("#{alternate_on} #{cursor_flag}"), "0 1") << sig;
+            EXPECT_EQ(modes(), before) << sig;
+        } else {
+            // Meanwhile the modes change, as a shell's own would set them.
+            std::system(("stty sane -F " + shell_quote(tty)).c_str());
+        }
 
         ASSERT_EQ(kill(child_pid(), SIGCONT), 0);
         // Everything drawn again on the alternate screen, in raw mode.
