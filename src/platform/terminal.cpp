@@ -553,7 +553,7 @@ void terminal_flush() {
 }
 
 bool terminal_notice_shown() {
-    return Term.notice;
+    return Term.notice || Term.asking_size; // keys typed while nothing is drawn are typed blind
 }
 
 void terminal_bell() {

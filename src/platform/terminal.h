@@ -55,7 +55,7 @@ void terminal_restore();
 // pending bell, in one write. Called before every key read and every timed wait and at exit.
 void terminal_flush();
 // The window is smaller than 80 x 25: the last flush showed the notice asking for a larger
-// one instead of the screen.
+// one instead of the screen (or the program is waiting for the size it asked for).
 bool terminal_notice_shown();
 // Rings the bell at the next flush.
 void terminal_bell();
