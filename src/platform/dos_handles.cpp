@@ -94,6 +94,8 @@ std::size_t write_fully(int fd, const void *data, std::size_t n) {
 
 namespace {
 
+constexpr int LeaseWaitMs = 10000, LeaseRetryMs = 20;
+
 // Opens the regular file examined at host (follow: through its link).
 int open_host(const std::string &host, DosOpenMode mode, bool follow, const struct stat &st) {
     if (mode != DosReadOnlyMode && is_read_only(host, st)) {
@@ -102,6 +104,15 @@ int open_host(const std::string &host, DosOpenMode mode, bool follow, const stru
     }
     int flags = mode == DosReadOnlyMode ? O_RDONLY : mode == DosWriteOnlyMode ? O_WRONLY : O_RDWR;
     int fd = dosfs::open_examined(host, flags, follow, st);
+    // A lease (smbd's kernel oplock for a client) refuses the open while its holder is asked to
+    // let go; the client flushes and answers within moments, so try again for a while.
+    for (int waited = 0;
+         fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waited < LeaseWaitMs;
+         waited += LeaseRetryMs) {
+        struct timespec pause = {0, LeaseRetryMs * 1000000L};
+        nanosleep(&pause, nullptr);
+        fd = dosfs::open_examined(host, flags, follow, st);
+    }
     if (fd < 0) {
         // A write-protected disk refuses the writes, not the open: let the caller try reading.
         if (errno != EROFS) report_errno();

@@ -1,6 +1,7 @@
 #include "store/notes_db.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "screen/video_setup.h"
 #include "store/config_block.h"
 #include "store/file_table.h"
+#include "store/notes_merge.h"
 
 namespace tvx {
 
@@ -27,8 +29,9 @@ namespace {
 
 // What the last load found out about the database of the listed directory.
 struct NotesDbState {
-    bool damaged = false;   // a file is there that could not be read in full: kept at the save
-    bool read_only = false; // another program has this directory's notes: no save
+    bool damaged = false;     // a file is there that could not be read in full: kept at the save
+    bool read_only = false;   // another program has this directory's notes: no save
+    bool read_failed = false; // of the damage, a read error (not worth reading again at once)
 };
 NotesDbState NotesDb;
 
@@ -115,6 +118,7 @@ class NotesStream {
         }
         have_ = static_cast<std::size_t>(r);
         pos_ = 0;
+        merge_loaded_bytes(chunk_, have_);
         return true;
     }
     int handle_;
@@ -218,7 +222,7 @@ int match_stored_notes() {
     if (dos_seek(App.NotesHandle, 0, SEEK_SET) == 0) {
         got = stream.read(header, sizeof header);
     } else {
-        NotesDb.damaged = true;
+        NotesDb.damaged = NotesDb.read_failed = true;
     }
     // The stored records are laid out by the database's own note length; 0 is none.
     int stored_note = got > 0 ? header[0] : 0;
@@ -237,13 +241,14 @@ int match_stored_notes() {
             std::size_t n = stream.read(buffer, stored_size);
             if (n == 0) break;
             if (n < stored_size) NotesDb.damaged = true; // the file ends inside a record
+            merge_loaded_record(buffer, copied);
             long i = index.find(buffer);
             if (i >= 0)
                 std::memcpy(Files.note(static_cast<std::size_t>(i)), buffer + NoteOffset, copied);
             if (n < stored_size) break;
         }
     }
-    if (stream.failed()) NotesDb.damaged = true;
+    if (stream.failed()) NotesDb.damaged = NotesDb.read_failed = true;
     mem_free(block);
     return 0;
 }
@@ -264,7 +269,7 @@ class NotesContents final : public DosContents {
     }
     // The records that will be written.
     std::size_t records() const {
-        std::size_t n = 0;
+        std::size_t n = merge_carried_count();
         for (std::size_t i = 0; i < count(); ++i)
             n += kept(i);
         return n;
@@ -283,11 +288,19 @@ class NotesContents final : public DosContents {
         const std::size_t size = static_cast<std::size_t>(Files.RecordSize);
         for (; next_ < count() && used + 2 * size <= PieceSize; ++next_)
             if (kept(next_)) used += put(Files.record(next_), size, buffer_ + used);
+        // Then the records of files this table does not list, which another program added.
+        std::uint8_t carried[MostRecordSize];
+        for (; next_ == count() && carried_ < merge_carried_count() && used + 2 * size <= PieceSize;
+             ++carried_) {
+            merge_carried_record(carried_, carried);
+            used += put(carried, size, buffer_ + used);
+        }
         return used;
     }
     void restart() override {
         header_done_ = false;
         next_ = 0;
+        carried_ = 0;
     }
 
   private:
@@ -313,7 +326,7 @@ class NotesContents final : public DosContents {
     int compact_;
     std::uint8_t *buffer_ = nullptr;
     bool header_done_ = false;
-    std::size_t next_ = 0;
+    std::size_t next_ = 0, carried_ = 0;
 };
 
 } // namespace
@@ -375,8 +388,10 @@ void open_notes_db() {
     // A read-only database is still read (its notes must not silently vanish).
     if (h < 0 && (NotesDb.read_only || found == DosOwnRegular))
         h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
-    // A database that is there but cannot be read is not replaced unkept.
-    if (h < 0 && found == DosOwnRegular) NotesDb.damaged = true;
+    // A database that is there but cannot be read is not replaced unkept. One a Samba client's
+    // lease kept shut is not damaged: the save reads and merges it.
+    if (h < 0 && found == DosOwnRegular && errno != EAGAIN && errno != EWOULDBLOCK)
+        NotesDb.damaged = true;
     App.NotesHandle = h;
     if (h > 0) read_db_header();
     if (NotesDb.read_only) show_error(msg::NotesInUse);
@@ -401,13 +416,29 @@ void read_db_header() {
 int match_notes() {
     status_box(" Matching ", 1);
     if (App.NotesHandle <= 0) {
+        merge_load_begin();
+        merge_load_end();
         status_box("", 2);
         return -1;
     }
-    if (match_stored_notes() != 0) {
-        show_error(msg::MatchAlloc);
-        status_box("", 2);
-        return 1;
+    // A file written while it is read (a Samba client writing in place) is read again, also
+    // one that reads as damaged: the writer may be in the middle of it.
+    constexpr int MostReads = 10, DamagedReads = 3;
+    for (int read = 1;; ++read) {
+        merge_load_begin();
+        if (match_stored_notes() != 0) {
+            show_error(msg::MatchAlloc);
+            status_box("", 2);
+            return 1;
+        }
+        bool settled = merge_load_end();
+        if (read == MostReads ||
+            (settled && (!NotesDb.damaged || NotesDb.read_failed || read >= DamagedReads)))
+            break;
+        merge_reread_pause();
+        NotesDb.damaged = NotesDb.read_failed = false;
+        for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+            std::memset(Files.note(i), ' ', static_cast<std::size_t>(Files.NoteSize));
     }
     status_box("", 2);
     return 0;
@@ -427,6 +458,16 @@ void compact_file_table() {
 
 int save_notes(int compact) {
     if (NotesDb.read_only) return save_failed(); // another program's notes: not ours to replace
+    // A file changed on disk since it was read is merged into the table first, never written
+    // over unread.
+    switch (merge_with_disk(NotesDb.damaged)) {
+    case MergeResult::Failed: return save_failed();
+    case MergeResult::KeptApart: return 1; // the question said it
+    case MergeResult::Settled:
+        if (compact) compact_file_table();
+        return 0;
+    case MergeResult::Save: break;
+    }
     // The table is written as it stands, a piece at a time, and compacted only once the new
     // file is in place, so that a failed save leaves the table too.
     NotesContents contents(compact);
@@ -450,6 +491,18 @@ int save_notes(int compact) {
             }
         }
         close_notes_handle();
+        merge_saved(-1, NotesDigest{});
+        if (compact) compact_file_table();
+        return 0;
+    }
+    // The same bytes as the file on disk are not written again: another program that has it
+    // open, a Samba client's cache, a sync tool see nothing change.
+    NotesDigest bytes;
+    const std::uint8_t *piece = nullptr;
+    while (std::size_t n = contents.next(piece))
+        bytes.add(piece, n);
+    contents.restart();
+    if (!NotesDb.damaged && merge_disk_holds(bytes)) {
         if (compact) compact_file_table();
         return 0;
     }
@@ -461,6 +514,7 @@ int save_notes(int compact) {
     if (result != 0) return save_failed();
     close_notes_handle();
     App.NotesHandle = handle;
+    merge_saved(handle, bytes);
     if (compact) compact_file_table();
     return 0;
 }

@@ -21,13 +21,21 @@ int keep_unsaved_notes() {
     std::string path;
     int result = bytes ? recovery_write(App.CurrentPath, bytes, size, path) : 1;
     mem_free(bytes);
-    Report = "tamrovex: the notes of " + App.CurrentPath + " could not be saved there; ";
+    Report += "tamrovex: the notes of " + App.CurrentPath + " could not be saved there; ";
     if (result == 0)
         Report += "they are in " + path + "\n";
     else
         Report += "nor could they be written to a recovery file" +
                   (path.empty() ? std::string() : " in " + path) + ": they are lost\n";
     return result;
+}
+
+int keep_notes_apart(const std::uint8_t *bytes, std::size_t size, const char *what) {
+    std::string path;
+    if (recovery_write(App.CurrentPath, bytes, size, path) != 0) return 1;
+    Report += "tamrovex: " + std::string(NotesFileName) + " of " + App.CurrentPath +
+              " was changed by another program; " + what + " in " + path + "\n";
+    return 0;
 }
 
 const char *unsaved_notes_report() {
