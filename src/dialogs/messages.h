@@ -3,36 +3,36 @@
 namespace tvx {
 
 namespace msg {
-extern const char *const WriteProtected;    // 0001
-extern const char *const NotReady;          // 0002
-extern const char *const OutOfPaper;        // 0009
-extern const char *const GeneralFailure;    // 0012
-extern const char *const ExitProgram;       // 0015
-extern const char *const NotSavedExit;      // 0016
-extern const char *const DiskFull;          // 0017
-extern const char *const NoMemory;          // 0020
-extern const char *const ConfigAlloc;       // 1001
-extern const char *const FilenamesAlloc;    // 1002
-extern const char *const NotesSaveError;    // 1011
-extern const char *const OptionsSaveError;  // 1012
-extern const char *const DamagedNotesKept;  // 1013, a format: the name the file is kept as
-extern const char *const NotesInUse;        // 1014
-extern const char *const NotesChangedMerge; // 1016
-extern const char *const NotesKeptApart;    // 1017
-extern const char *const DeleteAllNotes;    // 1021
-extern const char *const InvalidPath;       // 1031
-extern const char *const NoFiles;           // 1032
-extern const char *const MatchAlloc;        // 1003 (the matching buffer)
-extern const char *const PrintDiskError;    // 3011
-extern const char *const AlreadyDeleted;    // 4020
-extern const char *const OverlayFile;       // 4021
-extern const char *const UnableCopy;        // 4022
-extern const char *const InvalidFileName;   // 4023
-extern const char *const UnableDelete;      // 4024
-extern const char *const UnableRename;      // 4031
-extern const char *const UnableBrowse;      // 4041
-extern const char *const NoteSizeMax;       // 5031
-extern const char *const NoteDataLost;      // 5032
+extern const char *const WriteProtected;   // 0001
+extern const char *const NotReady;         // 0002
+extern const char *const OutOfPaper;       // 0009
+extern const char *const GeneralFailure;   // 0012
+extern const char *const ExitProgram;      // 0015
+extern const char *const NotSavedExit;     // 0016
+extern const char *const DiskFull;         // 0017
+extern const char *const NoMemory;         // 0020
+extern const char *const ConfigAlloc;      // 1001
+extern const char *const FilenamesAlloc;   // 1002
+extern const char *const NotesSaveError;   // 1011
+extern const char *const OptionsSaveError; // 1012
+extern const char *const DamagedNotesKept; // 1013, a format: the name the file is kept as
+extern const char *const NotesInUse;       // 1014
+extern const char *const NotesChanged;     // 1016
+extern const char *const NotesKeptApart;   // 1017
+extern const char *const DeleteAllNotes;   // 1021
+extern const char *const InvalidPath;      // 1031
+extern const char *const NoFiles;          // 1032
+extern const char *const MatchAlloc;       // 1003 (the matching buffer)
+extern const char *const PrintDiskError;   // 3011
+extern const char *const AlreadyDeleted;   // 4020
+extern const char *const OverlayFile;      // 4021
+extern const char *const UnableCopy;       // 4022
+extern const char *const InvalidFileName;  // 4023
+extern const char *const UnableDelete;     // 4024
+extern const char *const UnableRename;     // 4031
+extern const char *const UnableBrowse;     // 4041
+extern const char *const NoteSizeMax;      // 5031
+extern const char *const NoteDataLost;     // 5032
 } // namespace msg
 
 // Before the screen exists the message is kept for standard error and no key is read.

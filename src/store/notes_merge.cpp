@@ -314,7 +314,7 @@ MergeResult merge_with_disk(bool &damaged) {
     Pick clash_pick = Pick::Ours;
     if (!clashes.empty()) {
         if (can_ask()) {
-            if (ask_yes_no(msg::NotesChangedMerge) != 'Y') {
+            if (ask_yes_no(msg::NotesChanged) != 'Y') {
                 if (keep_table_apart() != 0) return MergeResult::Failed;
                 show_error(msg::NotesKeptApart);
                 return MergeResult::KeptApart;
