@@ -38,6 +38,19 @@ DosFileStamp dos_handle_stamp(int handle) {
     return stamp_of(st);
 }
 
+std::int64_t dos_time_now_ns() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool dos_stamp_is_racy(const DosFileStamp &stamp, std::int64_t taken_ns) {
+    constexpr std::int64_t TimeStepNs = 2000000000; // generous for a server's own clock
+    std::int64_t latest =
+        stamp.modified_ns > stamp.changed_ns ? stamp.modified_ns : stamp.changed_ns;
+    return stamp.exists && taken_ns - latest < TimeStepNs;
+}
+
 void dos_pause_for_writer() {
     struct timespec pause = {0, 50 * 1000000L};
     nanosleep(&pause, nullptr);

@@ -19,6 +19,12 @@ struct DosFileStamp {
 DosFileStamp dos_file_stamp(const std::string &dos_name);
 // The stamp of the file open as handle (does not exist for a bad handle).
 DosFileStamp dos_handle_stamp(int handle);
+// The time of day in nanoseconds, as file times are given.
+std::int64_t dos_time_now_ns();
+// True when a file with this stamp, looked at at taken_ns, may have been written again since
+// without its stamp showing it: file times move in steps (a few milliseconds on a local disk,
+// more on a network one), so a write in the same step as the look leaves the same times.
+bool dos_stamp_is_racy(const DosFileStamp &stamp, std::int64_t taken_ns);
 
 // Waits a moment on the real clock (tests' virtual clock or not): time for a writer that is in
 // the middle of a file to finish it.

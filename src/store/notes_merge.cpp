@@ -89,7 +89,8 @@ struct CarriedRecord {
 struct NotesMergeState {
     bool known = false; // stamp and bytes are what is on disk as this program last saw it
     DosFileStamp stamp; // of the file, or one that does not exist
-    NotesDigest bytes;  // of its bytes
+    std::int64_t stamp_taken_ns = 0; // when the stamp was taken
+    NotesDigest bytes;               // of its bytes
     bool bytes_known = false;
     std::vector<BaseNote> base; // sorted by key, one per key (of several the last in the file)
     std::vector<CarriedRecord> carried; // sorted by key
@@ -221,9 +222,10 @@ int keep_table_apart() {
     return r;
 }
 
-void take_theirs_as_base(const Theirs &t) {
+void take_theirs_as_base(const Theirs &t, std::int64_t looked) {
     Merge.known = true;
     Merge.stamp = t.stamp;
+    Merge.stamp_taken_ns = looked;
     Merge.bytes = t.bytes;
     Merge.bytes_known = true;
     Merge.base.clear();
@@ -242,6 +244,7 @@ void merge_load_begin() {
     Merge.carried.clear();
     Merge.bytes = NotesDigest{};
     Merge.reading = App.NotesHandle > 0 ? dos_handle_stamp(App.NotesHandle) : DosFileStamp{};
+    Merge.stamp_taken_ns = dos_time_now_ns();
 }
 
 void merge_loaded_bytes(const std::uint8_t *bytes, std::size_t n) {
@@ -271,7 +274,12 @@ bool merge_load_end() {
 }
 
 MergeResult merge_with_disk(bool &damaged) {
-    if (Merge.known && dos_file_stamp(NotesFileName) == Merge.stamp) return MergeResult::Save;
+    // The same stamp says the same file, unless it was taken so soon after a write that another
+    // write could hide in the same step of the file times: then the bytes say it.
+    const std::int64_t looked = dos_time_now_ns();
+    if (Merge.known && dos_file_stamp(NotesFileName) == Merge.stamp &&
+        !dos_stamp_is_racy(Merge.stamp, Merge.stamp_taken_ns))
+        return MergeResult::Save;
     Theirs t;
     if (read_theirs(t) != 0) {
         // A file that was already unreadable at the load is kept aside by the save.
@@ -280,6 +288,7 @@ MergeResult merge_with_disk(bool &damaged) {
     if (Merge.known && Merge.bytes_known && t.stamp.exists == Merge.stamp.exists &&
         t.bytes == Merge.bytes) {
         Merge.stamp = t.stamp; // touched, or written again as it was
+        Merge.stamp_taken_ns = looked;
         return MergeResult::Save;
     }
     if (t.damaged) damaged = true;
@@ -342,7 +351,7 @@ MergeResult merge_with_disk(bool &damaged) {
             ours_kept = true;
     }
     Merge.carried = std::move(carried);
-    take_theirs_as_base(t);
+    take_theirs_as_base(t, looked);
     return ours_kept ? MergeResult::Save : MergeResult::Settled;
 }
 
@@ -355,6 +364,7 @@ void merge_saved(int handle, const NotesDigest &bytes) {
     Merge.known = true;
     Merge.bytes_known = true;
     Merge.base.clear();
+    Merge.stamp_taken_ns = dos_time_now_ns();
     if (handle <= 0) {
         Merge.stamp = dos_file_stamp(NotesFileName);
         Merge.bytes = NotesDigest{};
