@@ -75,6 +75,10 @@ std::uint64_t note_hash(const std::string &text) {
 
 const std::uint64_t NoNote = note_hash("");
 
+int sort_order_in_use() {
+    return Config ? Config->SortOrder & 0xFF : 1;
+}
+
 struct BaseNote {
     Key key;
     std::uint64_t note; // note_hash of its text
@@ -94,7 +98,11 @@ struct NotesMergeState {
     bool bytes_known = false;
     std::vector<BaseNote> base; // sorted by key, one per key (of several the last in the file)
     std::vector<CarriedRecord> carried; // sorted by key
-    DosFileStamp reading;               // the file's stamp when the load began to read it
+    // The file on disk is another program's, merged and not written since: left alone while
+    // the table says what it says (header too).
+    bool foreign = false;
+    int note_size = -1, sort_order = -1;
+    DosFileStamp reading; // the file's stamp when the load began to read it
 };
 NotesMergeState Merge;
 
@@ -104,7 +112,8 @@ template <class T> void keep_last_of_each(std::vector<T> &v) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (i + 1 < v.size() && v[i + 1].key == v[i].key) continue;
-        v[out++] = std::move(v[i]);
+        if (out != i) v[out] = std::move(v[i]);
+        ++out;
     }
     v.resize(out);
 }
@@ -205,7 +214,7 @@ void put_note(std::uint8_t *note, const std::string &text) {
 std::string rows_file(const std::vector<std::size_t> &rows) {
     std::string data;
     data += static_cast<char>(Files.NoteSize);
-    data += static_cast<char>(Config ? Config->SortOrder & 0xFF : 1);
+    data += static_cast<char>(sort_order_in_use());
     for (std::size_t i : rows)
         data.append(reinterpret_cast<const char *>(Files.record(i)),
                     static_cast<std::size_t>(Files.RecordSize));
@@ -222,7 +231,23 @@ int keep_table_apart() {
     return r;
 }
 
+// True when a note of the table, or the header, is not what the file on disk holds.
+bool table_differs_from_base() {
+    if (Merge.note_size != Files.NoteSize || Merge.sort_order != sort_order_in_use()) return true;
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i) {
+        const std::uint8_t *r = Files.record(i);
+        if (is_deleted_row(r)) continue;
+        const BaseNote *b = find_key(Merge.base, key_of(r));
+        if (note_hash(note_text(r + NoteOffset, Files.NoteSize)) != (b ? b->note : NoNote))
+            return true;
+    }
+    return false;
+}
+
 void take_theirs_as_base(const Theirs &t, std::int64_t looked) {
+    Merge.foreign = true;
+    Merge.note_size = t.note_size;
+    Merge.sort_order = t.sort_order;
     Merge.known = true;
     Merge.stamp = t.stamp;
     Merge.stamp_taken_ns = looked;
@@ -240,6 +265,7 @@ void merge_reread_pause() {
 }
 
 void merge_load_begin() {
+    Merge.foreign = false;
     Merge.base.clear();
     Merge.carried.clear();
     Merge.bytes = NotesDigest{};
@@ -277,9 +303,11 @@ MergeResult merge_with_disk(bool &damaged) {
     // The same stamp says the same file, unless it was taken so soon after a write that another
     // write could hide in the same step of the file times: then the bytes say it.
     const std::int64_t looked = dos_time_now_ns();
+    const MergeResult as_it_is =
+        Merge.foreign && !table_differs_from_base() ? MergeResult::Settled : MergeResult::Save;
     if (Merge.known && dos_file_stamp(NotesFileName) == Merge.stamp &&
         !dos_stamp_is_racy(Merge.stamp, Merge.stamp_taken_ns))
-        return MergeResult::Save;
+        return as_it_is;
     Theirs t;
     if (read_theirs(t) != 0) {
         // A file that was already unreadable at the load is kept aside by the save.
@@ -289,7 +317,7 @@ MergeResult merge_with_disk(bool &damaged) {
         t.bytes == Merge.bytes) {
         Merge.stamp = t.stamp; // touched, or written again as it was
         Merge.stamp_taken_ns = looked;
-        return MergeResult::Save;
+        return as_it_is;
     }
     if (t.damaged) damaged = true;
     const bool deleted = Merge.stamp.exists && !t.stamp.exists;
@@ -339,8 +367,7 @@ MergeResult merge_with_disk(bool &damaged) {
     }
     // Where every note merged is the file's own, the file already says it all: it is left as
     // the other side wrote it (a Quit with nothing typed writes nothing).
-    bool ours_kept =
-        t.note_size != Files.NoteSize || t.sort_order != (Config ? Config->SortOrder & 0xFF : 1);
+    bool ours_kept = t.note_size != Files.NoteSize || t.sort_order != sort_order_in_use();
     for (std::size_t i = 0; i < picks.size(); ++i) {
         Pick p = picks[i] == Pick::Clash ? clash_pick : picks[i];
         const std::string theirs = their_of[i] ? their_of[i]->note : std::string();
@@ -363,6 +390,7 @@ bool merge_disk_holds(const NotesDigest &bytes) {
 void merge_saved(int handle, const NotesDigest &bytes) {
     Merge.known = true;
     Merge.bytes_known = true;
+    Merge.foreign = false;
     Merge.base.clear();
     Merge.stamp_taken_ns = dos_time_now_ns();
     if (handle <= 0) {
