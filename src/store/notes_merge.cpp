@@ -305,9 +305,10 @@ MergeResult merge_with_disk(bool &damaged) {
     const std::int64_t looked = dos_time_now_ns();
     const MergeResult as_it_is =
         Merge.foreign && !table_differs_from_base() ? MergeResult::Settled : MergeResult::Save;
-    if (Merge.known && dos_file_stamp(NotesFileName) == Merge.stamp &&
-        !dos_stamp_is_racy(Merge.stamp, Merge.stamp_taken_ns))
-        return as_it_is;
+    // A file the load could not read in full is kept aside whole by the save, unless another
+    // one has taken its place since: there is nothing to merge it with.
+    const bool same = Merge.known && dos_file_stamp(NotesFileName) == Merge.stamp;
+    if (same && (damaged || !dos_stamp_is_racy(Merge.stamp, Merge.stamp_taken_ns))) return as_it_is;
     Theirs t;
     if (read_theirs(t) != 0) {
         // A file that was already unreadable at the load is kept aside by the save.
@@ -319,7 +320,9 @@ MergeResult merge_with_disk(bool &damaged) {
         Merge.stamp_taken_ns = looked;
         return as_it_is;
     }
-    if (t.damaged) damaged = true;
+    // What could not be read in full at the load is gone from the disk now; the file there is
+    // kept aside only when it cannot be read in full itself.
+    damaged = t.damaged;
     const bool deleted = Merge.stamp.exists && !t.stamp.exists;
 
     // Ours, row by row; then the records of files the table does not list.

@@ -35,7 +35,8 @@ enum class MergeResult {
 // Before a save: when the file changed since it was loaded or last saved, reads it and merges it
 // into the table; a clash is asked about, or where nobody can be asked, the file's side is kept
 // and this side's notes of the clash go to a recovery file. damaged: the file could not be read
-// in full at the load; set when the file now there cannot be (the save keeps it aside).
+// in full at the load; after a merge, whether the file now there could not (the save keeps
+// it aside).
 MergeResult merge_with_disk(bool &damaged);
 // True when the file on disk is the one last read or written and holds exactly these bytes.
 bool merge_disk_holds(const NotesDigest &bytes);
