@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,12 +37,45 @@
 
 namespace tvx {
 
+namespace {
+
+std::uint64_t mix(std::uint64_t v, std::uint64_t w) {
+    v = (v ^ w) * 0x100000001B3ull;
+    return v ^ (v >> 29);
+}
+
+} // namespace
+
+std::uint64_t NotesDigest::sum() const {
+    return mix(mix(value, word), size);
+}
+
 void NotesDigest::add(const std::uint8_t *bytes, std::size_t n) {
-    std::uint64_t v = value;
-    for (std::size_t i = 0; i < n; ++i)
-        v = (v ^ bytes[i]) * 0x100000001B3ull;
+    // A word at a time, so that a database of gigabytes is read at the speed of the disk; the
+    // words are those of the whole run of bytes, wherever a piece ends.
+    std::uint64_t v = value, w = word;
+    std::size_t at = 0;
+    for (; at < n && size % 8 != 0; ++at) {
+        w |= std::uint64_t(bytes[at]) << (8 * (size % 8));
+        if (++size % 8 == 0) {
+            v = mix(v, w);
+            w = 0;
+        }
+    }
+    for (; n - at >= 8; at += 8, size += 8) {
+        std::uint64_t x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&x, bytes + at, 8);
+        } else {
+            for (int k = 7; k >= 0; --k)
+                x = x << 8 | bytes[at + k];
+        }
+        v = mix(v, x);
+    }
+    for (; at < n; ++at, ++size)
+        w |= std::uint64_t(bytes[at]) << (8 * (size % 8));
     value = v;
-    size += n;
+    word = w;
 }
 
 namespace {
@@ -70,7 +104,7 @@ std::string note_text(const std::uint8_t *note, int n) {
 std::uint64_t note_hash(const std::string &text) {
     NotesDigest d;
     d.add(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-    return d.value;
+    return d.sum();
 }
 
 const std::uint64_t NoNote = note_hash("");

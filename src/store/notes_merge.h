@@ -7,11 +7,14 @@
 
 namespace tvx {
 
-// A digest of bytes, and how many went in.
+// A digest of bytes, and how many went in: the same however the bytes are split up.
 struct NotesDigest {
-    std::uint64_t value = 0xCBF29CE484222325ull; // FNV-1a, 64 bits
+    std::uint64_t value = 0xCBF29CE484222325ull; // FNV-1a over 8-byte words
     std::uint64_t size = 0;
+    std::uint64_t word = 0; // the bytes of a word not yet whole
     void add(const std::uint8_t *bytes, std::size_t n);
+    // All of it in one number (the last bytes and the count too).
+    std::uint64_t sum() const;
     bool operator==(const NotesDigest &) const = default;
 };
 

@@ -154,6 +154,26 @@ TEST_F(NotesMerge, NothingTypedLeavesTheOtherSidesFileAsItIs) {
     }
 }
 
+TEST_F(NotesMerge, ASaveOfTheBytesOnDiskWritesNothing) {
+    // Quit would write the file as it is; F2 writes every row (and so a new file).
+    struct Case {
+        const char *what;
+        std::vector<std::string> keys;
+        bool written;
+    };
+    const Case cases[] = {{"Quit", with_quit({Home}), false}, {"F2", {F2}, true}};
+    for (const Case &c : cases) {
+        dir.write("TAMRO###.DB", Loaded);
+        const ino_t before = inode(dir.sub("TAMRO###.DB"));
+        int held = open(dir.sub("TAMRO###.DB").c_str(), O_RDONLY); // its inode is not reused
+        SessionResult r = run_session(c.keys);
+        close(held);
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(inode(dir.sub("TAMRO###.DB")) != before, c.written) << c.what;
+        EXPECT_EQ(dir.read("TAMRO###.DB"), Loaded) << c.what; // the hang-up after F2 compacts
+    }
+}
+
 TEST_F(NotesMerge, ANoteChangedOnBothSidesIsAskedAbout) {
     // ALPHA "x0" here, "t0" there (or the file deleted); BETA changed there only.
     const std::string theirs = Header + record(Alpha, "t0") + record(Beta, "b1");
