@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "platform/memory.h"
 #include "platform/recovery.h"
+#include "store/note_text.h"
 #include "store/notes_db.h"
 
 namespace tvx {
@@ -33,8 +34,9 @@ int keep_unsaved_notes() {
 int keep_notes_apart(const std::uint8_t *bytes, std::size_t size, const char *what) {
     std::string path;
     if (recovery_write(App.CurrentPath, bytes, size, path) != 0) return 1;
-    Report += "tamrovex: " + std::string(NotesFileName) + " of " + App.CurrentPath +
-              " was changed by another program; " + what + " in " + path + "\n";
+    // Names as --list writes them: a control byte in a directory's name reaches no terminal.
+    Report += "tamrovex: " + std::string(NotesFileName) + " of " + escape_name(App.CurrentPath) +
+              " was changed by another program; " + what + " in " + escape_name(path) + "\n";
     return 0;
 }
 

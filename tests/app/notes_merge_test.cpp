@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/session_fixture.h"
+#include "store/notes_recovery.h"
 
 namespace tvx::test {
 namespace {
@@ -39,13 +40,14 @@ const std::string KeptApart = "1017 - Your Notes Kept in Recovery File !";
 enum class Other { Replaces, WritesInPlace, Deletes };
 
 // What another program does to the notes file.
-void other_side(const TempDir &dir, Other how, const std::string &bytes = "") {
-    const std::string db = dir.sub("TAMRO###.DB");
+void other_side(const TempDir &dir, Other how, const std::string &bytes = "",
+                const std::string &folder = "") {
+    const std::string db = dir.sub(folder + "TAMRO###.DB");
     if (how == Other::Deletes) {
         ASSERT_EQ(unlink(db.c_str()), 0);
     } else if (how == Other::Replaces) {
-        dir.write("other.tmp", bytes);
-        ASSERT_EQ(rename(dir.sub("other.tmp").c_str(), db.c_str()), 0);
+        dir.write(folder + "other.tmp", bytes);
+        ASSERT_EQ(rename(dir.sub(folder + "other.tmp").c_str(), db.c_str()), 0);
     } else {
         int fd = open(db.c_str(), O_WRONLY | O_TRUNC);
         ASSERT_GE(fd, 0);
@@ -229,18 +231,32 @@ TEST_F(NotesMerge, ANoteChangedOnBothSidesIsAskedAbout) {
 }
 
 TEST_F(NotesMerge, AHangUpMergesWhatItCanAndKeepsTheClashApart) {
+    // In a directory whose name would set the terminal's title.
+    const std::string folder = "odd\x1b]2;title\a/";
+    dir.mkdir(folder);
+    write_three_files(dir, folder);
+    dir.write(folder + "TAMRO###.DB", Loaded);
+    ASSERT_EQ(chdir(dir.sub(folder).c_str()), 0);
     const std::string theirs = Header + record(Alpha, "t0") + record(Beta, "b1");
     SessionResult r =
         run_session({"x", Enter, Enter, "r"}, [&](std::size_t key, const ScreenSnapshot &) {
-            if (key == 3) other_side(dir, Other::Replaces, theirs);
+            if (key == 3) other_side(dir, Other::Replaces, theirs, folder);
         });
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
     EXPECT_EQ(r.status, 3);
     // Their ALPHA stays, their BETA is taken, README typed here is added.
-    EXPECT_EQ(dir.read("TAMRO###.DB"),
+    EXPECT_EQ(dir.read(folder + "TAMRO###.DB"),
               Header + record(Alpha, "t0") + record(Beta, "b1") + record(Readme, "r"));
     std::vector<std::string> kept = files_in(state());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(slurp(kept[0]), Header + record(Alpha, "x0"));
+    // Standard error will say so, the names escaped as --list writes them.
+    const std::string said = unsaved_notes_report();
+    EXPECT_NE(said.find("odd\\x1b]2;title\\x07 was changed by another program; this "
+                        "program's notes that clash with it are kept in "),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
 }
 
 TEST_F(NotesMerge, ANoteOfAFileMadeSinceTheListingIsCarriedByEverySave) {
