@@ -333,7 +333,27 @@ bool merge_load_end() {
     return now == Merge.reading;
 }
 
+namespace {
+
+// The table's names in order, "< Deleted > " rows left out.
+std::vector<Key> listed_keys() {
+    std::vector<Key> listed;
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        if (!is_deleted_row(Files.record(i))) listed.push_back(key_of(Files.record(i)));
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
+} // namespace
+
 MergeResult merge_with_disk(bool &damaged) {
+    // A carried record whose name the table has taken since (a copy, a rename) is the table's.
+    if (!Merge.carried.empty()) {
+        std::vector<Key> listed = listed_keys();
+        std::erase_if(Merge.carried, [&](const CarriedRecord &c) {
+            return std::binary_search(listed.begin(), listed.end(), c.key);
+        });
+    }
     // The same stamp says the same file, unless it was taken so soon after a write that another
     // write could hide in the same step of the file times: then the bytes say it.
     const std::int64_t looked = dos_time_now_ns();
@@ -362,21 +382,18 @@ MergeResult merge_with_disk(bool &damaged) {
     // Ours, row by row; then the records of files the table does not list.
     std::vector<Pick> picks(Files.storage ? Files.EntryCount : 0, Pick::Ours);
     std::vector<const TheirNote *> their_of(picks.size(), nullptr);
-    std::vector<Key> listed;
-    listed.reserve(picks.size());
     std::vector<std::size_t> clashes;
     for (std::size_t i = 0; i < picks.size(); ++i) {
         const std::uint8_t *r = Files.record(i);
         if (is_deleted_row(r)) continue;
         Key key = key_of(r);
-        listed.push_back(key);
         const BaseNote *b = find_key(Merge.base, key);
         their_of[i] = find_key(t.notes, key);
         picks[i] = pick(note_text(r + NoteOffset, Files.NoteSize), b ? b->note : NoNote,
                         their_of[i], deleted);
         if (picks[i] == Pick::Clash) clashes.push_back(i);
     }
-    std::sort(listed.begin(), listed.end());
+    const std::vector<Key> listed = listed_keys();
     std::vector<CarriedRecord> carried;
     for (const TheirNote &n : t.notes) {
         if (n.note.empty() || std::binary_search(listed.begin(), listed.end(), n.key)) continue;

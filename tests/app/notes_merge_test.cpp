@@ -273,6 +273,17 @@ TEST_F(NotesMerge, ANoteOfAFileMadeSinceTheListingIsCarriedByEverySave) {
     EXPECT_EQ(second, Header + record(Alpha, "xy") + record(Beta, "b0") + record(Readme, "") +
                           DbRow + added);
     EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "xy") + record(Beta, "b0") + added);
+
+    // Once a file of the table takes the name (ALPHA.TXT renamed NEW.TXT), its note is the one.
+    dir.write("TAMRO###.DB", Loaded);
+    std::vector<std::string> keys = {"x", F2, Esc, "U", Down, Down, Enter};
+    for (char c : std::string("new.txt"))
+        keys.push_back(std::string(1, c));
+    keys.insert(keys.end(), {Enter, Esc, Esc});
+    run_session(keys, [&](std::size_t key, const ScreenSnapshot &) {
+        if (key == 1) other_side(dir, Other::WritesInPlace, Loaded + added);
+    });
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Beta, "b0") + record("NEW     .TXT", "x0"));
 }
 
 TEST_F(NotesMerge, AFileBeingWrittenWhileItIsReadIsReadAgain) {
