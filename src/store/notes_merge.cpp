@@ -224,7 +224,7 @@ int read_theirs(Theirs &t) {
     }
 }
 
-// One row of the table, or a carried record, against base and theirs.
+// A row of the table against base (its note_hash) and theirs.
 enum class Pick { Ours, Theirs, Clash };
 
 Pick pick(const std::string &ours, std::uint64_t base, const TheirNote *their, bool deleted) {
