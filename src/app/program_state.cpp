@@ -3,8 +3,8 @@
 #include "app/app_state.h"
 #include "app/menu_state.h"
 #include "dialogs/critical_error.h"
+#include "dialogs/key_input.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "platform/clock.h"
 #include "platform/critical.h"
@@ -20,8 +20,11 @@
 #include "print/notes_report.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "store/notes_merge.h"
 #include "store/notes_recovery.h"
 
 namespace tvx {
@@ -31,8 +34,10 @@ void reset_program_state() {
     Files = FileTableState{};
     release_config();
     notes_db_reset();
+    notes_merge_reset();
     notes_recovery_reset();
     App = AppState{};
+    Directory = DirectoryState{};
     Keys = KeyState{};
     Menu = MenuState{};
     EditView = EditViewState{};

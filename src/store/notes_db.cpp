@@ -7,20 +7,22 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
+#include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_lock.h"
+#include "platform/dos_stamp.h"
 #include "platform/dosfs.h"
 #include "platform/gallop.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
+#include "store/notes_merge.h"
 
 namespace tvx {
 
@@ -30,8 +32,9 @@ namespace {
 
 // What the last load found out about the database of the listed directory.
 struct NotesDbState {
-    bool damaged = false;   // a file is there that could not be read in full: kept at the save
-    bool read_only = false; // the lock is not ours: another program's notes, or none was taken
+    bool damaged = false;     // a file is there that could not be read in full: kept at the save
+    bool read_failed = false; // of the damage, a read error (not worth reading again at once)
+    bool read_only = false;   // the lock is not ours: another program's notes, or none was taken
     bool lock_taken_later = true; // a save may take the lock once it is free
     int unreadable = 0;           // the errno of a database that is there but cannot be read
     DosFileStamp loaded;          // the database as it was loaded (none: there was none)
@@ -92,7 +95,7 @@ int wait_for_lock() {
 // another program's; 2 free, but the database has changed.
 int take_lock_now() {
     if (!NotesDb.lock_taken_later || dos_lock_directory() != 0) return 1;
-    if (dos_stamp_of(NotesFileName) != NotesDb.loaded) {
+    if (dos_file_stamp(NotesFileName) != NotesDb.loaded) {
         dos_unlock_directory(); // not ours to hold: a later program may keep these notes
         return 2;
     }
@@ -101,8 +104,8 @@ int take_lock_now() {
 }
 
 void close_notes_handle() {
-    if (App.NotesHandle > 0) dos_close(App.NotesHandle);
-    App.NotesHandle = -1;
+    if (Directory.NotesHandle > 0) dos_close(Directory.NotesHandle);
+    Directory.NotesHandle = -1;
 }
 
 // The host's cause rides along where the message goes to standard error (the script modes).
@@ -180,6 +183,7 @@ class NotesStream {
         }
         have_ = static_cast<std::size_t>(r);
         pos_ = 0;
+        merge_loaded_bytes(chunk_, have_);
         return true;
     }
     int handle_;
@@ -277,13 +281,13 @@ int match_stored_notes() {
     if (!block) return 1;
     std::uint8_t *buffer = block + ChunkSize;
     std::memset(buffer, ' ', MostRecordSize);
-    NotesStream stream(App.NotesHandle, block);
+    NotesStream stream(Directory.NotesHandle, block);
     std::uint8_t header[2];
     std::size_t got = 0;
-    if (dos_seek(App.NotesHandle, 0, SEEK_SET) == 0) {
+    if (dos_seek(Directory.NotesHandle, 0, SEEK_SET) == 0) {
         got = stream.read(header, sizeof header);
     } else {
-        NotesDb.damaged = true;
+        NotesDb.damaged = NotesDb.read_failed = true;
     }
     // The stored records are laid out by the database's own note length; 0 is none.
     int stored_note = got > 0 ? header[0] : 0;
@@ -306,13 +310,14 @@ int match_stored_notes() {
                 NotesDb.damaged = true;
                 std::memset(buffer + n, ' ', stored_size - n);
             }
+            merge_loaded_record(buffer, copied);
             long i = index.find(buffer);
             if (i >= 0)
                 std::memcpy(Files.note(static_cast<std::size_t>(i)), buffer + NoteOffset, copied);
             if (n < stored_size) break;
         }
     }
-    if (stream.failed()) NotesDb.damaged = true;
+    if (stream.failed()) NotesDb.damaged = NotesDb.read_failed = true;
     mem_free(block);
     return 0;
 }
@@ -333,7 +338,7 @@ class NotesContents final : public DosContents {
     }
     // The records that will be written.
     std::size_t records() const {
-        std::size_t n = 0;
+        std::size_t n = merge_carried_count();
         for (std::size_t i = 0; i < count(); ++i)
             n += kept(i);
         return n;
@@ -352,11 +357,19 @@ class NotesContents final : public DosContents {
         const std::size_t size = static_cast<std::size_t>(Files.RecordSize);
         for (; next_ < count() && used + 2 * size <= PieceSize; ++next_)
             if (kept(next_)) used += put(Files.record(next_), size, buffer_ + used);
+        // Then the records of files this table does not list, which another program added.
+        std::uint8_t carried[MostRecordSize];
+        for (; next_ == count() && carried_ < merge_carried_count() && used + 2 * size <= PieceSize;
+             ++carried_) {
+            merge_carried_record(carried_, carried);
+            used += put(carried, size, buffer_ + used);
+        }
         return used;
     }
     void restart() override {
         header_done_ = false;
         next_ = 0;
+        carried_ = 0;
     }
 
   private:
@@ -382,7 +395,7 @@ class NotesContents final : public DosContents {
     int compact_;
     std::uint8_t *buffer_ = nullptr;
     bool header_done_ = false;
-    std::size_t next_ = 0;
+    std::size_t next_ = 0, carried_ = 0;
 };
 
 } // namespace
@@ -452,11 +465,13 @@ int open_notes_db(NotesLock lock) {
     if (h < 0 && (NotesDb.read_only || found == DosOwnRegular))
         h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
     // A database that is there but cannot be read (another user's) is not damaged: it is left
-    // as it is, and the directory can only be viewed.
-    if (h < 0 && found == DosOwnRegular) NotesDb.unreadable = errno ? errno : EACCES;
-    App.NotesHandle = h;
+    // as it is, and the directory can only be viewed. One a Samba client's lease kept shut is
+    // neither: the save reads and merges it.
+    if (h < 0 && found == DosOwnRegular && errno != EAGAIN && errno != EWOULDBLOCK)
+        NotesDb.unreadable = errno ? errno : EACCES;
+    Directory.NotesHandle = h;
     if (h > 0) {
-        NotesDb.loaded = dos_stamp_of_handle(h);
+        NotesDb.loaded = dos_handle_stamp(h);
         read_db_header();
     }
     if (NotesDb.unreadable) {
@@ -484,10 +499,10 @@ bool notes_unsaved() {
 }
 
 void read_db_header() {
-    if (App.NotesHandle <= 0 || dos_seek(App.NotesHandle, 0, SEEK_SET) != 0) return;
+    if (Directory.NotesHandle <= 0 || dos_seek(Directory.NotesHandle, 0, SEEK_SET) != 0) return;
     // Two data bytes take at most four file bytes, and one more shows whether a 13 is data.
     char raw[5];
-    long got = dos_read(App.NotesHandle, raw, sizeof raw);
+    long got = dos_read(Directory.NotesHandle, raw, sizeof raw);
     std::string data = text_decode(std::string(raw, got > 0 ? static_cast<std::size_t>(got) : 0));
     if (data.empty()) return;
     auto note_size = static_cast<std::uint8_t>(data[0]);
@@ -501,15 +516,31 @@ void read_db_header() {
 
 int match_notes() {
     status_box(" Matching ", 1);
-    if (App.NotesHandle <= 0) {
+    if (Directory.NotesHandle <= 0) {
+        merge_load_begin();
+        merge_load_end();
         take_baseline();
         status_box("", 2);
         return -1;
     }
-    if (match_stored_notes() != 0) {
-        show_error(msg::MatchAlloc);
-        status_box("", 2);
-        return 1;
+    // A file written while it is read (a Samba client writing in place) is read again, also
+    // one that reads as damaged: the writer may be in the middle of it.
+    constexpr int MostReads = 10, DamagedReads = 3;
+    for (int read = 1;; ++read) {
+        merge_load_begin();
+        if (match_stored_notes() != 0) {
+            show_error(msg::MatchAlloc);
+            status_box("", 2);
+            return 1;
+        }
+        bool settled = merge_load_end();
+        if (read == MostReads ||
+            (settled && (!NotesDb.damaged || NotesDb.read_failed || read >= DamagedReads)))
+            break;
+        merge_reread_pause();
+        NotesDb.damaged = NotesDb.read_failed = false;
+        for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+            std::memset(Files.note(i), ' ', static_cast<std::size_t>(Files.NoteSize));
     }
     take_baseline();
     status_box("", 2);
@@ -538,6 +569,17 @@ int save_notes(int compact) {
         if (taken == 1) return save_failed(0); // another program's notes: "1014" said why
         if (taken == 2) return save_refused(std::string(NotesFileName) + " changed on disk");
     }
+    // A file changed on disk since it was read is merged into the table first, never written
+    // over unread.
+    switch (merge_with_disk(NotesDb.damaged)) {
+    case MergeResult::Failed: return save_failed();
+    case MergeResult::KeptApart: return 1; // the question said it
+    case MergeResult::Settled:
+        if (compact) compact_file_table();
+        take_baseline();
+        return 0;
+    case MergeResult::Save: break;
+    }
     // The table is written as it stands, a piece at a time, and compacted only once the new
     // file is in place, so that a failed save leaves the table too.
     NotesContents contents(compact);
@@ -561,6 +603,18 @@ int save_notes(int compact) {
             }
         }
         close_notes_handle();
+        merge_saved(-1, NotesDigest{});
+        if (compact) compact_file_table();
+        return 0;
+    }
+    // The same bytes as the file on disk are not written again: another program that has it
+    // open, a Samba client's cache, a sync tool see nothing change.
+    NotesDigest bytes;
+    const std::uint8_t *piece = nullptr;
+    while (std::size_t n = contents.next(piece))
+        bytes.add(piece, n);
+    contents.restart();
+    if (!NotesDb.damaged && merge_disk_holds(bytes)) {
         if (compact) compact_file_table();
         take_baseline();
         return 0;
@@ -573,7 +627,8 @@ int save_notes(int compact) {
     if (!kept_as.empty()) tell_kept(kept_as);
     if (result != 0) return save_failed(cause);
     close_notes_handle();
-    App.NotesHandle = handle;
+    Directory.NotesHandle = handle;
+    merge_saved(handle, bytes);
     if (compact) compact_file_table();
     take_baseline();
     return 0;
@@ -581,13 +636,13 @@ int save_notes(int compact) {
 
 int delete_all_notes() {
     if (ask_yes_no(msg::DeleteAllNotes) != 'Y') return 0;
-    if (App.NotesHandle > 0) {
+    if (Directory.NotesHandle > 0) {
         close_notes_handle();
         if (!NotesDb.read_only) dos_delete(NotesFileName); // another program's file stays
     }
     reset_edit_view();
     set_cursor_position(18, 4);
-    App.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
+    Directory.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
     if (load_file_table() != 0) return 1;
     if (match_notes() == 1) return 1;
     return 0;

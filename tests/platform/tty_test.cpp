@@ -1,9 +1,12 @@
-// The real terminal: this test binary runs itself inside tmux (TtyChild.Run) and is driven from
+// The real terminal: this test binary runs itself inside tmux (run_child) and is driven from
 // outside with keys, signals and window sizes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,17 +34,34 @@ void draw(int column, int row, const std::string &text, std::uint8_t attr) {
 
 // The program side: draws a line, then logs every key word until q, a termination or a crash.
 // In the wait mode it first waits 3 s as the logo box does, and logs how long that took.
-TEST(TtyChild, Run) {
-    const char *log_path = std::getenv("TVX_TTY_CHILD");
-    if (!log_path) GTEST_SKIP() << "runs inside tmux, started by the TtySession tests";
+int run_child(const char *log_path) {
     const char *mode = std::getenv("TVX_TTY_MODE");
     bool crash = mode && std::string(mode) == "crash";
     bool wait = mode && std::string(mode) == "wait";
+    bool limit = mode && std::string(mode) == "limit";
+    if (mode && std::string(mode) == "job") {
+        // As a job-control shell runs a job: a process group of its own in the foreground,
+        // its parent waiting in another, so that a stop really stops it.
+        pid_t job = fork();
+        if (job < 0) return 100;
+        if (job > 0) {
+            int status = 0;
+            while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+            }
+            std::signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        }
+        setpgid(0, 0);
+        std::signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        std::signal(SIGTTOU, SIG_DFL);
+    }
     std::FILE *log = std::fopen(log_path, "w");
-    ASSERT_NE(log, nullptr);
+    if (!log) return 101;
     std::setvbuf(log, nullptr, _IONBF, 0);
     std::fprintf(log, "PID %d\n", static_cast<int>(getpid()));
-    ASSERT_EQ(terminal_open_tty(), 0);
+    if (terminal_open_tty() != 0) return 102;
     video_reset();
     draw(0, 0, "TTY READY \xc9\xcd\xbb", 0x1E);
     if (wait) {
@@ -62,11 +82,35 @@ TEST(TtyChild, Run) {
         }
         if (word == 0x1071) break;
         if (crash) std::raise(SIGSEGV);
+        if (limit && word == 0x1117) {
+            // A file past the size limit: the write fails, the program goes on.
+            rlimit small{4, RLIM_INFINITY};
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 103;
+            std::FILE *big = std::fopen((std::string(log_path) + ".big").c_str(), "w");
+            if (!big) return 104;
+            std::setvbuf(big, nullptr, _IONBF, 0);
+            std::size_t first = std::fwrite("12345678", 1, 8, big);
+            std::size_t second = std::fwrite("9", 1, 1, big);
+            bool efbig = errno == EFBIG;
+            std::fclose(big);
+            rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &unlimited);
+            std::fprintf(log, "WROTE %zu %zu %s\n", first, second, efbig ? "EFBIG" : "?");
+        }
     }
     terminal_flush();
     terminal_restore();
     std::fclose(log);
+    return 0;
 }
+
+// When the TtySession tests start this binary inside tmux, it is the program side: the child
+// runs before any test (as the tests' environment) and its status is the binary's.
+struct ChildHalf : ::testing::Environment {
+    void SetUp() override { std::exit(run_child(std::getenv("TVX_TTY_CHILD"))); }
+};
+[[maybe_unused]] ::testing::Environment *const Child =
+    std::getenv("TVX_TTY_CHILD") ? ::testing::AddGlobalTestEnvironment(new ChildHalf) : nullptr;
 
 std::string read_file(const std::string &path) {
     std::ifstream f(path);
@@ -89,7 +133,7 @@ struct TtySession : ::testing::Test {
     void TearDown() override {
         tmux.reset();
         if (dir.empty()) return;
-        for (const char *f : {"/log", "/before", "/after"})
+        for (const char *f : {"/log", "/before", "/after", "/log.big"})
             unlink((dir + f).c_str());
         rmdir(dir.c_str());
     }
@@ -104,8 +148,7 @@ struct TtySession : ::testing::Test {
         std::string d = shell_quote(dir);
         tmux = std::make_unique<Tmux>("cd " + d + " && stty -g > before; TVX_TTY_CHILD=" + d +
                                       "/log TVX_TTY_MODE=" + mode + " " + shell_quote(self) +
-                                      " --gtest_filter=TtyChild.Run; echo STATUS $?;" +
-                                      " stty -g > after; sleep 60");
+                                      "; echo STATUS $?;" + " stty -g > after; sleep 60");
         ASSERT_TRUE(tmux->wait_for("TTY READY \u2554\u2550\u2557"));
     }
     void resize(int columns) {
@@ -149,14 +192,78 @@ int waited_ms(const std::string &log) {
 }
 
 TEST_F(TtySession, EveryTerminatingSignalEndsAWaitAtOnceAndRestores) {
-    for (int sig : {SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
+    struct Case {
+        int sig;
+        bool queued; // sigqueue instead of kill
+    };
+    const Case cases[] = {
+        {SIGINT, false},      {SIGQUIT, false},  {SIGUSR1, false},   {SIGUSR2, false},
+        {SIGALRM, false},     {SIGXCPU, false},  {SIGXFSZ, false},   {SIGXFSZ, true},
+        {SIGVTALRM, false},   {SIGPROF, false},  {SIGPOLL, false},   {SIGPWR, false},
+        {SIGSYS, false},      {SIGTRAP, false},  {SIGSTKFLT, false}, {SIGRTMIN, false},
+        {SIGRTMIN + 5, true}, {SIGRTMAX, false},
+    };
+    for (const Case &c : cases) {
         start("wait");
-        ASSERT_EQ(kill(child_pid(), sig), 0);
+        ASSERT_EQ(c.queued ? sigqueue(child_pid(), c.sig, sigval{}) : kill(child_pid(), c.sig), 0);
         expect_restored("0");
-        EXPECT_NE(log().find("011B\nTERM\n"), std::string::npos) << sig;
+        EXPECT_NE(log().find("011B\nTERM\n"), std::string::npos) << c.sig;
         int waited = waited_ms(log());
-        EXPECT_GE(waited, 0) << sig;
-        EXPECT_LT(waited, 1500) << sig;
+        EXPECT_GE(waited, 0) << c.sig;
+        EXPECT_LT(waited, 1500) << c.sig;
+    }
+}
+
+TEST_F(TtySession, AWritePastTheFileSizeLimitFailsAndThePartGoesOn) {
+    start("limit");
+    tmux->send({"C-w"});
+    for (int i = 0; i < 50 && log().find("WROTE") == std::string::npos; ++i)
+        usleep(50000);
+    EXPECT_NE(log().find("WROTE 4 0 EFBIG\n"), std::string::npos) << log();
+    tmux->send({"q"});
+    expect_restored("0");
+}
+
+// The process state letter of /proc/PID/stat: R, S, T (stopped) ...
+char process_state(int pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
+TEST_F(TtySession, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    // SIGSTOP cannot be seen: the terminal stays as it is; CONT takes the modes again anyway.
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP}) {
+        start("job");
+        std::string tty = tmux->pane("#{pane_tty}"), before = read_file(dir + "/before");
+        auto modes = [&] {
+            FILE *p = popen(("stty -g -F " + shell_quote(tty)).c_str(), "r");
+            char line[512] = {};
+            if (p && !std::fgets(line, sizeof line, p)) line[0] = 0;
+            if (p) pclose(p);
+            return std::string(line);
+        };
+        ASSERT_EQ(kill(child_pid(), sig), 0);
+        for (int i = 0; i < 100 && process_state(child_pid()) != 'T'; ++i)
+            usleep(20000);
+        EXPECT_EQ(process_state(child_pid()), 'T') << sig;
+        if (sig != SIGSTOP) {
+            // The shell's terminal: normal screen, its own modes, the cursor shown.
+            EXPECT_EQ(tmux->pane("#{alternate_on} #{cursor_flag}"), "0 1") << sig;
+            EXPECT_EQ(modes(), before) << sig;
+        } else {
+            // Meanwhile the modes change, as a shell's own would set them.
+            std::system(("stty sane -F " + shell_quote(tty)).c_str());
+        }
+
+        ASSERT_EQ(kill(child_pid(), SIGCONT), 0);
+        // Everything drawn again on the alternate screen, in raw mode.
+        ASSERT_TRUE(tmux->wait_for("TTY READY")) << sig << tmux->screen_text();
+        EXPECT_EQ(tmux->pane("#{alternate_on}"), "1") << sig;
+        EXPECT_NE(modes(), before) << sig;
+        tmux->send({"Enter", "C-z", "q"});
+        expect_restored("0");
+        EXPECT_NE(log().find("\n1C0D\n2C1A\n1071\n"), std::string::npos) << sig << log();
     }
 }
 
