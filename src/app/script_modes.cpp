@@ -7,6 +7,7 @@
 
 #include "app/error_output.h"
 #include "app/program.h"
+#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/ascii.h"
 #include "platform/critical.h"
@@ -14,7 +15,6 @@
 #include "platform/dos_listing.h"
 #include "platform/samba_case.h"
 #include "store/comment_attribute.h"
-#include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/descript_ion.h"
 #include "store/file_table.h"
@@ -43,29 +43,49 @@ std::string plural(std::size_t n, const char *word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// Appends a host name as escape_name spells it: printable ASCII but the backslash as it is.
+void append_name(std::string &out, const char *name) {
+    const char *p = name;
+    while (*p >= 0x20 && *p < 0x7F && *p != '\\')
+        ++p;
+    if (!*p)
+        out.append(name, static_cast<std::size_t>(p - name));
+    else
+        out += escape_name(name);
+}
+
 // The host name of record i as the listing just made showed it: no call to the host.
-std::string listed_host_name(std::size_t i) {
+void append_host_name(std::string &out, std::size_t i) {
     std::string dos = name_field_to_dos(Files.record(i));
     const char *host = dos.empty() ? nullptr : dos_listed_host(dos.c_str());
-    return host ? std::string(host) : record_host_name(i);
+    if (host)
+        append_name(out, host);
+    else
+        out += escape_name(record_host_name(i));
 }
 
 int list_notes(const CommandLine &line, std::FILE *out) {
-    // A line at a time: the output of a large directory is never held whole.
+    // Written a block at a time as it is made: the output of a large directory is never held
+    // whole.
+    constexpr std::size_t Block = 64 * 1024;
     std::string text;
+    text.reserve(Block + 1024);
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
         if (!line.all && note_is_blank(Files.note(i), Files.NoteSize)) continue;
-        text.clear();
         if (line.dos_names) {
             text += escape_name(name_field_to_dos(Files.record(i)));
             text += '\t';
         }
-        text += escape_name(listed_host_name(i));
+        append_host_name(text, i);
         text += '\t';
         text += escape_note(Files.note(i), Files.NoteSize);
         text += '\n';
-        std::fwrite(text.data(), 1, text.size(), out);
+        if (text.size() >= Block) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            text.clear();
+        }
     }
+    std::fwrite(text.data(), 1, text.size(), out);
     return 0;
 }
 
@@ -113,7 +133,9 @@ long find_record(const std::string &base) {
     long found = -1;
     std::string best;
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-        std::string host = listed_host_name(i);
+        std::string dos = name_field_to_dos(Files.record(i));
+        const char *listed = dos.empty() ? nullptr : dos_listed_host(dos.c_str());
+        std::string host = listed ? std::string(listed) : record_host_name(i);
         if ((found < 0 || host < best) && samba_upper(host) == folded) {
             found = static_cast<long>(i);
             best = std::move(host);

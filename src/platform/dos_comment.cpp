@@ -70,6 +70,7 @@ int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosC
                    here.st_ino == listing.ino;
     if (current && listing.comments_read) {
         // The listing read them with the sizes: no call to the host for each file.
+        if (listing.comments.empty()) return CommentDone;
         for (std::size_t i = 0; i < dos_names.size(); ++i) {
             long at = listing.find_dos(dos_names[i].c_str());
             if (at < 0) continue;
