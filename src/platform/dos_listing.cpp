@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -38,6 +40,7 @@ using dosfs::View;
 namespace {
 
 void finish_pending();
+bool pending_lacks(const std::string &name);
 
 bool is_separator(char c) {
     return c == '/' || c == '\\';
@@ -204,7 +207,17 @@ std::string find_in_listing(const View &view, const std::string &name, Reserved 
 
 // A plain name (no directory part) in the current directory.
 std::string resolve_plain(const std::string &name) {
-    // A listing begun ahead has the directory's names: it is waited for rather than read twice.
+    // A listing begun ahead has the directory's names: it is waited for rather than read twice,
+    // but not where the answer is plain without the files' sizes: a file of its own DOS name
+    // (that name is always its own), or no entry of that name in any letter case (only a name
+    // with a '~' can be another file's DOS name).
+    if (Fs.Pending) {
+        if (exists_l(name)) {
+            if (name == ascii_upper(name) && dos_is_valid_83(name)) return name;
+        } else if (name.find('~') == std::string::npos && pending_lacks(name)) {
+            return name;
+        }
+    }
     finish_pending();
     bool current = listing_is_current();
     const View &view = Fs.Listing;
@@ -493,10 +506,10 @@ void examine(int dir_fd, const char *names, const std::uint32_t *offsets, std::s
     }
 }
 
-// Below this many names one thread does it: more would cost more to start than they save.
-// The two calls a file are the load's cost (on tmpfs each about as dear as the other); eight
-// threads take a million files in about a fifth of the time one does.
-constexpr std::size_t NamesPerThread = 8192;
+// A thread for each so many names: one costs about what a few dozen files do. The two calls a
+// file are the load's cost (on tmpfs each about as dear as the other); eight threads take a
+// million files in about a fifth of the time one does.
+constexpr std::size_t NamesPerThread = 256;
 constexpr unsigned MaxThreads = 8;
 
 // examine() over every name, by a few threads each taking a slice of them. The sizes summed
@@ -538,13 +551,48 @@ bool examine_all(int dir_fd, const char *names, const std::uint32_t *offsets, st
     return !no_comments;
 }
 
+// The names a listing on a thread of its own has read, lent to the main thread's lookups while
+// the files are examined: as they came from the directory, the directories' among them.
+struct NamesRead {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ready = false; // the names may be read
+    bool over = false;  // they are no longer to be had (or never were): no use waiting
+    const char *names = nullptr;
+    const std::uint32_t *offsets = nullptr;
+    std::size_t count = 0;
+    const std::string *others = nullptr;
+
+    void lend(const char *n, const std::uint32_t *o, std::size_t c, const std::string *d) {
+        std::lock_guard<std::mutex> hold(lock);
+        names = n;
+        offsets = o;
+        count = c;
+        others = d;
+        ready = true;
+        changed.notify_all();
+    }
+    void take_back() {
+        std::lock_guard<std::mutex> hold(lock);
+        ready = false;
+        over = true;
+        changed.notify_all();
+    }
+};
+
 // Lists the directory open as dir_fd, which is the current directory, into view. 0; 1 when it
 // could not be read (view.error the errno); 2 when there was no memory (view.error -1).
-int scan(int dir_fd, View &view) {
+int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
     // Only the names and the sum of the sizes are kept: one flat block of names, one of offsets.
     Growing<char> names;
     Growing<std::uint32_t> offsets;
     std::string others;
+    struct TakeBack {
+        NamesRead *lent;
+        ~TakeBack() {
+            if (lent) lent->take_back();
+        }
+    } take_back{lent};
     auto *buffer = static_cast<char *>(mem_alloc(EntryBufferSize));
     bool no_memory = !buffer;
     long got = 0;
@@ -580,6 +628,7 @@ int scan(int dir_fd, View &view) {
         return 1;
     }
     const std::size_t n = offsets.size;
+    if (lent) lent->lend(names.data, offsets.data, n, &others);
     auto *keep = static_cast<std::uint8_t *>(mem_alloc(n ? n : 1));
     if (!keep) {
         view.error = -1;
@@ -588,6 +637,9 @@ int scan(int dir_fd, View &view) {
     std::vector<ListedComment> comments;
     std::uint64_t total = 0;
     bool comments_read = examine_all(dir_fd, names.data, offsets.data, n, keep, total, comments);
+    // The names are about to move: the lookups wait for the listing from here on.
+    if (lent) lent->take_back();
+    take_back.lent = nullptr;
     // Only the regular files stay; the comments move with them.
     std::size_t kept = 0, c = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -629,6 +681,7 @@ struct dosfs::PendingListing {
     int dir_fd = -1;
     int status = 0;
     View view;
+    NamesRead names_read;
     std::thread worker;
 };
 
@@ -657,6 +710,31 @@ void finish_pending() {
     Fs.Listing = std::move(view);
 }
 
+// Whether the names the listing begun ahead has read hold no entry that is name in any letter
+// case; false when they cannot tell (read no longer, or none to be had).
+bool pending_lacks(const std::string &name) {
+    NamesRead &n = Fs.Pending->names_read;
+    std::unique_lock<std::mutex> hold(n.lock);
+    n.changed.wait(hold, [&] { return n.ready || n.over; });
+    if (!n.ready) return false;
+    auto same = [&](const char *entry, std::size_t length) {
+        return length == name.size() && equal_ignoring_case(std::string(entry, length), name);
+    };
+    for (std::size_t i = 0; i < n.count; ++i) {
+        const char *entry = n.names + n.offsets[i];
+        std::size_t length =
+            i + 1 < n.count ? n.offsets[i + 1] - n.offsets[i] - 1 : std::strlen(entry);
+        if (same(entry, length)) return false;
+    }
+    for (std::size_t at = 0; at < n.others->size();) {
+        const char *entry = n.others->c_str() + at;
+        std::size_t length = std::strlen(entry);
+        if (same(entry, length)) return false;
+        at += length + 1;
+    }
+    return true;
+}
+
 // The current directory's id, for a listing to be known as this directory's.
 bool same_directory(const View &view) {
     struct stat st {};
@@ -675,11 +753,12 @@ void dos_begin_listing(bool in_background) {
     if (pending->dir_fd < 0) {
         pending->status = 1;
         pending->view.error = errno;
+        pending->names_read.take_back();
         return;
     }
     // The directory's handle is given back at once: the load may need every other one.
     auto run = [pending] {
-        pending->status = scan(pending->dir_fd, pending->view);
+        pending->status = scan(pending->dir_fd, pending->view, &pending->names_read);
         close(pending->dir_fd);
         pending->dir_fd = -1;
     };

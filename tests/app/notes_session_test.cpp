@@ -7,6 +7,7 @@
 #include "app/session_fixture.h"
 #include "platform/dos_comment.h"
 #include "platform/dosfs.h"
+#include "support/session_files.h"
 
 namespace tvx::test {
 namespace {
@@ -52,6 +53,19 @@ TEST_F(NotesSession, NotesFollowTheirFilesAndRecordsOfVanishedFilesAreDropped) {
     // The hang-up at the script's end saves like a confirmed Quit, over the same file.
     EXPECT_EQ(dir.read("tamro###.db"), Header + record(Alpha, "a note") + record(Readme, "second"));
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
+}
+
+// The options and the notes in another letter case are found while the directory is being
+// listed: the list comes in the options' order (by extension) and with its notes.
+TEST_F(NotesSession, OptionsAndNotesInAnotherCaseAreFoundAtStartUp) {
+    dir.write("Tamro###.Cfg", options_record(dir.path + "/Tamro###.Cfg", 3, 16));
+    dir.write("tamro###.db", std::string("\x10\x03") + record(Alpha, "a note"));
+    SessionResult r = run_session({Home});
+    const ScreenSnapshot &s = r.screens[0];
+    EXPECT_EQ(s.text(2, 4, 12), "TAMRO###.CFG");
+    EXPECT_EQ(s.text(2, 6, 12), "BETA    .DOC");
+    EXPECT_EQ(s.text(2, 7, 12), "ALPHA   .TXT");
+    EXPECT_EQ(s.text(17, 7, 6), "a note");
 }
 
 TEST_F(NotesSession, CancelThrowsAwayWhatWasTypedSinceTheLastSave) {
