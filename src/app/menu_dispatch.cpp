@@ -7,6 +7,7 @@
 #include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
+#include "store/directory_load.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 
@@ -66,12 +67,7 @@ void quit_command() {
 
 int cancel_edits() {
     reset_edit_view();
-    open_notes_db(); // closes the one open first
-    if (load_file_table() != 0) {
-        App.QuitFlag = 1;
-        return 1;
-    }
-    if (match_notes() == 1) {
+    if (load_directory() != 0) { // closes the database open first
         App.QuitFlag = 1;
         return 1;
     }

@@ -13,8 +13,8 @@
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
 #include "screen/video_setup.h"
-#include "store/comment_attribute.h"
 #include "store/config_file.h"
+#include "store/directory_load.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "store/notes_recovery.h"
@@ -116,10 +116,7 @@ int start_up() {
     logo_box();
     draw_main_screen();
     Files.NoteSize = Config->NoteSize;
-    open_notes_db();
-    if (load_file_table() != 0) return 1;
-    if (match_notes() == 1) return 1;
-    pick_up_comments();
+    if (load_directory({.comments = true}) != 0) return 1;
     redraw_list();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
+#include "platform/text_mode.h"
 #include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"

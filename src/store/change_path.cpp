@@ -11,6 +11,7 @@
 #include "platform/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "store/directory_load.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "store/path_prompt.h"
@@ -19,15 +20,6 @@
 namespace tvx {
 
 namespace {
-
-// The notes database, the files and their notes of the current directory. 0, or 1 when a
-// load failed (reported).
-int load_directory() {
-    open_notes_db();
-    if (load_file_table() != 0) return 1;
-    if (match_notes() == 1) return 1;
-    return 0;
-}
 
 // A directory with an options file of its own brings its whole ConfigBlock, and the screen is
 // drawn again in its colours.

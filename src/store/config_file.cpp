@@ -9,6 +9,7 @@
 #include "dialogs/messages.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "platform/text_mode.h"
 #include "store/notes_db.h"
 
 namespace tvx {

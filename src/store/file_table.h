@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_names.h"
+
 namespace tvx {
 
-constexpr int NameFieldSize = 12;
+constexpr int NameFieldSize = PackedNameSize; // the packed DOS name (dos_pack_name)
 constexpr int NoteOffset = 13;
 
 struct FileTableState {

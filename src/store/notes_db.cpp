@@ -17,9 +17,12 @@
 #include "platform/dosfs.h"
 #include "platform/gallop.h"
 #include "platform/memory.h"
+#include "platform/packed_key.h"
 #include "platform/terminal.h"
+#include "platform/text_mode.h"
 #include "screen/video_setup.h"
 #include "store/config_block.h"
+#include "store/directory_load.h"
 #include "store/file_table.h"
 
 namespace tvx {
@@ -135,35 +138,11 @@ class NotesStream {
     std::size_t read(std::uint8_t *out, std::size_t n) {
         std::size_t got = 0;
         while (got < n) {
-            if (pos_ == have_ && !refill()) {
-                if (cr_) {
-                    out[got++] = '\r';
-                    cr_ = false;
-                }
+            if (at_ == end_of_chunk_ && !refill()) {
+                got += decoder_.finish(out + got);
                 break;
             }
-            if (cr_) {
-                cr_ = false;
-                if (chunk_[pos_] == '\n') {
-                    out[got++] = '\n';
-                    ++pos_;
-                } else {
-                    out[got++] = '\r';
-                }
-                continue;
-            }
-            std::size_t room = std::min(n - got, have_ - pos_);
-            const void *cr = std::memchr(chunk_ + pos_, '\r', room);
-            std::size_t run = cr ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(cr) -
-                                                            (chunk_ + pos_))
-                                 : room;
-            std::memcpy(out + got, chunk_ + pos_, run);
-            got += run;
-            pos_ += run;
-            if (cr) {
-                ++pos_;
-                cr_ = true;
-            }
+            got += decoder_.decode(at_, end_of_chunk_, out + got, n - got);
         }
         return got;
     }
@@ -178,14 +157,15 @@ class NotesStream {
             end_ = true;
             return false;
         }
-        have_ = static_cast<std::size_t>(r);
-        pos_ = 0;
+        at_ = chunk_;
+        end_of_chunk_ = chunk_ + r;
         return true;
     }
     int handle_;
     std::uint8_t *chunk_;
-    std::size_t have_ = 0, pos_ = 0;
-    bool cr_ = false, end_ = false, failed_ = false;
+    const std::uint8_t *at_ = nullptr, *end_of_chunk_ = nullptr; // what is left of the chunk
+    TextDecoder decoder_;
+    bool end_ = false, failed_ = false;
 };
 
 // The first FileRecord of each name field, letters without regard to case. The names are
@@ -199,60 +179,34 @@ class NameIndex {
     bool build() {
         count_ = Files.EntryCount;
         if (in_name_order()) return true;
-        entries_ = static_cast<Entry *>(mem_alloc(count_ * sizeof(Entry)));
+        entries_ = static_cast<PackedKey *>(mem_alloc(count_ * sizeof(PackedKey)));
         if (!entries_) return false;
-        for (std::size_t i = 0; i < count_; ++i) {
-            std::uint8_t upper[NameFieldSize];
-            upper_name(Files.record(i), upper);
-            Key key = name_key(upper);
-            entries_[i] = {key.high, key.low, static_cast<std::uint32_t>(i)};
-        }
+        for (std::size_t i = 0; i < count_; ++i)
+            entries_[i] = upper_key(Files.record(i), static_cast<std::uint32_t>(i));
         // Of two records of one name the first comes first.
-        std::sort(entries_, entries_ + count_, [](const Entry &a, const Entry &b) {
-            if (a.high != b.high) return a.high < b.high;
-            return a.low != b.low ? a.low < b.low : a.record < b.record;
-        });
+        std::sort(entries_, entries_ + count_, bytes_then_place_less);
         return true;
     }
     // The record of that name field, or -1.
     long find(const std::uint8_t *field) {
-        std::uint8_t upper[NameFieldSize];
-        upper_name(field, upper);
-        const Key key = name_key(upper);
-        std::size_t at =
-            gallop_lower_bound(count_, next_, [&](std::size_t i) { return key_at(i) < key; });
-        bool found = at < count_ && key_at(at) == key;
+        const PackedKey key = upper_key(field, 0);
+        std::size_t at = gallop_lower_bound(
+            count_, next_, [&](std::size_t i) { return bytes_less(key_at(i), key); });
+        bool found = at < count_ && same_bytes(key_at(at), key);
         next_ = found ? at + 1 : at;
         if (!found) return -1;
-        return entries_ ? static_cast<long>(entries_[at].record) : static_cast<long>(at);
+        return entries_ ? static_cast<long>(entries_[at].place) : static_cast<long>(at);
     }
 
   private:
-    struct Key {
-        std::uint64_t high; // bytes 0-7
-        std::uint32_t low;  // bytes 8-11
-        bool operator==(const Key &o) const { return high == o.high && low == o.low; }
-        bool operator<(const Key &o) const { return high != o.high ? high < o.high : low < o.low; }
-    };
-    struct Entry {
-        std::uint64_t high;
-        std::uint32_t low;
-        std::uint32_t record;
-    };
-    static void upper_name(const std::uint8_t *field, std::uint8_t upper[NameFieldSize]) {
+    static PackedKey upper_key(const std::uint8_t *field, std::uint32_t record) {
+        std::uint8_t upper[NameFieldSize];
         for (int k = 0; k < NameFieldSize; ++k)
             upper[k] = static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])));
+        return PackedKey::of(upper, NameFieldSize, record);
     }
-    static Key name_key(const std::uint8_t *field) {
-        Key key{0, 0};
-        for (int k = 0; k < 8; ++k)
-            key.high = key.high << 8 | field[k];
-        for (int k = 8; k < NameFieldSize; ++k)
-            key.low = key.low << 8 | field[k];
-        return key;
-    }
-    Key key_at(std::size_t i) const {
-        return entries_ ? Key{entries_[i].high, entries_[i].low} : name_key(Files.record(i));
+    PackedKey key_at(std::size_t i) const {
+        return entries_ ? entries_[i] : PackedKey::of(Files.record(i), NameFieldSize, 0);
     }
     // Name fields in order and without lower-case letters, so that they are their own keys.
     static bool in_name_order() {
@@ -265,8 +219,8 @@ class NameIndex {
         return true;
     }
     std::size_t count_ = 0;
-    Entry *entries_ = nullptr; // none: the table is its own index
-    std::size_t next_ = 0;     // where the next search starts
+    PackedKey *entries_ = nullptr; // none: the table is its own index
+    std::size_t next_ = 0;         // where the next search starts
 };
 
 // Matches the stored records onto the table, reading the file as a stream: only a chunk, one
@@ -345,13 +299,13 @@ class NotesContents final : public DosContents {
             const std::uint8_t header[2] = {
                 static_cast<std::uint8_t>(Files.NoteSize),
                 static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : 1)};
-            used = put(header, sizeof header, buffer_);
+            used = text_encode_into(header, sizeof header, buffer_);
             header_done_ = true;
         }
         // Whole records, as long as one more fits even with every byte doubled.
         const std::size_t size = static_cast<std::size_t>(Files.RecordSize);
         for (; next_ < count() && used + 2 * size <= PieceSize; ++next_)
-            if (kept(next_)) used += put(Files.record(next_), size, buffer_ + used);
+            if (kept(next_)) used += text_encode_into(Files.record(next_), size, buffer_ + used);
         return used;
     }
     void restart() override {
@@ -363,22 +317,6 @@ class NotesContents final : public DosContents {
     static constexpr std::size_t PieceSize = std::size_t(1) << 20;
     static std::size_t count() { return Files.storage ? Files.EntryCount : 0; }
     bool kept(std::size_t i) const { return !compact_ || has_note(i); }
-    // Translates n bytes into out; the bytes written.
-    static std::size_t put(const std::uint8_t *p, std::size_t n, std::uint8_t *out) {
-        std::uint8_t *w = out;
-        for (const std::uint8_t *end = p + n; p < end;) {
-            const auto *lf = static_cast<const std::uint8_t *>(std::memchr(p, '\n', end - p));
-            std::size_t run = static_cast<std::size_t>((lf ? lf : end) - p);
-            std::memcpy(w, p, run);
-            w += run;
-            p += run;
-            if (lf) {
-                *w++ = '\r';
-                *w++ = *p++;
-            }
-        }
-        return static_cast<std::size_t>(w - out);
-    }
     int compact_;
     std::uint8_t *buffer_ = nullptr;
     bool header_done_ = false;
@@ -405,32 +343,6 @@ std::uint8_t *notes_file_bytes(int compact, std::size_t &size, std::size_t &reco
 
 void notes_db_reset() {
     NotesDb = NotesDbState{};
-}
-
-std::string text_encode(const std::string &data) {
-    std::string out;
-    out.reserve(data.size() + data.size() / 16);
-    std::size_t start = 0;
-    for (std::size_t i = data.find('\n'); i != std::string::npos; i = data.find('\n', i + 1)) {
-        out.append(data, start, i - start);
-        out += "\r\n";
-        start = i + 1;
-    }
-    out.append(data, start, std::string::npos);
-    return out;
-}
-
-std::string text_decode(const std::string &bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t start = 0;
-    for (std::size_t i = bytes.find("\r\n"); i != std::string::npos;
-         i = bytes.find("\r\n", i + 1)) {
-        out.append(bytes, start, i - start); // the 13 before a 10 is dropped
-        start = i + 1;
-    }
-    out.append(bytes, start, std::string::npos);
-    return out;
 }
 
 int open_notes_db(NotesLock lock) {
@@ -588,9 +500,7 @@ int delete_all_notes() {
     reset_edit_view();
     set_cursor_position(18, 4);
     App.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
-    if (load_file_table() != 0) return 1;
-    if (match_notes() == 1) return 1;
-    return 0;
+    return load_directory({.open_database = false});
 }
 
 } // namespace tvx

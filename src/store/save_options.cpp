@@ -8,6 +8,7 @@
 #include "dialogs/messages.h"
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
+#include "platform/text_mode.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/notes_db.h"

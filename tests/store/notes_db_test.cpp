@@ -8,27 +8,12 @@
 #include "dialogs/messages.h"
 #include "editor/edit_view.h"
 #include "platform/critical.h"
+#include "platform/text_mode.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
 
 namespace tvx::test {
 namespace {
-
-TEST(TextTranslation, EveryTenGetsAThirteenAndReadsBack) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"a\nb", "a\r\nb"},
-        {"\r\n", "\r\r\n"},
-        {std::string("\r\x1a\0", 3), std::string("\r\x1a\0", 3)},
-        {"\n\n", "\r\n\r\n"},
-        {"x\r", "x\r"},
-        {"", ""},
-    };
-    for (const auto &[data, file] : cases) {
-        EXPECT_EQ(text_encode(data), file);
-        EXPECT_EQ(text_decode(file), data);
-    }
-    EXPECT_EQ(text_decode("a\r\r\nb\n"), "a\r\nb\n");
-}
 
 struct NotesDb : StoreTest {
     // The load of a directory: database, header, scan, matching.
