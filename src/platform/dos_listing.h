@@ -30,6 +30,17 @@ bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order)
 // Returns 0, or 1 when the directory cannot be read or there was no memory.
 int dos_find_files(std::vector<DosEntry> &out);
 
+// '/' and '\' both separate the components of a path the user types or a DOS name gives.
+constexpr bool dos_is_separator(char c) {
+    return c == '/' || c == '\\';
+}
+// The place of the last separator in path, or std::string::npos.
+inline std::size_t dos_last_separator(const std::string &path) {
+    for (std::size_t i = path.size(); i-- > 0;)
+        if (dos_is_separator(path[i])) return i;
+    return std::string::npos;
+}
+
 // The host name a DOS name stands for in the current directory: the file the last listing
 // showed under that name; else the exact spelling if it exists; else the first
 // case-insensitive match in byte order; else the name itself (a file yet to be created).
