@@ -31,7 +31,7 @@ void select_menu(int menu) {
     highlight_title(Menu.CurrentMenu);
     open_pulldown();
     run_menu();
-    show_footer(0);
+    show_footer(FooterOnMenuBar);
 }
 
 void run_menu() {

@@ -64,13 +64,13 @@ void main_loop() {
                 if (has_pulldown(Menu.CurrentMenu)) {
                     open_pulldown();
                     run_menu();
-                    show_footer(0);
+                    show_footer(FooterOnMenuBar);
                 } else {
                     run_command(Menus[Menu.CurrentMenu].title_command);
                 }
                 break;
             case key::Esc:
-                show_footer(1);
+                show_footer(FooterInEditor);
                 edit_notes();
                 break;
             case key::Left: move_title(-1); break;

@@ -8,6 +8,9 @@ namespace tvx {
 // Menu bar (app/menu_bar.cpp).
 int read_key();
 void draw_main_screen();
+// What Esc does, in the footer: "Esc-Edit" on the menu bar, "Esc-Menu" in the editor,
+// "Esc-Exit" in a pull-down.
+enum FooterMode : int { FooterOnMenuBar = 0, FooterInEditor = 1, FooterInPulldown = 2 };
 void show_footer(int mode);
 void normal_title(int menu);
 void highlight_title(int menu);

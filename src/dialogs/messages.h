@@ -46,7 +46,8 @@ void show_error_because(const char *message, int cause);
 std::string with_cause(const char *message, const std::string &cause);
 // 'Y' or 'N'; 'N' at once when there is no screen yet or the program must end.
 int ask_yes_no(const char *question);
-// Mode 0 open, 1 new text, 2 close.
+// The status box's modes: open it showing text, show text in it if it is open, close it.
+enum StatusBoxMode : int { StatusOpen = 0, StatusUpdate = 1, StatusClose = 2 };
 void status_box(const char *text, int mode);
 void beep(int frequency);
 // Messages (and critical errors) met before the screen existed, one a line, for standard

@@ -82,7 +82,7 @@ int change_path() {
         return 1;
     }
     reset_edit_view();
-    set_cursor_position(FirstNoteColumn + 1, FirstListRow + 1);
+    set_cursor_position(HomeCursorColumn, HomeCursorRow);
     if (load_directory() != 0) return 1;
     take_directory_options();
     App.ListChanged = -1;

@@ -21,8 +21,8 @@ struct KeySpan {
 
 KeySpan key_of(int order) {
     switch (order & 0xFF) {
-    case 3: return {9, 3};
-    case 2: return {0, 8};
+    case SortExtension: return {9, 3};
+    case SortNameOnly: return {0, 8};
     default: return {0, NameFieldSize};
     }
 }
@@ -112,11 +112,11 @@ void sort_file_table(int order) {
 }
 
 void resort_file_table(int order) {
-    status_box(" Sorting  ", 0);
+    status_box(" Sorting  ", StatusOpen);
     sort_file_table(order);
     reset_edit_view();
     App.ListChanged = -1;
-    status_box("", 2);
+    status_box("", StatusClose);
 }
 
 } // namespace tvx

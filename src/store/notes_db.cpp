@@ -63,8 +63,9 @@ std::uint64_t notes_fingerprint() {
         for (std::size_t k = 0; k < n; ++k)
             h = (h ^ p[k]) * 0x100000001b3ull;
     };
-    const std::uint8_t header[2] = {static_cast<std::uint8_t>(Files.NoteSize),
-                                    static_cast<std::uint8_t>(Config ? Config->SortOrder : 1)};
+    const std::uint8_t header[2] = {
+        static_cast<std::uint8_t>(Files.NoteSize),
+        static_cast<std::uint8_t>(Config ? Config->SortOrder : SortFullName)};
     add(header, sizeof header);
     for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
         if (has_note(i)) add(Files.record(i), static_cast<std::size_t>(Files.RecordSize));
@@ -298,7 +299,7 @@ class NotesContents final : public DosContents {
         if (!header_done_) {
             const std::uint8_t header[2] = {
                 static_cast<std::uint8_t>(Files.NoteSize),
-                static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : 1)};
+                static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : SortFullName)};
             used = text_encode_into(header, sizeof header, buffer_);
             header_done_ = true;
         }
@@ -412,19 +413,19 @@ void read_db_header() {
 }
 
 int match_notes() {
-    status_box(" Matching ", 1);
+    status_box(" Matching ", StatusUpdate);
     if (App.NotesHandle <= 0) {
         take_baseline();
-        status_box("", 2);
+        status_box("", StatusClose);
         return -1;
     }
     if (match_stored_notes() != 0) {
         show_error(msg::MatchAlloc);
-        status_box("", 2);
+        status_box("", StatusClose);
         return 1;
     }
     take_baseline();
-    status_box("", 2);
+    status_box("", StatusClose);
     return 0;
 }
 
@@ -498,7 +499,7 @@ int delete_all_notes() {
         if (!NotesDb.read_only) dos_delete(NotesFileName); // another program's file stays
     }
     reset_edit_view();
-    set_cursor_position(18, 4);
+    set_cursor_position(HomeCursorColumn, HomeCursorRow);
     App.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
     return load_directory({.open_database = false});
 }
