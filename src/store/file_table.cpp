@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/name_sort.h"
 
 namespace tvx {
@@ -83,7 +83,7 @@ int load_file_table() {
             CriticalErrorFlag = 'N'; // the critical-error box has said it
         else
             show_error(listing_failure(Files.ListingError).c_str());
-        App.ListChanged = -1;
+        Directory.ListChanged = -1;
         set_cursor_position(HomeCursorColumn, HomeCursorRow);
         return 1;
     }
@@ -91,7 +91,7 @@ int load_file_table() {
         empty_table();
         status_box("", StatusClose);
         show_error(msg::NoFiles);
-        App.ListChanged = -1;
+        Directory.ListChanged = -1;
         beep(200);
         set_cursor_position(HomeCursorColumn, HomeCursorRow);
         return 1;

@@ -7,10 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
+#include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_lock.h"
@@ -21,8 +20,9 @@
 #include "platform/terminal.h"
 #include "platform/text_mode.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
 #include "store/directory_load.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 
 namespace tvx {
@@ -105,8 +105,8 @@ int take_lock_now() {
 }
 
 void close_notes_handle() {
-    if (App.NotesHandle > 0) dos_close(App.NotesHandle);
-    App.NotesHandle = -1;
+    if (Directory.NotesHandle > 0) dos_close(Directory.NotesHandle);
+    Directory.NotesHandle = -1;
 }
 
 // The host's cause rides along where the message goes to standard error (the script modes).
@@ -232,10 +232,10 @@ int match_stored_notes() {
     if (!block) return 1;
     std::uint8_t *buffer = block + ChunkSize;
     std::memset(buffer, ' ', MostRecordSize);
-    NotesStream stream(App.NotesHandle, block);
+    NotesStream stream(Directory.NotesHandle, block);
     std::uint8_t header[2];
     std::size_t got = 0;
-    if (dos_seek(App.NotesHandle, 0, SEEK_SET) == 0) {
+    if (dos_seek(Directory.NotesHandle, 0, SEEK_SET) == 0) {
         got = stream.read(header, sizeof header);
     } else {
         NotesDb.damaged = true;
@@ -367,7 +367,7 @@ int open_notes_db(NotesLock lock) {
     // A database that is there but cannot be read (another user's) is not damaged: it is left
     // as it is, and the directory can only be viewed.
     if (h < 0 && found == DosOwnRegular) NotesDb.unreadable = errno ? errno : EACCES;
-    App.NotesHandle = h;
+    Directory.NotesHandle = h;
     if (h > 0) {
         NotesDb.loaded = dos_stamp_of_handle(h);
         read_db_header();
@@ -397,10 +397,10 @@ bool notes_unsaved() {
 }
 
 void read_db_header() {
-    if (App.NotesHandle <= 0 || dos_seek(App.NotesHandle, 0, SEEK_SET) != 0) return;
+    if (Directory.NotesHandle <= 0 || dos_seek(Directory.NotesHandle, 0, SEEK_SET) != 0) return;
     // Two data bytes take at most four file bytes, and one more shows whether a 13 is data.
     char raw[5];
-    long got = dos_read(App.NotesHandle, raw, sizeof raw);
+    long got = dos_read(Directory.NotesHandle, raw, sizeof raw);
     std::string data = text_decode(std::string(raw, got > 0 ? static_cast<std::size_t>(got) : 0));
     if (data.empty()) return;
     auto note_size = static_cast<std::uint8_t>(data[0]);
@@ -414,7 +414,7 @@ void read_db_header() {
 
 int match_notes() {
     status_box(" Matching ", StatusUpdate);
-    if (App.NotesHandle <= 0) {
+    if (Directory.NotesHandle <= 0) {
         take_baseline();
         status_box("", StatusClose);
         return -1;
@@ -486,7 +486,7 @@ int save_notes(int compact) {
     if (!kept_as.empty()) tell_kept(kept_as);
     if (result != 0) return save_failed(cause);
     close_notes_handle();
-    App.NotesHandle = handle;
+    Directory.NotesHandle = handle;
     if (compact) compact_file_table();
     take_baseline();
     return 0;
@@ -494,13 +494,13 @@ int save_notes(int compact) {
 
 int delete_all_notes() {
     if (ask_yes_no(msg::DeleteAllNotes) != 'Y') return 0;
-    if (App.NotesHandle > 0) {
+    if (Directory.NotesHandle > 0) {
         close_notes_handle();
         if (!NotesDb.read_only) dos_delete(NotesFileName); // another program's file stays
     }
     reset_edit_view();
     set_cursor_position(HomeCursorColumn, HomeCursorRow);
-    App.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
+    Directory.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
     return load_directory({.open_database = false});
 }
 

@@ -3,14 +3,14 @@
 #include <array>
 #include <cstring>
 
-#include "app/menu_state.h"
+#include "app/shell.h"
+#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
 #include "platform/key_codes.h"
 #include "platform/owners.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
 #include "utilities/dialog_box.h"
@@ -99,7 +99,7 @@ void copy_selected_file() {
     added[NameFieldSize] = 0;
     std::memcpy(added + NoteOffset, note.data(), static_cast<std::size_t>(Files.NoteSize));
     resort_file_table(Config ? Config->SortOrder : SortFullName);
-    Keys.LastKey = key::Esc;
+    shell_close_pulldown();
 }
 
 } // namespace tvx

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "app/menu_state.h"
+#include "app/shell.h"
+#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/dos_copy.h"
 #include "platform/key_codes.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
 #include "utilities/dialog_box.h"
@@ -30,7 +30,7 @@ void rename_selected_file() {
     }
     std::memcpy(record, name.field, NameFieldSize);
     resort_file_table(Config ? Config->SortOrder : SortFullName);
-    Keys.LastKey = key::Esc;
+    shell_close_pulldown();
 }
 
 } // namespace tvx
