@@ -210,4 +210,24 @@ bool shown(const SessionResult &r, int column, int row, const std::string &text)
     return false;
 }
 
+namespace {
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+} // namespace
+
+std::string message_box_text(const ScreenSnapshot &s) {
+    std::string second = trimmed(s.text(27, 12, 35));
+    return trimmed(s.text(20, 11, 42)) + (second.empty() ? "" : " " + second);
+}
+
+int times_shown(const SessionResult &r, const std::string &text) {
+    int n = 0;
+    for (const ScreenSnapshot &s : r.screens)
+        n += message_box_text(s) == text;
+    return n;
+}
+
 } // namespace tvx::test
