@@ -34,7 +34,6 @@ void move_title(int step) {
 
 void save_start_directory() {
     dos_get_current_directory(App.StartDirectory);
-    App.StartDrive = 2;
 }
 
 void read_current_path() {

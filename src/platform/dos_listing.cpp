@@ -505,28 +505,6 @@ bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order)
     return true;
 }
 
-int dos_find_files(std::vector<DosEntry> &out) {
-    out.clear();
-    std::size_t count = 0;
-    std::uint64_t total = 0;
-    if (dos_list_directory(count, total) != 0) return 1;
-    const View &view = Fs.Listing;
-    std::vector<std::uint32_t> order(count);
-    if (!view.in_host_order(order.data())) return 1;
-    out.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        DosEntry &e = out[k];
-        view.dos_name(order[k], e.name);
-        e.host_name = view.host(order[k]);
-        struct stat st {};
-        if (stat(e.host_name.c_str(), &st) != 0) continue;
-        e.attributes = attributes_of(e.host_name, st);
-        e.size = static_cast<std::uint64_t>(st.st_size);
-        dos_pack_time(st.st_mtime, e.date, e.time);
-    }
-    return 0;
-}
-
 std::string dos_resolve(const std::string &dos_name) {
     std::size_t sep = dos_last_separator(dos_name);
     if (sep == std::string::npos) return resolve_plain(dos_name);

@@ -26,9 +26,6 @@ int dos_check_listing();
 // the k-th file: in the listing's order, or with in_name_order in the order of the packed names
 // (which costs no sort). False when the memory for the listing's order could not be had.
 bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order);
-// The listing as entries, each with its host name, attributes, size, date and time.
-// Returns 0, or 1 when the directory cannot be read or there was no memory.
-int dos_find_files(std::vector<DosEntry> &out);
 
 // '/' and '\' both separate the components of a path the user types or a DOS name gives.
 constexpr bool dos_is_separator(char c) {
