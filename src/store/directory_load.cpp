@@ -5,11 +5,14 @@
 
 namespace tvx {
 
+// The steps run in this order, and each keeps within n log n in the number of files: the
+// database (lock, open, header: the NoteSize and SortOrder it was saved with); the scan (the
+// directory listed into the FileTable and sorted); the match (match_stored_notes streams the
+// database and gives each stored note to the file of its name); the comments (the files still
+// without a note). The scan and the match are where the time goes on a large directory.
 int load_directory(const DirectoryLoad &how) {
     if (how.open_database && open_notes_db(how.lock) != 0 && how.needs_database) return 1;
-    // The scan reads the directory and sorts the table in the configured order.
     if (load_file_table() != 0) return 1;
-    // Each stored record's note goes to the file of its name (match_stored_notes).
     if (match_notes() == 1) return 1;
     if (how.comments) pick_up_comments();
     return 0;
