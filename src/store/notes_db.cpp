@@ -524,7 +524,8 @@ int match_notes() {
         return -1;
     }
     // A file written while it is read (a Samba client writing in place) is read again, also
-    // one that reads as damaged: the writer may be in the middle of it.
+    // one that reads as damaged and was written a moment ago: the writer may be in the middle
+    // of it. One damaged long since is as it is.
     constexpr int MostReads = 10, DamagedReads = 3;
     for (int read = 1;; ++read) {
         merge_load_begin();
@@ -535,7 +536,8 @@ int match_notes() {
         }
         bool settled = merge_load_end();
         if (read == MostReads ||
-            (settled && (!NotesDb.damaged || NotesDb.read_failed || read >= DamagedReads)))
+            (settled && (!NotesDb.damaged || NotesDb.read_failed || read >= DamagedReads ||
+                         !merge_loaded_just_written())))
             break;
         merge_reread_pause();
         NotesDb.damaged = NotesDb.read_failed = false;

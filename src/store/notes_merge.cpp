@@ -334,6 +334,13 @@ bool merge_load_end() {
     return now == Merge.reading;
 }
 
+bool merge_loaded_just_written() {
+    // Its contents' time alone: a writer moves it with every write.
+    DosFileStamp contents = Merge.stamp;
+    contents.changed_ns = contents.modified_ns;
+    return dos_stamp_is_racy(contents, Merge.stamp_taken_ns);
+}
+
 namespace {
 
 // The table's names in order, "< Deleted > " rows left out.
