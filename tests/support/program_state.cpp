@@ -24,6 +24,7 @@
 #include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "store/notes_merge.h"
 #include "store/notes_recovery.h"
 
 namespace tvx {
@@ -33,6 +34,7 @@ void reset_program_state() {
     Files = FileTableState{};
     release_config();
     notes_db_reset();
+    notes_merge_reset();
     notes_recovery_reset();
     App = AppState{};
     Directory = DirectoryState{};
