@@ -10,7 +10,6 @@
 #include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_lock.h"
 #include "platform/dos_stamp.h"
@@ -187,14 +186,14 @@ class NameIndex {
         entries_ = static_cast<PackedKey *>(mem_alloc(count_ * sizeof(PackedKey)));
         if (!entries_) return false;
         for (std::size_t i = 0; i < count_; ++i)
-            entries_[i] = upper_key(Files.record(i), static_cast<std::uint32_t>(i));
+            entries_[i] = name_field_key(Files.record(i), static_cast<std::uint32_t>(i));
         // Of two records of one name the first comes first.
         std::sort(entries_, entries_ + count_, bytes_then_place_less);
         return true;
     }
     // The record of that name field, or -1.
     long find(const std::uint8_t *field) {
-        const PackedKey key = upper_key(field, 0);
+        const PackedKey key = name_field_key(field, 0);
         std::size_t at = gallop_lower_bound(
             count_, next_, [&](std::size_t i) { return bytes_less(key_at(i), key); });
         bool found = at < count_ && same_bytes(key_at(at), key);
@@ -204,12 +203,6 @@ class NameIndex {
     }
 
   private:
-    static PackedKey upper_key(const std::uint8_t *field, std::uint32_t record) {
-        std::uint8_t upper[NameFieldSize];
-        for (int k = 0; k < NameFieldSize; ++k)
-            upper[k] = static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])));
-        return PackedKey::of(upper, NameFieldSize, record);
-    }
     PackedKey key_at(std::size_t i) const {
         return entries_ ? entries_[i] : PackedKey::of(Files.record(i), NameFieldSize, 0);
     }
