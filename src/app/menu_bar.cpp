@@ -35,7 +35,7 @@ void draw_main_screen() {
     show_footer(FooterInEditor);
     for (int menu = 0; menu < MenuCount; ++menu)
         normal_title(menu);
-    Menu.CurrentMenu = 0;
+    Menu.CurrentMenu = FileMenu;
     // Every cell was drawn anew: let the terminal repaint them all in these colours.
     video_invalidate();
 }

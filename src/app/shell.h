@@ -25,6 +25,9 @@ void run_command(Command command);
 enum FooterMode : int { FooterOnMenuBar = 0, FooterInEditor = 1, FooterInPulldown = 2 };
 void show_footer(int mode);
 
+// The menus by their place on the bar, as app/menu_commands.cpp lists them.
+enum MenuIndex : int { FileMenu, InformationMenu, PrintMenu, UtilitiesMenu, OptionsMenu, QuitMenu };
+
 // The pull-down loop ends after the running command returns, as if Esc had been read.
 void shell_close_pulldown();
 // The whole screen drawn anew (in the colours now in force) with the list, and the title of the

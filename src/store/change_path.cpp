@@ -28,7 +28,7 @@ void take_directory_options() {
     if (Directory.ConfigHandle > 0) dos_close(Directory.ConfigHandle);
     Directory.ConfigHandle = handle;
     read_config(); // without memory for it (1001 shown) the block in force stays
-    shell_redraw_screen(0);
+    shell_redraw_screen(FileMenu);
 }
 
 // Makes the typed path the current directory. 0 changed; 1 the same directory, or refused.
