@@ -26,6 +26,8 @@ void merge_load_begin();
 void merge_loaded_bytes(const std::uint8_t *bytes, std::size_t n);
 void merge_loaded_record(const std::uint8_t *record, int note_bytes);
 bool merge_load_end();
+// Whether the file just read was written so shortly before that a writer may still be at it.
+bool merge_loaded_just_written();
 // Waits a moment, on the real clock, for a writer to finish before the file is read again.
 void merge_reread_pause();
 
