@@ -51,6 +51,21 @@ void append_name(std::string &out, const char *name) {
         out += escape_name(name);
 }
 
+// Appends a note as escape_note spells it: printable ASCII but the backslash as it is, the
+// blanks at its end left out.
+void append_note(std::string &out, const std::uint8_t *note, int size) {
+    int n = size;
+    while (n > 0 && (note[n - 1] == ' ' || note[n - 1] == 0))
+        --n;
+    for (int k = 0; k < n; ++k) {
+        if (note[k] < 0x20 || note[k] >= 0x7F || note[k] == '\\') {
+            out += escape_note(note, size);
+            return;
+        }
+    }
+    out.append(reinterpret_cast<const char *>(note), static_cast<std::size_t>(n));
+}
+
 // The host name of record i as the listing just made showed it: no call to the host.
 void append_host_name(std::string &out, std::size_t i) {
     std::string dos = name_field_to_dos(Files.record(i));
@@ -75,7 +90,7 @@ int list_notes(const CommandLine &line, std::FILE *out) {
         }
         append_host_name(text, i);
         text += '\t';
-        text += escape_note(Files.note(i), Files.NoteSize);
+        append_note(text, Files.note(i), Files.NoteSize);
         text += '\n';
         if (text.size() >= Block) {
             std::fwrite(text.data(), 1, text.size(), out);
