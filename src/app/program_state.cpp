@@ -22,6 +22,7 @@
 #include "store/config_file.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "store/notes_follow.h"
 #include "store/notes_recovery.h"
 
 namespace tvx {
@@ -31,6 +32,7 @@ void reset_program_state() {
     Files = FileTableState{};
     release_config();
     notes_db_reset();
+    notes_follow_reset();
     notes_recovery_reset();
     App = AppState{};
     Keys = KeyState{};

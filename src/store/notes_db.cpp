@@ -19,6 +19,7 @@
 #include "screen/video_setup.h"
 #include "store/config_block.h"
 #include "store/file_table.h"
+#include "store/notes_follow.h"
 
 namespace tvx {
 
@@ -242,6 +243,8 @@ int match_stored_notes() {
             long i = index.find(buffer);
             if (i >= 0)
                 std::memcpy(Files.note(static_cast<std::size_t>(i)), buffer + NoteOffset, copied);
+            else if (n == stored_size)
+                keep_unmatched_record(buffer, buffer + NoteOffset, stored_note);
             if (n < stored_size) break;
         }
     }
@@ -384,6 +387,14 @@ void open_notes_db() {
     if (NotesDb.read_only) show_error(msg::NotesInUse);
 }
 
+void open_notes_db_to_read() {
+    close_notes_handle();
+    NotesDb = NotesDbState{};
+    NotesDb.read_only = true;
+    App.NotesHandle = dos_open_own(NotesFileName, DosReadOnlyMode);
+    if (App.NotesHandle > 0) read_db_header();
+}
+
 void read_db_header() {
     if (App.NotesHandle <= 0 || dos_seek(App.NotesHandle, 0, SEEK_SET) != 0) return;
     // Two data bytes take at most four file bytes, and one more shows whether a 13 is data.
@@ -402,8 +413,10 @@ void read_db_header() {
 
 int match_notes() {
     status_box(" Matching ", 1);
+    begin_matching_notes();
     if (App.NotesHandle <= 0) {
         status_box("", 2);
+        follow_moved_notes();
         return -1;
     }
     if (match_stored_notes() != 0) {
@@ -412,6 +425,7 @@ int match_notes() {
         return 1;
     }
     status_box("", 2);
+    follow_moved_notes();
     return 0;
 }
 
@@ -452,6 +466,7 @@ int save_notes(int compact) {
             }
         }
         close_notes_handle();
+        remember_saved_notes();
         if (compact) compact_file_table();
         return 0;
     }
@@ -464,6 +479,7 @@ int save_notes(int compact) {
     if (result != 0) return save_failed(cause);
     close_notes_handle();
     App.NotesHandle = handle;
+    remember_saved_notes();
     if (compact) compact_file_table();
     return 0;
 }
@@ -478,6 +494,7 @@ int delete_all_notes() {
     set_cursor_position(18, 4);
     App.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
     if (load_file_table() != 0) return 1;
+    skip_following_once(); // the notes were deleted on purpose: none comes back from elsewhere
     if (match_notes() == 1) return 1;
     return 0;
 }

@@ -25,6 +25,9 @@ int delete_all_notes();
 // Opens the notes database of the current directory into NotesHandle (reading and writing,
 // else reading only) and reads its header when it opened. Takes the directory's lock first.
 void open_notes_db();
+// Opens it for reading only, without the lock (a search that changes nothing), and reads its
+// header.
+void open_notes_db_to_read();
 // The bytes a save writes (compact 1: only the records with a note), DOS text-mode encoded, in
 // a block from mem_alloc that the caller releases with mem_free; records: how many it holds.
 // nullptr when the block cannot be had.

@@ -11,7 +11,8 @@
 
 namespace tvx::test {
 
-// Creates a fresh temporary directory and makes it the current directory; removes it and
+// Creates a fresh temporary directory (and a fresh state directory) and makes it the current
+// directory; removes them and
 // goes back on destruction.
 struct TempDir {
     TempDir();
@@ -20,6 +21,8 @@ struct TempDir {
     TempDir &operator=(const TempDir &) = delete;
     std::string path;
     std::string old_cwd;
+    // The state directory of the programs run meanwhile ($XDG_STATE_HOME), a fresh one.
+    std::string state, saved_state;
 
     // Writes a file (relative to path) with the given bytes.
     void write(const std::string &name, const std::string &bytes) const;

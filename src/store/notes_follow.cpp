@@ -1,0 +1,595 @@
+// Notes that follow their files: the identity index and the lost-and-found, read at a load and
+// brought up to date at a save.
+//
+// Both files are "TVXNIDX1" or "TVXLOST1" and then entries, oldest first, each:
+//   u32 length of what follows, u64 device, u64 inode, i64 time (seconds since 1970),
+//   u8 + machine name, u16 + directory, u16 + host name, 12 bytes name field, u8 + note,
+// numbers little-endian, strings as their length and bytes. A file past MostStateBytes loses
+// its oldest entries; an entry that cannot be read ends the file's reading.
+//
+// At a load a listed file takes a note from elsewhere when:
+// - it has none by name, and an index entry of another path has its identity while no path of
+//   the index still holds that file (else it is a second link, not a move); an old path in
+//   this directory that still holds a noted file keeps its note (an editor's new file under the
+//   old name, the old one kept as a backup);
+// - it has a note by name, but the index saw another file under its name and has its own
+//   identity at another path that no longer holds it: identity beats name when both say the
+//   file moved (two files swapped by name);
+// - it has none, and the lost-and-found has its identity or its path: the file is back.
+#include "store/notes_follow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "dialogs/messages.h"
+#include "platform/dos_disks.h"
+#include "platform/dos_handles.h"
+#include "platform/dos_lock.h"
+#include "platform/file_identity.h"
+#include "platform/state_files.h"
+#include "screen/video_setup.h"
+#include "store/file_table.h"
+#include "store/note_text.h"
+#include "store/notes_db.h"
+
+namespace tvx {
+
+namespace {
+
+constexpr char IndexFile[] = "notes-index";
+constexpr char LostFile[] = "notes-lost";
+constexpr char IndexMagic[] = "TVXNIDX1";
+constexpr char LostMagic[] = "TVXLOST1";
+constexpr std::size_t MagicSize = 8;
+constexpr std::size_t MostStateBytes = std::size_t(64) << 20;
+
+struct Entry {
+    FileIdentity id;
+    std::int64_t time = 0;
+    std::string machine, directory, name;
+    std::uint8_t field[NameFieldSize] = {};
+    std::string note;
+
+    std::string path() const {
+        return directory == "/" ? "/" + name : directory + "/" + name;
+    }
+};
+
+struct UnmatchedRecord {
+    std::uint8_t field[NameFieldSize];
+    std::string note;
+};
+
+struct NotesFollowState {
+    std::vector<UnmatchedRecord> unmatched; // of the last load, until the next save
+    std::size_t followed = 0;               // at the last load
+    bool skip_once = false;
+};
+NotesFollowState Follow;
+
+// The bytes of a file of entries.
+class Writer {
+  public:
+    explicit Writer(const char *magic) : bytes_(magic, MagicSize) {}
+    void add(const Entry &e) {
+        std::string body;
+        put(body, e.id.device, 8);
+        put(body, e.id.inode, 8);
+        put(body, static_cast<std::uint64_t>(e.time), 8);
+        put_text(body, e.machine, 1);
+        put_text(body, e.directory, 2);
+        put_text(body, e.name, 2);
+        body.append(reinterpret_cast<const char *>(e.field), NameFieldSize);
+        put_text(body, e.note, 1);
+        put(bytes_, body.size(), 4);
+        bytes_ += body;
+    }
+    std::string &bytes() { return bytes_; }
+
+  private:
+    static void put(std::string &out, std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out += static_cast<char>(v >> (8 * i) & 0xFF);
+    }
+    static void put_text(std::string &out, const std::string &s, int n) {
+        put(out, s.size(), n);
+        out += s;
+    }
+    std::string bytes_;
+};
+
+// Whether the entry's strings fit their length fields.
+bool storable(const Entry &e) {
+    return e.machine.size() <= 0xFF && e.directory.size() <= 0xFFFF && e.name.size() <= 0xFFFF &&
+           e.note.size() <= 0xFF;
+}
+
+class Reader {
+  public:
+    Reader(const std::string &bytes, std::size_t at, std::size_t end)
+        : p_(bytes.data()), at_(at), end_(end) {}
+    bool number(std::uint64_t &v, int n) {
+        if (end_ - at_ < static_cast<std::size_t>(n)) return false;
+        v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p_[at_ + i])) << (8 * i);
+        at_ += static_cast<std::size_t>(n);
+        return true;
+    }
+    bool text(std::string &s, int n) {
+        std::uint64_t size;
+        if (!number(size, n) || end_ - at_ < size) return false;
+        s.assign(p_ + at_, size);
+        at_ += size;
+        return true;
+    }
+    bool raw(std::uint8_t *out, std::size_t n) {
+        if (end_ - at_ < n) return false;
+        std::memcpy(out, p_ + at_, n);
+        at_ += n;
+        return true;
+    }
+
+  private:
+    const char *p_;
+    std::size_t at_, end_;
+};
+
+std::vector<Entry> parse(const std::string &bytes, const char *magic) {
+    std::vector<Entry> out;
+    if (bytes.size() < MagicSize || bytes.compare(0, MagicSize, magic) != 0) return out;
+    std::size_t at = MagicSize;
+    while (bytes.size() - at >= 4) {
+        std::uint64_t length;
+        Reader head(bytes, at, bytes.size());
+        head.number(length, 4);
+        if (bytes.size() - at - 4 < length) break;
+        Reader r(bytes, at + 4, at + 4 + length);
+        Entry e;
+        std::uint64_t time;
+        if (!r.number(e.id.device, 8) || !r.number(e.id.inode, 8) || !r.number(time, 8) ||
+            !r.text(e.machine, 1) || !r.text(e.directory, 2) || !r.text(e.name, 2) ||
+            !r.raw(e.field, NameFieldSize) || !r.text(e.note, 1))
+            break;
+        e.time = static_cast<std::int64_t>(time);
+        out.push_back(std::move(e));
+        at += 4 + length;
+    }
+    return out;
+}
+
+// The file's bytes for the entries, the oldest going first past the cap.
+std::string encode(const std::vector<Entry> &entries, const char *magic) {
+    std::vector<std::size_t> sizes(entries.size());
+    std::size_t total = MagicSize;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sizes[i] = 4 + 8 * 3 + 1 + entries[i].machine.size() + 2 + entries[i].directory.size() +
+                   2 + entries[i].name.size() + NameFieldSize + 1 + entries[i].note.size();
+        total += sizes[i];
+    }
+    std::size_t first = 0;
+    while (total > MostStateBytes && first < entries.size())
+        total -= sizes[first++];
+    Writer w(magic);
+    for (std::size_t i = first; i < entries.size(); ++i)
+        w.add(entries[i]);
+    return std::move(w.bytes());
+}
+
+std::vector<Entry> read_entries(const char *file, const char *magic) {
+    std::string bytes;
+    state_file_read(file, bytes);
+    return parse(bytes, magic);
+}
+
+bool is_deleted_field(const std::uint8_t *field) {
+    return std::memcmp(field, DeletedNameField, NameFieldSize) == 0;
+}
+
+bool record_has_note(std::size_t i) {
+    return !note_is_blank(Files.note(i), Files.NoteSize);
+}
+
+void put_note(std::size_t i, const std::string &note) {
+    set_record_note(i, note.substr(0, static_cast<std::size_t>(Files.NoteSize)));
+}
+
+bool holds(const Entry &e, const FileIdentity &id) {
+    FileIdentity there;
+    return path_identity(e.path(), there) && there == id;
+}
+
+// The table's records by name field, for the few files a lookup found.
+class RecordsByName {
+  public:
+    RecordsByName() {
+        order_.resize(Files.EntryCount);
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            order_[i] = static_cast<std::uint32_t>(i);
+        std::sort(order_.begin(), order_.end(), [](std::uint32_t a, std::uint32_t b) {
+            return std::memcmp(Files.record(a), Files.record(b), NameFieldSize) < 0;
+        });
+    }
+    long find(const char *dos_name) const {
+        std::uint8_t field[NameFieldSize];
+        make_name_field(dos_name, field);
+        auto at = std::lower_bound(order_.begin(), order_.end(), field,
+                                   [](std::uint32_t r, const std::uint8_t *f) {
+                                       return std::memcmp(Files.record(r), f, NameFieldSize) < 0;
+                                   });
+        if (at == order_.end() || std::memcmp(Files.record(*at), field, NameFieldSize) != 0)
+            return -1;
+        return static_cast<long>(*at);
+    }
+
+  private:
+    std::vector<std::uint32_t> order_;
+};
+
+// Where a file with this identity was last seen noted, when it is no longer there: the newest
+// index entry of another path, provided no path of the index still holds the file.
+const Entry *moved_from(const std::vector<const Entry *> &same_id, const FileIdentity &id,
+                        const std::string &directory, const std::string &name) {
+    const Entry *newest = nullptr;
+    for (const Entry *e : same_id) {
+        if (e->directory == directory && e->name == name) continue;
+        if (holds(*e, id)) return nullptr;
+        if (!newest || e->time >= newest->time) newest = e;
+    }
+    return newest;
+}
+
+} // namespace
+
+void begin_matching_notes() {
+    Follow.unmatched.clear();
+    Follow.followed = 0;
+}
+
+void keep_unmatched_record(const std::uint8_t *name_field, const std::uint8_t *note, int size) {
+    if (is_deleted_field(name_field) || note_is_blank(note, size)) return;
+    UnmatchedRecord r;
+    std::memcpy(r.field, name_field, NameFieldSize);
+    r.note = note_bytes(note, size);
+    Follow.unmatched.push_back(std::move(r));
+}
+
+std::size_t follow_moved_notes() {
+    Follow.followed = 0;
+    if (Follow.skip_once) {
+        Follow.skip_once = false;
+        return 0;
+    }
+    if (Files.EntryCount == 0 || !Files.storage) return 0;
+    std::vector<Entry> index = read_entries(IndexFile, IndexMagic);
+    std::vector<Entry> lost = read_entries(LostFile, LostMagic);
+    if (index.empty() && lost.empty()) return 0;
+    std::string here;
+    if (dos_get_current_directory(here) != 0) return 0;
+    const std::string machine = machine_name();
+    std::erase_if(index, [&](const Entry &e) { return e.machine != machine; });
+    std::erase_if(lost, [&](const Entry &e) { return e.machine != machine; });
+
+    // The listed files whose identity the two files know, and those whose path the
+    // lost-and-found keeps.
+    std::vector<FileIdentity> ids;
+    for (const std::vector<Entry> *list : {&index, &lost})
+        for (const Entry &e : *list)
+            if (e.id.known()) ids.push_back(e.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<ListedFile> found;
+    dos_listed_with_identity(ids, found);
+    std::set<std::string> found_names;
+    for (const ListedFile &f : found)
+        found_names.insert(f.host_name);
+    for (const Entry &e : lost) {
+        ListedFile f;
+        if (e.directory == here && !found_names.count(e.name) && dos_listed_by_host(e.name, f)) {
+            found_names.insert(f.host_name);
+            found.push_back(std::move(f));
+        }
+    }
+    if (found.empty()) return 0;
+
+    std::vector<FileIdentity> found_ids;
+    for (const ListedFile &f : found)
+        found_ids.push_back(f.id);
+    std::sort(found_ids.begin(), found_ids.end());
+    std::map<FileIdentity, std::vector<const Entry *>> by_id, lost_by_id;
+    std::map<std::string, const Entry *> named_here, lost_here; // the newest of each name
+    for (const Entry &e : index) {
+        if (std::binary_search(found_ids.begin(), found_ids.end(), e.id))
+            by_id[e.id].push_back(&e);
+        if (e.directory == here) named_here[e.name] = &e;
+    }
+    for (const Entry &e : lost) {
+        if (std::binary_search(found_ids.begin(), found_ids.end(), e.id))
+            lost_by_id[e.id].push_back(&e);
+        if (e.directory == here) lost_here[e.name] = &e;
+    }
+
+    RecordsByName records;
+    struct Candidate {
+        long record;
+        const ListedFile *file;
+        bool had_note;
+    };
+    std::vector<Candidate> candidates;
+    for (const ListedFile &f : found) {
+        long r = records.find(f.dos_name);
+        if (r >= 0) candidates.push_back({r, &f, record_has_note(static_cast<std::size_t>(r))});
+    }
+    std::set<long> overridden;
+    std::size_t followed = 0;
+    // A note by name gives way where the name last held another file and this file's own
+    // note is in the index under a path it has left.
+    for (const Candidate &c : candidates) {
+        if (!c.had_note) continue;
+        auto stored = named_here.find(c.file->host_name);
+        if (stored == named_here.end() || !stored->second->id.known() ||
+            stored->second->id == c.file->id)
+            continue;
+        const Entry *from = moved_from(by_id[c.file->id], c.file->id, here, c.file->host_name);
+        if (!from) continue;
+        auto i = static_cast<std::size_t>(c.record);
+        keep_unmatched_record(Files.record(i), Files.note(i), Files.NoteSize);
+        put_note(i, from->note);
+        overridden.insert(c.record);
+        ++followed;
+    }
+    for (const Candidate &c : candidates) {
+        if (c.had_note) continue;
+        const Entry *from = moved_from(by_id[c.file->id], c.file->id, here, c.file->host_name);
+        if (from && from->directory == here) {
+            // The old name holds another file now: it keeps the note, unless its own file
+            // took another one.
+            ListedFile old;
+            long r = dos_listed_by_host(from->name, old) ? records.find(old.dos_name) : -1;
+            if (r >= 0 && record_has_note(static_cast<std::size_t>(r)) && !overridden.count(r))
+                from = nullptr;
+        }
+        if (!from) {
+            auto same = lost_by_id.find(c.file->id);
+            if (same != lost_by_id.end()) from = same->second.back();
+        }
+        if (!from) {
+            auto named = lost_here.find(c.file->host_name);
+            if (named != lost_here.end()) from = named->second;
+        }
+        if (!from || from->note.empty()) continue;
+        put_note(static_cast<std::size_t>(c.record), from->note);
+        ++followed;
+    }
+    Follow.followed = followed;
+    if (followed > 0 && Video.grid) show_error(followed_message(followed).c_str());
+    return followed;
+}
+
+std::size_t followed_at_last_load() {
+    return Follow.followed;
+}
+
+std::string followed_message(std::size_t count) {
+    return "1015 - " + std::to_string(count) + " Notes Followed Their Files !";
+}
+
+void skip_following_once() {
+    Follow.skip_once = true;
+}
+
+void remember_saved_notes() {
+    std::string here;
+    if (dos_get_current_directory(here) != 0) return;
+    const std::string machine = machine_name();
+    const std::int64_t now = wall_clock_seconds();
+    std::vector<Entry> noted;
+    for (std::size_t i = 0; i < Files.EntryCount && Files.storage; ++i) {
+        const std::uint8_t *record = Files.record(i);
+        if (is_deleted_field(record) || !record_has_note(i)) continue;
+        ListedFile f;
+        std::string dos = name_field_to_dos(record);
+        if (!dos_file_by_dos_name(dos.c_str(), f)) continue;
+        Entry e;
+        e.id = f.id;
+        e.time = now;
+        e.machine = machine;
+        e.directory = here;
+        e.name = f.host_name;
+        std::memcpy(e.field, record, NameFieldSize);
+        e.note = note_bytes(Files.note(i), Files.NoteSize);
+        if (storable(e)) noted.push_back(std::move(e));
+    }
+    auto is_here = [&](const Entry &e) { return e.machine == machine && e.directory == here; };
+    // A directory the index knows nothing of, with nothing to remember, costs no write.
+    if (noted.empty() && Follow.unmatched.empty()) {
+        std::vector<Entry> index = read_entries(IndexFile, IndexMagic);
+        if (std::none_of(index.begin(), index.end(), is_here)) return;
+    }
+    std::vector<FileIdentity> noted_ids;
+    std::set<std::string> noted_names;
+    for (const Entry &e : noted) {
+        noted_ids.push_back(e.id);
+        noted_names.insert(e.name);
+    }
+    std::sort(noted_ids.begin(), noted_ids.end());
+    auto noted_here = [&](const FileIdentity &id) {
+        return std::binary_search(noted_ids.begin(), noted_ids.end(), id);
+    };
+
+    std::map<std::string, Entry> was_here; // by name field: what the index knew of this directory
+    std::vector<Entry> index_now;
+    state_file_update(IndexFile, [&](std::string &bytes) {
+        std::vector<Entry> index = parse(bytes, IndexMagic);
+        std::vector<Entry> kept;
+        kept.reserve(index.size() + noted.size());
+        for (Entry &e : index) {
+            if (is_here(e))
+                was_here[std::string(reinterpret_cast<const char *>(e.field), NameFieldSize)] = e;
+            else
+                kept.push_back(std::move(e));
+        }
+        kept.insert(kept.end(), noted.begin(), noted.end());
+        bytes = encode(kept, IndexMagic);
+        index_now = parse(bytes, IndexMagic);
+        return true;
+    });
+
+    // The dropped records: each note went with its file (noted here or elsewhere now), or it
+    // is kept in the lost-and-found.
+    std::map<FileIdentity, std::vector<const Entry *>> now_by_id;
+    for (const Entry &x : index_now)
+        if (x.machine == machine && x.id.known()) now_by_id[x.id].push_back(&x);
+    std::vector<Entry> dropped;
+    for (const UnmatchedRecord &u : Follow.unmatched) {
+        Entry e;
+        auto known = was_here.find(std::string(reinterpret_cast<const char *>(u.field), NameFieldSize));
+        if (known != was_here.end()) {
+            e.id = known->second.id;
+            e.name = known->second.name;
+        } else {
+            e.name = name_field_to_dos(u.field);
+        }
+        if (e.id.known()) {
+            if (noted_here(e.id)) continue;
+            auto same = now_by_id.find(e.id);
+            if (same != now_by_id.end() &&
+                std::any_of(same->second.begin(), same->second.end(),
+                            [&](const Entry *x) { return holds(*x, e.id); }))
+                continue;
+        }
+        e.time = now;
+        e.machine = machine;
+        e.directory = here;
+        std::memcpy(e.field, u.field, NameFieldSize);
+        e.note = u.note;
+        if (storable(e)) dropped.push_back(std::move(e));
+    }
+    Follow.unmatched.clear();
+    std::string lost_bytes;
+    state_file_read(LostFile, lost_bytes);
+    if (dropped.empty() && lost_bytes.size() <= MagicSize) return;
+    state_file_update(LostFile, [&](std::string &bytes) {
+        std::vector<Entry> lost = parse(bytes, LostMagic);
+        std::size_t before = lost.size();
+        std::erase_if(lost, [&](const Entry &e) {
+            if (e.machine != machine) return false;
+            if (e.id.known() && noted_here(e.id)) return true; // back, and noted again
+            if (e.directory == here && noted_names.count(e.name)) return true;
+            for (const Entry &d : dropped)
+                if (d.directory == e.directory && d.name == e.name) return true;
+            return false;
+        });
+        if (dropped.empty() && lost.size() == before) return false;
+        lost.insert(lost.end(), dropped.begin(), dropped.end());
+        bytes = encode(lost, LostMagic);
+        return true;
+    });
+}
+
+int read_lost_notes(std::vector<LostNote> &out) {
+    out.clear();
+    std::string bytes;
+    if (state_file_read(LostFile, bytes) != 0 && !bytes.empty()) return 1;
+    for (const Entry &e : parse(bytes, LostMagic))
+        out.push_back({e.path(), e.note, e.time});
+    return 0;
+}
+
+int forget_lost_note(const std::string &path) {
+    bool found = false;
+    int failed = state_file_update(LostFile, [&](std::string &bytes) {
+        std::vector<Entry> lost = parse(bytes, LostMagic);
+        std::size_t before = lost.size();
+        std::erase_if(lost, [&](const Entry &e) { return e.path() == path; });
+        found = lost.size() != before;
+        if (!found) return false;
+        bytes = encode(lost, LostMagic);
+        return true;
+    });
+    if (failed) return 1;
+    return found ? 0 : -1;
+}
+
+namespace {
+
+// The lost-and-found keeps the note for the file's next load in that directory.
+int keep_for_later(const std::string &directory, const std::uint8_t *name_field,
+                   const std::string &host_name, const std::string &note) {
+    Entry e;
+    e.machine = machine_name();
+    e.directory = directory;
+    e.name = host_name;
+    path_identity(e.path(), e.id);
+    e.time = wall_clock_seconds();
+    std::memcpy(e.field, name_field, NameFieldSize);
+    e.note = note;
+    if (!storable(e)) return 1;
+    int failed = state_file_update(LostFile, [&](std::string &bytes) {
+        std::vector<Entry> lost = parse(bytes, LostMagic);
+        std::erase_if(lost, [&](const Entry &x) { return x.path() == e.path(); });
+        lost.push_back(e);
+        bytes = encode(lost, LostMagic);
+        return true;
+    });
+    return failed ? 1 : -1;
+}
+
+} // namespace
+
+int carry_note_to_directory(const std::string &directory, const std::uint8_t *name_field,
+                            const std::string &host_name, const std::uint8_t *note) {
+    std::string text = note_bytes(note, Files.NoteSize);
+    if (text.empty()) return 0;
+    int lock = dos_lock_other_directory(directory);
+    if (lock == -1) return keep_for_later(directory, name_field, host_name, text);
+    const std::string db = directory + "/" + NotesFileName;
+    std::string data;
+    bool readable = true;
+    if (dos_own_file(db) != DosOwnMissing) {
+        int h = dos_open_own(db, DosReadOnlyMode);
+        std::string raw;
+        readable = h > 0 && dos_read_all(h, raw) == 0;
+        if (h > 0) dos_close(h);
+        data = text_decode(raw);
+    }
+    // A database of its own note length, whole records after its header; none is made with
+    // the note length of the directory listed here.
+    std::size_t note_size = data.empty() ? static_cast<std::size_t>(Files.NoteSize)
+                                         : static_cast<unsigned char>(data[0]);
+    std::size_t record_size = note_size + NoteOffset;
+    if (!readable || (!data.empty() && (note_size == 0 || data.size() < 2 ||
+                                        (data.size() - 2) % record_size != 0))) {
+        dos_unlock_other_directory(lock);
+        return keep_for_later(directory, name_field, host_name, text);
+    }
+    if (data.empty()) {
+        data += static_cast<char>(note_size);
+        data += static_cast<char>(1);
+    }
+    std::string record(reinterpret_cast<const char *>(name_field), NameFieldSize);
+    record += '\0';
+    record += text.substr(0, note_size);
+    record.resize(record_size, ' ');
+    bool replaced = false;
+    for (std::size_t at = 2; at < data.size(); at += record_size) {
+        if (data.compare(at, NameFieldSize, record, 0, NameFieldSize) == 0) {
+            data.replace(at, record_size, record);
+            replaced = true;
+        }
+    }
+    if (!replaced) data += record;
+    std::string bytes = text_encode(data);
+    int failed = dos_replace_file(db, bytes.data(), bytes.size(), nullptr);
+    dos_unlock_other_directory(lock);
+    if (failed) return keep_for_later(directory, name_field, host_name, text);
+    return 0;
+}
+
+void notes_follow_reset() {
+    Follow = NotesFollowState{};
+}
+
+} // namespace tvx
