@@ -22,15 +22,15 @@ enum class RunMode {
 
 struct CommandLine {
     RunMode mode = RunMode::Screen;
-    bool all = false;       // --list --all
-    bool dos_names = false; // --list --dos-names
-    bool forget = false;    // --lost --forget PATH
-    std::string directory;  // DIR; "" is the current directory
-    std::string file;       // --note FILE, --lost --forget PATH
-    std::string text;       // --note FILE TEXT, --find TEXT
+    bool all = false;                     // --list --all
+    bool dos_names = false;               // --list --dos-names
+    bool forget = false;                  // --lost --forget PATH
+    std::string directory;                // DIR; "" is the current directory
+    std::string file;                     // --note FILE, --lost --forget PATH
+    std::string text;                     // --note FILE TEXT, --find TEXT
     std::vector<std::string> directories; // --find TEXT DIR...; none is the current one
-    bool set_note = false;  // TEXT was given
-    int prefer = 0;         // --prefer-notes 1, --prefer-descript 2 (with the descript.ion modes)
+    bool set_note = false;                // TEXT was given
+    int prefer = 0; // --prefer-notes 1, --prefer-descript 2 (with the descript.ion modes)
 };
 
 // 0, or 2 for a wrong command line (the error and a short usage have been written to err).

@@ -15,8 +15,8 @@
 #include "platform/dos_handles.h"
 #include "platform/samba_case.h"
 #include "platform/state_files.h"
-#include "store/config_block.h"
 #include "store/comment_attribute.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/descript_ion.h"
 #include "store/file_table.h"
@@ -203,8 +203,8 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
         int result = forget_lost_note(path);
         if (result == -1) print_error(err, escape_name(line.file) + ": no note is kept for it");
         if (result == 1)
-            print_error(err, std::string("the lost notes cannot be written: ") +
-                                 std::strerror(errno));
+            print_error(err,
+                        std::string("the lost notes cannot be written: ") + std::strerror(errno));
         return result == 0 ? 0 : 1;
     }
     std::string only;
@@ -220,9 +220,8 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
     }
     std::string text;
     for (const LostNote &n : lost) {
-        if (!only.empty() &&
-            (n.path.compare(0, only.size(), only) != 0 ||
-             n.path.find('/', only.size()) != std::string::npos))
+        if (!only.empty() && (n.path.compare(0, only.size(), only) != 0 ||
+                              n.path.find('/', only.size()) != std::string::npos))
             continue;
         text += escape_name(n.path);
         text += '\t';
@@ -280,8 +279,8 @@ int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
             },
             [&](const std::string &dir, int cause) {
                 std::string shown = root + dir.substr(base.size());
-                print_error(err, "cannot read '" + escape_name(shown) + "': " +
-                                     std::strerror(cause));
+                print_error(err,
+                            "cannot read '" + escape_name(shown) + "': " + std::strerror(cause));
             });
         close_files();
         release_file_table();

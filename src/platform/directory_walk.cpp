@@ -19,7 +19,8 @@ std::string joined(const std::string &dir, const char *name) {
 
 } // namespace
 
-void walk_directories(const std::string &root, const std::function<void(const std::string &)> &visit,
+void walk_directories(const std::string &root,
+                      const std::function<void(const std::string &)> &visit,
                       const std::function<void(const std::string &, int)> &unreadable) {
     // Depth first with a stack of its own: a deep tree costs memory, not the call stack.
     std::vector<std::string> pending{root};

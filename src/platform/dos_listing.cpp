@@ -539,6 +539,25 @@ std::string dos_resolve(const std::string &dos_name) {
     return join(dir, found.empty() ? base : found);
 }
 
+std::string dos_name_in_directory(const std::string &dir, const std::string &host_name) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+            if (dosfs::is_temp_name(e->d_name)) continue;
+            if (is_wanted_kind(dir, e, false)) names.push_back(e->d_name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> dos_names = dos_names_for_directory(names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == host_name) return dos_names[i];
+    char name[DosNameSize];
+    dos_name_into(host_name.c_str(), host_name.size(), name);
+    return name;
+}
+
 int dos_resolve_typed(const std::string &typed, std::string &host) {
     host.clear();
     std::size_t sep = typed.find_last_of("/\\");

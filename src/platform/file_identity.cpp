@@ -39,7 +39,8 @@ bool path_identity(const std::string &path, FileIdentity &id) {
 }
 
 bool is_current_directory(const std::string &path) {
-    struct stat there {}, here{};
+    struct stat there {
+    }, here{};
     return stat(path.c_str(), &there) == 0 && stat(".", &here) == 0 &&
            there.st_dev == here.st_dev && there.st_ino == here.st_ino;
 }

@@ -12,9 +12,7 @@ namespace tvx {
 struct FileIdentity {
     std::uint64_t device = 0, inode = 0; // 0, 0: not known
     bool known() const { return inode != 0; }
-    bool operator==(const FileIdentity &o) const {
-        return device == o.device && inode == o.inode;
-    }
+    bool operator==(const FileIdentity &o) const { return device == o.device && inode == o.inode; }
     bool operator<(const FileIdentity &o) const {
         return device != o.device ? device < o.device : inode < o.inode;
     }

@@ -26,6 +26,7 @@
 #include "dialogs/messages.h"
 #include "platform/dos_disks.h"
 #include "platform/dos_handles.h"
+#include "platform/dos_listing.h"
 #include "platform/dos_lock.h"
 #include "platform/file_identity.h"
 #include "platform/state_files.h"
@@ -52,9 +53,7 @@ struct Entry {
     std::uint8_t field[NameFieldSize] = {};
     std::string note;
 
-    std::string path() const {
-        return directory == "/" ? "/" + name : directory + "/" + name;
-    }
+    std::string path() const { return directory == "/" ? "/" + name : directory + "/" + name; }
 };
 
 struct UnmatchedRecord {
@@ -165,8 +164,8 @@ std::string encode(const std::vector<Entry> &entries, const char *magic) {
     std::vector<std::size_t> sizes(entries.size());
     std::size_t total = MagicSize;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        sizes[i] = 4 + 8 * 3 + 1 + entries[i].machine.size() + 2 + entries[i].directory.size() +
-                   2 + entries[i].name.size() + NameFieldSize + 1 + entries[i].note.size();
+        sizes[i] = 4 + 8 * 3 + 1 + entries[i].machine.size() + 2 + entries[i].directory.size() + 2 +
+                   entries[i].name.size() + NameFieldSize + 1 + entries[i].note.size();
         total += sizes[i];
     }
     std::size_t first = 0;
@@ -301,8 +300,7 @@ std::size_t follow_moved_notes() {
     std::map<FileIdentity, std::vector<const Entry *>> by_id, lost_by_id;
     std::map<std::string, const Entry *> named_here, lost_here; // the newest of each name
     for (const Entry &e : index) {
-        if (std::binary_search(found_ids.begin(), found_ids.end(), e.id))
-            by_id[e.id].push_back(&e);
+        if (std::binary_search(found_ids.begin(), found_ids.end(), e.id)) by_id[e.id].push_back(&e);
         if (e.directory == here) named_here[e.name] = &e;
     }
     for (const Entry &e : lost) {
@@ -445,7 +443,8 @@ void remember_saved_notes() {
     std::vector<Entry> dropped;
     for (const UnmatchedRecord &u : Follow.unmatched) {
         Entry e;
-        auto known = was_here.find(std::string(reinterpret_cast<const char *>(u.field), NameFieldSize));
+        auto known =
+            was_here.find(std::string(reinterpret_cast<const char *>(u.field), NameFieldSize));
         if (known != was_here.end()) {
             e.id = known->second.id;
             e.name = known->second.name;
@@ -539,10 +538,12 @@ int keep_for_later(const std::string &directory, const std::uint8_t *name_field,
 
 } // namespace
 
-int carry_note_to_directory(const std::string &directory, const std::uint8_t *name_field,
-                            const std::string &host_name, const std::uint8_t *note) {
+int carry_note_to_directory(const std::string &directory, const std::string &host_name,
+                            const std::uint8_t *note) {
     std::string text = note_bytes(note, Files.NoteSize);
     if (text.empty()) return 0;
+    std::uint8_t name_field[NameFieldSize];
+    make_name_field(dos_name_in_directory(directory, host_name).c_str(), name_field);
     int lock = dos_lock_other_directory(directory);
     if (lock == -1) return keep_for_later(directory, name_field, host_name, text);
     const std::string db = directory + "/" + NotesFileName;

@@ -44,13 +44,13 @@ int read_lost_notes(std::vector<LostNote> &out);
 // be written.
 int forget_lost_note(const std::string &path);
 
-// A file copied or renamed into another directory takes its note there: the record (name
-// field, note of NoteSize bytes) goes into that directory's database, under its lock, written
-// whole. 0 done; -1 another program lists that directory or its database cannot be read in
-// full: the note waits in the lost-and-found for the file's next load there; 1 it could not
-// be kept at all.
-int carry_note_to_directory(const std::string &directory, const std::uint8_t *name_field,
-                            const std::string &host_name, const std::uint8_t *note);
+// A file copied or renamed into another directory takes its note there: a record of the DOS
+// name the file has there and the note (NoteSize bytes) goes into that directory's database,
+// under its lock, written whole. 0 done; -1 another program lists that directory, or its
+// database cannot be read in full: the note waits in the lost-and-found for the file's next
+// load there; 1 it could not be kept at all.
+int carry_note_to_directory(const std::string &directory, const std::string &host_name,
+                            const std::uint8_t *note);
 
 void notes_follow_reset();
 

@@ -93,7 +93,7 @@ void copy_selected_file() {
     std::string directory, host_name;
     split_host_path(target, directory, host_name);
     if (!is_current_directory(directory)) {
-        if (carry_note_to_directory(directory, name.field, host_name, record + NoteOffset) == 1)
+        if (carry_note_to_directory(directory, host_name, record + NoteOffset) == 1)
             show_error(msg::NotesSaveError);
         Keys.LastKey = key::Esc;
         return;

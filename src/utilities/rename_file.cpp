@@ -38,7 +38,7 @@ void rename_selected_file() {
     dos_resolve_typed(name.directory + name.dos_name, target);
     split_host_path(target, directory, host_name);
     if (!name.directory.empty() && !is_current_directory(directory)) {
-        if (carry_note_to_directory(directory, name.field, host_name, record + NoteOffset) == 1)
+        if (carry_note_to_directory(directory, host_name, record + NoteOffset) == 1)
             show_error(msg::NotesSaveError);
         std::memcpy(record, DeletedNameField, NameFieldSize);
         std::memset(record + NoteOffset, ' ', static_cast<std::size_t>(Files.NoteSize));

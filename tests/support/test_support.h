@@ -12,8 +12,7 @@
 namespace tvx::test {
 
 // Creates a fresh temporary directory (and a fresh state directory) and makes it the current
-// directory; removes them and
-// goes back on destruction.
+// directory; removes them and goes back on destruction.
 struct TempDir {
     TempDir();
     ~TempDir();

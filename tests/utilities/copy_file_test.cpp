@@ -139,8 +139,15 @@ TEST_P(CopySession, TypedNamesAreCutAsDosCutsThemAndDirectoriesAreHonoured) {
         write_notes();
         Copy c = copy(k.typed);
         EXPECT_EQ(dir.read(k.file), AlphaBytes);
-        EXPECT_EQ(note_of(c.at(c.after), k.field), "alpha note");
         EXPECT_EQ(message_on(c.at(c.answer)), "");
+        if (std::string(k.file).find('/') == std::string::npos) {
+            EXPECT_EQ(note_of(c.at(c.after), k.field), "alpha note");
+        } else {
+            // A copy in another directory has its note there, not in this list.
+            EXPECT_EQ(note_of(c.at(c.after), k.field), "(not listed)");
+            EXPECT_EQ(dir.read("Sub/TAMRO###.DB"), DbHeader + db_record(k.field, "alpha note"));
+            unlink(dir.sub("Sub/TAMRO###.DB").c_str());
+        }
         unlink(dir.sub(k.file).c_str()); // the next copy is of alpha.txt again
     }
 }
@@ -173,10 +180,17 @@ TEST_P(CopySession, ATypedTargetGoesWhereItSays) {
         EXPECT_EQ(message_on(c.at(c.answer)), k.overlay ? "4021 - Overlay Existing File ?" : "");
         EXPECT_EQ(dir.read(k.file), AlphaBytes);
     }
-    EXPECT_EQ(names("Foo"), (std::vector<std::string>{"X.TXT"}));
-    EXPECT_EQ(names("foo"), (std::vector<std::string>{"B.TXT", "X.TXT", "b.txt"}));
+    EXPECT_EQ(names("Foo"), (std::vector<std::string>{"TAMRO###.DB", "X.TXT"}));
+    EXPECT_EQ(names("foo"), (std::vector<std::string>{"B.TXT", "TAMRO###.DB", "X.TXT", "b.txt"}));
     EXPECT_EQ(dir.read("foo/B.TXT"), "upper");
-    EXPECT_EQ(names("home"), (std::vector<std::string>{"X.TXT"}));
+    EXPECT_EQ(names("home"), (std::vector<std::string>{"TAMRO###.DB", "X.TXT"}));
+    // Each copy's note is in its directory's database, under the DOS name the copy has there:
+    // b.txt's is hashed, B.TXT being its own DOS name.
+    EXPECT_EQ(dir.read("Foo/TAMRO###.DB"), DbHeader + db_record("X       .TXT", "alpha note"));
+    const std::string foo = dir.read("foo/TAMRO###.DB");
+    EXPECT_EQ(foo.size(), DbHeader.size() + 2 * db_record("X       .TXT", "").size()) << foo;
+    EXPECT_EQ(foo.find(db_record("B       .TXT", "alpha note")), std::string::npos) << foo;
+    EXPECT_NE(foo.find("alpha note"), foo.rfind("alpha note")) << foo;
 }
 
 TEST_P(CopySession, RefusedNamesChangeNothingAndLeaveThePulldownOpen) {
