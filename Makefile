@@ -1,4 +1,4 @@
-# make run   - build the program and run it in the current directory
+# make run   - install what the build needs (Debian), build the program, run it here
 # make test  - install what the tests need (Debian), build with the sanitizers, run every test
 # make bench - build and run the benchmarks
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
@@ -14,6 +14,7 @@ DESTDIR ?=
 .PHONY: run build test bench fuzz install format clean
 
 build:
+	bash tests/install_deps.sh build
 	cmake -S . -B "$(BUILD_DIR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMROVEX_TESTS=OFF >/dev/null
 	cmake --build "$(BUILD_DIR)" -j $(JOBS) --target tamrovex
 

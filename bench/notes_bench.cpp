@@ -18,6 +18,7 @@
 #include "platform/terminal.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "support/test_support.h"
@@ -92,8 +93,8 @@ void BM_Match(benchmark::State &state) {
     tvx::save_notes(0);
     for (auto _ : state) {
         state.PauseTiming();
-        if (tvx::App.NotesHandle > 0) tvx::dos_close(tvx::App.NotesHandle);
-        tvx::App.NotesHandle = -1;
+        if (tvx::Directory.NotesHandle > 0) tvx::dos_close(tvx::Directory.NotesHandle);
+        tvx::Directory.NotesHandle = -1;
         tvx::open_notes_db();
         tvx::load_file_table();
         state.ResumeTiming();

@@ -1,18 +1,43 @@
 #!/usr/bin/env bash
-# The layering rule of src/: a folder includes only its own headers, those of the folders below
-# it (platform < screen < dialogs < store < editor < utilities < print < app), the data-only state
-# headers (marked "Data-only state") and the shell's entry points, app/shell.h. Host system
-# headers are included only in platform/. Prints every include that breaks the rule.
+# The layering rule of src/: a folder includes only its own headers and those of the folders
+# below it (platform < screen < dialogs < store < editor < utilities < print < app). The one way
+# back up is app/shell.h, the shell's named entry points. A header whose record other folders
+# read (the program's shared state) is named below, so that a new one is a decision made here.
+# Host system headers are included only in platform/. Prints every include that breaks a rule.
 set -u
 src="${1:-$(dirname "$0")/../src}"
 order=(platform screen dialogs store editor utilities print app)
+shared=(
+    screen/video_setup.h     # Video: the adapter and the cell grid
+    dialogs/config_block.h   # Config: the options in force
+    dialogs/critical_error.h # CriticalErrorFlag
+    dialogs/key_input.h      # Keys: LastKey, KeyAscii, KeyScan
+    store/directory_state.h  # Directory: CurrentPath, ConfigHandle, NotesHandle, ListChanged
+    store/edit_view.h        # EditView: the editor's place in the FileTable
+    store/file_table.h       # Files: the FileTable
+    editor/list_view.h       # ListView: RulersShown
+    print/notes_report.h     # PrinterSetFlag, Printing: SelectionLine
+)
 rank() {
     local i
     for i in "${!order[@]}"; do [ "${order[$i]}" = "$1" ] && { echo "$i"; return; }; done
     echo -1
 }
+is_shared() {
+    local s
+    for s in "${shared[@]}"; do [ "$s" = "$1" ] && return 0; done
+    return 1
+}
+# An instance that is not const, declared for other files to use.
+state='^extern +(std::)?[A-Za-z_][A-Za-z0-9_:]* +\*?[A-Za-z_][A-Za-z0-9_]* *(\[[^]]*\])? *;'
 posix='^#include <(unistd|fcntl|dirent|termios|signal|poll|pwd|grp|spawn|sys/[a-z_]+)\.h>'
 broken=0
+for header in "${shared[@]}"; do
+    [ -e "$src/$header" ] && continue
+    echo "$header: named as a shared header but missing"
+    broken=1
+done
+declare -A includes # "from to" -> one file that includes so
 for dir in "${order[@]}"; do
     mine=$(rank "$dir")
     for file in "$src/$dir"/*.h "$src/$dir"/*.cpp; do
@@ -21,11 +46,19 @@ for dir in "${order[@]}"; do
             header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
             folder=${header%%/*}
             theirs=$(rank "$folder")
-            [ "$theirs" -le "$mine" ] && continue
-            [ "$header" = app/shell.h ] && continue
-            grep -q '^// Data-only state' "$src/$header" 2>/dev/null && continue
-            echo "${file#"$src"/}: includes $header (${folder} is above ${dir})"
-            broken=1
+            [ "$theirs" -lt 0 ] || [ "$folder" = "$dir" ] && continue
+            if [ "$header" = app/shell.h ]; then
+                continue
+            fi
+            includes["$dir $folder"]=${file#"$src"/}
+            if [ "$theirs" -gt "$mine" ]; then
+                echo "${file#"$src"/}: includes $header (${folder} is above ${dir})"
+                broken=1
+            fi
+            if ! is_shared "$header" && grep -qE "$state" "$src/$header" 2>/dev/null; then
+                echo "${file#"$src"/}: includes $header, whose state it then shares: name it among the shared headers of tests/check_layers.sh"
+                broken=1
+            fi
         done < <(grep -E '^#include "' "$file")
         if [ "$dir" != platform ]; then
             while IFS= read -r line; do
@@ -34,5 +67,12 @@ for dir in "${order[@]}"; do
             done < <(grep -E "$posix" "$file")
         fi
     done
+done
+for pair in "${!includes[@]}"; do
+    read -r a b <<<"$pair"
+    [ "$(rank "$a")" -lt "$(rank "$b")" ] || continue
+    [ -n "${includes["$b $a"]:-}" ] || continue
+    echo "$a and $b include each other (${includes["$a $b"]}, ${includes["$b $a"]})"
+    broken=1
 done
 exit $broken

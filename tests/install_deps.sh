@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that a make target needs and that this machine lacks: `test` (the
-# build, the tests and the real Samba, CUPS and tmux they check against), `bench`, `fuzz`.
-# Used by `make test`, `make bench`, `make fuzz` and .ci/run. Where it cannot install (not root,
+# Installs the Debian packages that a make target needs and that this machine lacks: `build` (the
+# program), `test` (the build, the tests and the real Samba, CUPS and tmux they check against),
+# `bench`, `fuzz`. Used by `make run`, `make test`, `make bench`, `make fuzz` and so .ci/run. Where it cannot install (not root,
 # no apt-get) it names the one command to run and fails, so that nothing is built half set up.
 set -euo pipefail
 
-base=(cmake g++ make libgtest-dev googletest man-db)
+build=(cmake g++ make libncurses-dev)
+base=("${build[@]}" libgtest-dev googletest man-db)
 tmux=(tmux)
 samba=(samba smbclient)
 # cupsd's socket backend comes with `cups` (`cups-daemon` alone lacks it); its recommends
 # (filters, drivers, avahi) are not needed.
 cups=(cups cups-client)
-bench=(cmake g++ make libbenchmark-dev hyperfine)
+bench=("${build[@]}" libbenchmark-dev hyperfine)
 # clang's libFuzzer runtime is only recommended by clang's packages.
-fuzz=(clang libclang-rt-14-dev)
+fuzz=("${build[@]}" clang libclang-rt-14-dev)
 
 missing=()
 plain=()   # installed with their recommends
@@ -30,6 +31,7 @@ want() {
 [ $# -gt 0 ] || set -- test
 for target in "$@"; do
   case $target in
+    build) want plain "${build[@]}" ;;
     test)
       want plain "${base[@]}"
       # TAMROVEX_WITHOUT leaves the tests of these components out, and so their packages.
@@ -39,7 +41,7 @@ for target in "$@"; do
       ;;
     bench) want plain "${bench[@]}" ;;
     fuzz) want lean "${fuzz[@]}" ;;
-    *) echo "install_deps: unknown target $target (test, bench or fuzz)" >&2; exit 2 ;;
+    *) echo "install_deps: unknown target $target (build, test, bench or fuzz)" >&2; exit 2 ;;
   esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

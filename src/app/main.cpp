@@ -11,7 +11,10 @@
 int main(int argc, char **argv) {
     tvx::CommandLine line;
     if (tvx::parse_command_line(argc, argv, line, stderr) != 0) return 2;
-    if (line.mode != tvx::RunMode::Screen) return tvx::run_script_mode(line, stdout, stderr);
+    if (line.mode != tvx::RunMode::Screen) {
+        tvx::terminal_fail_writes_past_the_size_limit();
+        return tvx::run_script_mode(line, stdout, stderr);
+    }
     if (tvx::enter_directory(line.directory, stderr) != 0) return 1;
     if (tvx::terminal_open_tty() != 0) return 1;
     int status = tvx::run_program();

@@ -4,14 +4,13 @@
 
 #include "app/menu_commands.h"
 #include "app/program.h"
+#include "dialogs/config_block.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
-#include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
 #include "store/path_text.h"
 
 namespace tvx {
@@ -23,14 +22,6 @@ void restore_pulldown(int menu) {
 }
 
 } // namespace
-
-int read_key() {
-    std::uint16_t word = keyboard_read_word();
-    Keys.LastKey = word;
-    Keys.KeyAscii = word & 0xFF;
-    Keys.KeyScan = word >> 8;
-    return Keys.KeyAscii != 0 ? Keys.KeyAscii : Keys.KeyScan;
-}
 
 void draw_main_screen() {
     const ConfigBlock &c = *Config;

@@ -1,8 +1,14 @@
 #pragma once
 #include "app/menu_state.h"
 #include "app/shell.h"
+#include "dialogs/key_input.h"
 
 namespace tvx {
+
+// The main screen: frame, titles, path line and footer, in the colours of the ConfigBlock.
+void draw_main_screen();
+void normal_title(int menu);
+void highlight_title(int menu);
 
 void normal_item(int menu);
 void highlight_item(int menu);

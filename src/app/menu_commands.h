@@ -10,7 +10,7 @@ namespace tvx {
 struct MenuItem {
     const char *label;
     Command command;
-    bool closes; // the commands of Utilities that close set the close key themselves
+    bool closes; // the Utilities commands that close ask for it themselves (shell_close_pulldown)
 };
 
 struct ScreenRect {

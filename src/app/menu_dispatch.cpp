@@ -4,9 +4,10 @@
 #include "app/menu_commands.h"
 #include "app/program.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 
@@ -49,12 +50,13 @@ void run_menu() {
         restore_current_pulldown();
     else
         Menu.PulldownOpen = 1;
-    if (App.ListChanged == -1) redraw_list();
+    if (Directory.ListChanged == -1) redraw_list();
 }
 
 bool confirm_quit_save() {
     // The notes are saved whatever the database state; a table of blank notes writes no file.
-    if (save_notes(1) == 0) return true;
+    // A directory that could not be listed has no notes in the table to save or to lose.
+    if (Files.ListingError != 0 || save_notes(1) == 0) return true;
     return ask_yes_no(msg::NotSavedExit) == 'Y';
 }
 
@@ -76,7 +78,7 @@ int cancel_edits() {
     }
     // The pull-down that ran this puts its saved cells back afterwards: have the list redrawn
     // over them too, or the discarded notes would show there again.
-    App.ListChanged = -1;
+    Directory.ListChanged = -1;
     redraw_list();
     return 0;
 }

@@ -2,7 +2,6 @@
 
 namespace tvx {
 
-KeyState Keys;
 MenuState Menu;
 
 } // namespace tvx

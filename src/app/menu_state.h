@@ -1,16 +1,9 @@
 #pragma once
-// Data-only state: may be read from any folder.
-// The last key read and the menu bar's position.
+// The menu bar's position and the cells under the open pull-down: the shell's alone. The rooms
+// below ask for a change through app/shell.h.
 #include <cstdint>
 
 namespace tvx {
-
-struct KeyState {
-    std::uint16_t LastKey = 0;
-    std::uint16_t KeyAscii = 0;
-    std::uint16_t KeyScan = 0;
-};
-extern KeyState Keys;
 
 struct MenuState {
     int CurrentMenu = 0;

@@ -6,15 +6,17 @@
 #include "dialogs/critical_error.h"
 #include "dialogs/logo_box.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "editor/note_editor.h"
 #include "platform/dosfs.h"
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
+#include "print/notes_report.h"
 #include "screen/video_setup.h"
 #include "store/comment_attribute.h"
 #include "store/config_file.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "store/notes_recovery.h"
@@ -36,7 +38,7 @@ void save_start_directory() {
 }
 
 void read_current_path() {
-    dos_get_current_directory(App.CurrentPath);
+    dos_get_current_directory(Directory.CurrentPath);
 }
 
 void restore_start_directory() {
@@ -48,8 +50,9 @@ void main_loop() {
     for (;;) {
         if (terminal_termination_requested()) {
             // A terminating signal or the terminal gone: end as a confirmed Quit does. Notes that
-            // cannot be saved go to a recovery file instead of being lost.
-            if (save_notes(1) != 0) keep_unsaved_notes();
+            // cannot be saved go to a recovery file instead of being lost; with nothing unsaved
+            // there is nothing to keep (a database only viewed read only is on disk as it was).
+            if (save_notes(1) != 0 && notes_unsaved()) keep_unsaved_notes();
             App.QuitFlag = 1;
             return;
         }
@@ -82,14 +85,14 @@ void main_loop() {
 }
 
 void close_files() {
-    if (App.ConfigHandle > 0) {
-        dos_close(App.ConfigHandle);
-        App.ConfigHandle = -1;
+    if (Directory.ConfigHandle > 0) {
+        dos_close(Directory.ConfigHandle);
+        Directory.ConfigHandle = -1;
     }
     release_config();
-    if (App.NotesHandle > 0) {
-        dos_close(App.NotesHandle);
-        App.NotesHandle = -1;
+    if (Directory.NotesHandle > 0) {
+        dos_close(Directory.NotesHandle);
+        Directory.NotesHandle = -1;
     }
 }
 
@@ -109,7 +112,7 @@ int start_up() {
     read_current_path();
     install_critical_error_handler();
     EditView = EditViewState{};
-    App.SelectionLine = 99;
+    Printing.SelectionLine = 99;
     if (load_config() != 0) return 1;
     video_setup();
     logo_box();

@@ -3,8 +3,8 @@
 #include "app/app_state.h"
 #include "app/menu_state.h"
 #include "dialogs/critical_error.h"
+#include "dialogs/key_input.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "platform/clock.h"
 #include "platform/critical.h"
@@ -20,6 +20,8 @@
 #include "print/notes_report.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "store/notes_follow.h"
@@ -35,6 +37,7 @@ void reset_program_state() {
     notes_follow_reset();
     notes_recovery_reset();
     App = AppState{};
+    Directory = DirectoryState{};
     Keys = KeyState{};
     Menu = MenuState{};
     EditView = EditViewState{};

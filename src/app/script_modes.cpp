@@ -7,6 +7,7 @@
 
 #include "app/error_output.h"
 #include "app/program.h"
+#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/ascii.h"
 #include "platform/critical.h"
@@ -16,7 +17,6 @@
 #include "platform/samba_case.h"
 #include "platform/state_files.h"
 #include "store/comment_attribute.h"
-#include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/descript_ion.h"
 #include "store/file_table.h"
@@ -26,11 +26,11 @@
 
 namespace tvx {
 
-int load_notes() {
+int load_notes(NotesLock lock) {
     read_current_path();
     if (load_config() != 0) return 1;
     Files.NoteSize = Config->NoteSize;
-    open_notes_db();
+    if (open_notes_db(lock) != 0) return 1;
     if (load_file_table() != 0) return 1;
     if (match_notes() == 1) return 1;
     pick_up_comments();
@@ -94,7 +94,7 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
     if (slash != std::string::npos &&
         enter_directory(slash == 0 ? "/" : line.file.substr(0, slash), err) != 0)
         return 1;
-    if (load_notes() != 0) return 1;
+    if (load_notes(line.set_note ? NotesLock::Wait : NotesLock::None) != 0) return 1;
     tell_followed(err);
     std::string name = escape_name(line.file);
     long found = find_record(base);
@@ -177,7 +177,9 @@ int export_xattr_notes(std::FILE *out, std::FILE *err) {
 
 int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err) {
     if (line.mode == RunMode::Note) return note_of_file(line, out, err);
-    if (enter_directory(line.directory, err) != 0 || load_notes() != 0) return 1;
+    // Only the modes that may save need the lock; one that only reads needs none.
+    NotesLock lock = line.mode == RunMode::List ? NotesLock::None : NotesLock::Wait;
+    if (enter_directory(line.directory, err) != 0 || load_notes(lock) != 0) return 1;
     tell_followed(err);
     switch (line.mode) {
     case RunMode::List: return list_notes(line, out);
@@ -256,8 +258,7 @@ int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
                 read_current_path();
                 if (load_config() != 0) return;
                 Files.NoteSize = Config->NoteSize;
-                open_notes_db_to_read();
-                if (load_file_table() != 0) return;
+                if (open_notes_db(NotesLock::None) != 0 || load_file_table() != 0) return;
                 skip_following_once(); // the databases as they are saved
                 if (match_notes() != 0) return;
                 // The path as the root was given.

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "store/notes_db.h"
 
 namespace tvx {
 
 // Loads the notes of the current directory as the full-screen program starts with them:
-// options, database header, scan and sort, match, comments. 0, or 1 when that failed.
-int load_notes();
+// options, database header, scan and sort, match, comments. 0, or 1 when that failed (also when
+// the database cannot be read, or another program kept the lock that lock asks for).
+int load_notes(NotesLock lock);
 // Runs a mode other than RunMode::Screen; returns the exit status.
 int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err);
 // Makes DIR the current directory ("" is the current one): 0, or 1 (said on err).

@@ -1,16 +1,9 @@
 #pragma once
-// The shell's entry points that the lower rooms may call back up: the menus' commands (the
-// editor's F2, F3, F4 and Alt-C), the key read that fills Keys, and the whole-screen redraw after a
-// change of directory or of colours. Nothing below app/ includes another header of app/ but the
-// data-only ones.
+// The shell's entry points that the rooms below may call back up: the menus' commands (the
+// editor's F2, F3, F4 and Alt-C), the footer, and the few requests that touch the menu bar's own
+// state, each a named call, so no room below writes the shell's records. Everything declared
+// here is defined in app/.
 namespace tvx {
-
-// Menu bar (app/menu_bar.cpp).
-int read_key();
-void draw_main_screen();
-void show_footer(int mode);
-void normal_title(int menu);
-void highlight_title(int menu);
 
 // The commands of the menus (app/menu_commands.cpp), by name, so that the editor's shortcuts
 // (F2, F3, F4, Alt-C) run the same ones.
@@ -27,7 +20,16 @@ enum class Command {
 // clang-format on
 void run_command(Command command);
 
-// The list (editor/list_view.cpp), for the rooms below the editor.
-void redraw_list();
+// The footer label on the bottom frame line: 0 "Esc-Edit", 1 "Esc-Menu", 2 "Esc-Exit".
+void show_footer(int mode);
+
+// The pull-down loop ends after the running command returns, as if Esc had been read.
+void shell_close_pulldown();
+// The whole screen drawn anew (in the colours now in force) with the list, and the title of the
+// menu highlighted. Nothing under a pull-down is left to put back.
+void shell_redraw_screen(int menu);
+// The title of the current menu highlighted (the menu bar is active), or shown plain (editing).
+void shell_highlight_current_title();
+void shell_normal_current_title();
 
 } // namespace tvx

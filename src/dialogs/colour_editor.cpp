@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "app/menu_state.h"
 #include "app/shell.h"
 #include "dialogs/box.h"
+#include "dialogs/config_block.h"
+#include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "platform/key_codes.h"
 #include "screen/text_output.h"
-#include "store/config_block.h"
 
 namespace tvx {
 
@@ -131,11 +131,7 @@ void colour_editor() {
     }
     box.close();
     // The whole screen in the new colours; the pull-down's saved cells are stale now.
-    draw_main_screen();
-    redraw_list();
-    Menu.CurrentMenu = OptionsMenu;
-    highlight_title(OptionsMenu);
-    Menu.PulldownOpen = 0;
+    shell_redraw_screen(OptionsMenu);
 }
 
 } // namespace tvx

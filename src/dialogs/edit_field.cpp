@@ -1,8 +1,7 @@
 #include "dialogs/edit_field.h"
 
-#include "app/menu_state.h"
-#include "app/shell.h"
 #include "dialogs/box.h"
+#include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "platform/key_codes.h"
 #include "screen/text_output.h"

@@ -119,6 +119,10 @@ void show_error_because(const char *message, int cause) {
     keep_startup_message(text.c_str());
 }
 
+std::string with_cause(const char *message, const std::string &cause) {
+    return std::string(message) + ": " + cause;
+}
+
 // A question that cannot be asked (no screen yet, the program must end) is answered N.
 int ask_yes_no(const char *question) {
     if (!Video.grid || terminal_termination_requested()) return 'N';

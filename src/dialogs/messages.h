@@ -1,5 +1,7 @@
 #pragma once
 // Message boxes, the status box and the beep, with the program's table of numbered messages.
+#include <string>
+
 namespace tvx {
 
 namespace msg {
@@ -39,6 +41,9 @@ void show_error(const char *message);
 // show_error for a failure with a host cause (an errno, 0 for none): the box shows the message
 // alone, the message kept for standard error carries the cause after a colon.
 void show_error_because(const char *message, int cause);
+// A numbered message with the cause of the failure after it:
+// "1011 - Error While Saving Notes !: Permission denied".
+std::string with_cause(const char *message, const std::string &cause);
 // 'Y' or 'N'; 'N' at once when there is no screen yet or the program must end.
 int ask_yes_no(const char *question);
 // Mode 0 open, 1 new text, 2 close.

@@ -3,17 +3,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/menu_state.h"
 #include "app/shell.h"
+#include "dialogs/config_block.h"
+#include "dialogs/key_input.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
 #include "platform/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "store/change_path.h"
-#include "store/config_block.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 
@@ -67,7 +67,7 @@ void act_on_ascii(int code) {
     case key::CtrlR: toggle_rulers(); break;
     case key::Esc:
         cursor_off();
-        highlight_title(Menu.CurrentMenu);
+        shell_highlight_current_title();
         show_footer(0);
         break;
     default: type_char(code); break;
@@ -92,7 +92,7 @@ constexpr ScanAction ScanActions[] = {
      [] {
          run_command(Command::ChangePath);
          // A redraw of the whole screen highlighted a title; none is while editing.
-         normal_title(Menu.CurrentMenu);
+         shell_normal_current_title();
          redraw_list();
          move_text_cursor();
          cursor_on();
@@ -127,7 +127,7 @@ void move_text_cursor() {
 }
 
 void edit_notes() {
-    normal_title(Menu.CurrentMenu);
+    shell_normal_current_title();
     cursor_on();
     move_text_cursor();
     draw_counter(Config->BorderColor, "%-3hd");

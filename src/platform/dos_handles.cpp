@@ -230,6 +230,33 @@ int dos_read_all(int handle, std::string &out) {
 
 namespace {
 
+DosFileStamp stamp_from(const struct stat &st) {
+    DosFileStamp s;
+    s.exists = true;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.inode = static_cast<std::uint64_t>(st.st_ino);
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+} // namespace
+
+DosFileStamp dos_stamp_of_handle(int handle) {
+    struct stat st {};
+    int fd = fd_of(handle);
+    if (fd < 0 || fstat(fd, &st) != 0) return {};
+    return stamp_from(st);
+}
+
+DosFileStamp dos_stamp_of(const std::string &dos_name) {
+    struct stat st {};
+    if (stat(dos_resolve(dos_name).c_str(), &st) != 0) return {};
+    return stamp_from(st);
+}
+
+namespace {
+
 // A name for the new file from the template (its last six characters are replaced).
 std::string fill_template(std::string name) {
     static const char Letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";

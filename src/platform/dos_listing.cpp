@@ -433,7 +433,7 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
     Growing<std::uint64_t> inodes;
     auto *buffer = static_cast<char *>(mem_alloc(EntryBufferSize));
     bool no_memory = !buffer;
-    long got;
+    long got = 0;
     while (!no_memory && (got = getdents64(dir_fd, buffer, EntryBufferSize)) > 0) {
         for (long at = 0; at < got && !no_memory;) {
             const auto *e = reinterpret_cast<const dirent64 *>(buffer + at);
@@ -457,11 +457,19 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
             total_size += size;
         }
     }
+    // A read that fails part way (an I/O error) is no end of the directory.
+    int read_error = !no_memory && got < 0 ? errno : 0;
     mem_free(buffer);
     close(dir_fd);
     if (no_memory) {
         total_size = 0;
         return 2;
+    }
+    if (read_error) {
+        total_size = 0;
+        errno = read_error;
+        report_errno();
+        return 1;
     }
     View view;
     if (!in_name_order(names, offsets, inodes, view)) {
@@ -477,6 +485,15 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
     count = view.count;
     Fs.Listing = std::move(view);
     return 0;
+}
+
+int dos_check_listing() {
+    int dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return errno;
+    char buffer[4096];
+    int e = getdents64(dir_fd, buffer, sizeof buffer) < 0 ? errno : 0;
+    close(dir_fd);
+    return e;
 }
 
 bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order) {

@@ -15,9 +15,13 @@ namespace tvx {
 // remembered as the current directory's view, which the name lookups below use. The temporary
 // files of a replace are never listed; those no live program holds are removed. Only names are
 // kept, in flat blocks: count gets the number of files, total_size the sum of their sizes.
-// Returns 0; 1 when the directory cannot be read; 2 when the memory for the listing could not
-// be had (the listing is then empty).
+// Returns 0; 1 when the directory cannot be read (no read permission, no file handle left, an
+// I/O error part way), errno saying why; 2 when the memory for the listing could not be had
+// (the listing is then empty).
 int dos_list_directory(std::size_t &count, std::uint64_t &total_size);
+// Whether the current directory can be listed, from its first entries: 0, or the errno of the
+// failure. Nothing is kept.
+int dos_check_listing();
 // The packed names (dos_pack_name) of the files of the last listing, at out + k * stride for
 // the k-th file: in the listing's order, or with in_name_order in the order of the packed names
 // (which costs no sort). False when the memory for the listing's order could not be had.

@@ -167,7 +167,12 @@ int ss3_word(const std::string &params, char final, int extra) {
     int v[2], count;
     if (!numbers(params, v, count)) return -1;
     int mods = modifiers(count == 2 ? v[1] : count == 1 ? v[0] : 1) | extra, key;
-    if (final == 'M') return 0x1C0D;    // keypad Enter
+    if (final == 'M') return 0x1C0D; // keypad Enter
+    // The application keypad (smkx) sends the keys that typed digits and signs as ESC O p ..
+    // ESC O y and the like; they type what they typed before.
+    static const char KeypadFinals[] = "pqrstuvwxynjklmoX", KeypadTyped[] = "0123456789.*+,-/=";
+    if (const char *k = std::strchr(KeypadFinals, final); k && *k && count == 0)
+        return ascii_word(static_cast<unsigned char>(KeypadTyped[k - KeypadFinals]));
     if (final >= 'a' && final <= 'd') { // rxvt Ctrl arrows
         key = arrow(final - 'a');
         mods |= Ctrl;
@@ -189,22 +194,32 @@ std::size_t decode_sequence(const std::string &s, std::size_t i, bool at_end, bo
         if (b[j + 1] >= 'A' && b[j + 1] <= 'E') out.push_back(key_word(b[j + 1] - 'A', extra));
         return 4;
     }
-    auto is_final = [csi](unsigned char c) {
-        return (c >= 0x40 && c <= 0x7E) || (csi && c == '$');
+    // ECMA-48's shape: parameter bytes, then intermediate bytes, then a final byte; SS3 keys
+    // carry only digits and semicolons before theirs.
+    auto is_parameter = [csi](unsigned char c) {
+        return csi ? c >= 0x30 && c <= 0x3F : (c >= '0' && c <= '9') || c == ';';
     };
-    auto is_inside = [csi](unsigned char c) {
-        return csi ? c >= 0x20 && c <= 0x3F : (c >= '0' && c <= '9') || c == ';';
-    };
+    auto is_final = [](unsigned char c) { return c >= 0x40 && c <= 0x7E; };
     std::size_t p = j;
-    while (p < n && !is_final(b[p]) && is_inside(b[p]))
+    while (p < n && is_parameter(b[p]))
         ++p;
-    if (p >= n && !at_end) return 0;
-    if (p >= n || !is_final(b[p])) { // cut short, or broken off by a byte that has no place here
-        if (p > j) return p - i;     // drop what came so far
+    std::size_t q = p;
+    while (csi && q < n && b[q] >= 0x20 && b[q] <= 0x2F)
+        ++q;
+    if (q >= n && !at_end) return 0;
+    std::string params(s, j, p - j);
+    if (q >= n || !is_final(b[q])) { // cut short, or broken off by a byte that has no place here
+        // rxvt ends its Shift keys with the intermediate byte $ (ESC [ 2 3 $ is Shift-F11).
+        if (q == p + 1 && b[p] == '$') {
+            int word = csi_word(params, '$', linux_console, extra);
+            if (word >= 0) out.push_back(static_cast<std::uint16_t>(word));
+            return q - i;
+        }
+        if (q > j) return q - i;           // drop what came so far
         out.push_back(alt_word(b[i + 1])); // Alt-[ or Alt-O on its own
         return 2;
     }
-    std::string params(s, j, p - j);
+    if (q > p) return q + 1 - i; // with intermediate bytes: a report, never a key
     char final = s[p];
     std::size_t used = p + 1 - i;
     if (csi && final == 'M' && params.empty()) { // X10 mouse report: three more bytes

@@ -17,7 +17,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/terminfo.h"
 #include "platform/video.h"
 
 namespace tvx {
@@ -31,15 +33,22 @@ constexpr char SmallNotice[] =
 volatile std::sig_atomic_t SignalTermination = 0;
 volatile std::sig_atomic_t SignalResized = 0;
 volatile std::sig_atomic_t TtyOpen = 0;
+// The terminal is in the program's modes (raw, alternate screen); not while stopped, nor after
+// a continue in the background until the program is in the foreground again.
+volatile std::sig_atomic_t TtyHeld = 0;
 
 // The real terminal on standard input and output.
 struct TtyState {
     termios saved{};
+    termios raw{};
     bool alternate = false;
     bool linux_console = false;
     bool utf8 = false;
     int wake[2] = {-1, -1}; // self-pipe: the signal handlers wake a waiting read
-    char restore[64] = {};
+    // Built at the open: the handlers write them as they are.
+    char start[256] = {};
+    std::size_t start_length = 0;
+    char restore[256] = {};
     std::size_t restore_length = 0;
 };
 TtyState Tty;
@@ -55,6 +64,8 @@ struct TerminalState {
     int attr = -1;             // colours in effect; -1 after SGR 0
     int column = -1, row = -1; // terminal cursor; -1 when not known
     int cursor_shown = -1;     // DECTCEM state; -1 when not known
+    int cursor_colour = -1;    // PC colour the cursor was set to; -1 when not known
+    bool asking_size = false;  // waiting for the window to take the size asked for
     bool bell = false;
     bool termination = false;
     std::size_t bytes = 0;
@@ -63,7 +74,7 @@ struct TerminalState {
     void forget() {
         repaint = true;
         notice = false;
-        attr = column = row = cursor_shown = -1;
+        attr = column = row = cursor_shown = cursor_colour = -1;
     }
 };
 TerminalState Term;
@@ -90,9 +101,63 @@ void wake_reader() {
     errno = saved;
 }
 
-void on_termination(int) {
+// Puts the terminal back as the program found it, and takes it again. Both are
+// async-signal-safe: the stop and continue handlers call them.
+void give_back_tty() {
+    if (!TtyOpen || !TtyHeld) return;
+    write_all(STDOUT_FILENO, Tty.restore, Tty.restore_length);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.saved);
+    TtyHeld = 0;
+}
+
+// Only in the foreground: a program continued in the background leaves the terminal to the
+// shell until it is brought back (its next read of the terminal stops it again).
+bool take_tty() {
+    if (!TtyOpen || tcgetpgrp(STDIN_FILENO) != getpgrp()) return false;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.raw);
+    write_all(STDOUT_FILENO, Tty.start, Tty.start_length);
+    TtyHeld = 1;
+    SignalResized = 1; // what the terminal showed meanwhile is unknown: everything is drawn
+    wake_reader();
+    return true;
+}
+
+// Restores the terminal with async-signal-safe calls, then dies of the signal as it would have.
+void on_crash(int sig) {
+    give_back_tty();
+    TtyOpen = 0;
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+}
+
+// The kernel signals a process about its own doing as a kill from its own pid (a write past
+// the file size limit raises XFSZ so), or with a code of its own (a breakpoint's TRAP, a
+// forbidden system call's SYS). Another process's kill or sigqueue is a request to end.
+bool sent_from_outside(const siginfo_t *info) {
+    bool sent = info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL;
+    return sent && info->si_pid != getpid();
+}
+
+void on_termination(int sig, siginfo_t *info, void *) {
+    if (!sent_from_outside(info)) {
+        // The write past the limit fails with EFBIG instead, and the save reports it.
+        if (sig == SIGXFSZ) return;
+        if (sig == SIGTRAP || sig == SIGSYS) {
+            on_crash(sig);
+            return;
+        }
+    }
     SignalTermination = 1;
     wake_reader();
+}
+
+void on_file_size_limit(int sig, siginfo_t *info, void *) {
+    if (!sent_from_outside(info)) return;
+    on_crash(sig); // ends as the signal's own action would
 }
 
 void on_resize(int) {
@@ -100,15 +165,38 @@ void on_resize(int) {
     wake_reader();
 }
 
-// Restores the terminal with async-signal-safe calls, then dies of the signal as it would have.
-void on_crash(int sig) {
-    if (TtyOpen) {
-        write_all(STDOUT_FILENO, Tty.restore, Tty.restore_length);
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.saved);
-        TtyOpen = 0;
-    }
-    signal(sig, SIG_DFL);
+// A stop from outside, or a read or write of the terminal from the background: the shell gets
+// the terminal as it was, then the program stops as it would have.
+void on_stop(int sig) {
+    int saved = errno;
+    give_back_tty();
+    struct sigaction stop {};
+    struct sigaction own {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(sig, &stop, &own);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(sig);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(sig, &own, nullptr);
+    // Continued, the CONT handler takes the terminal again once this one returns. No CONT
+    // pending: the kernel dropped the stop (a process group without a shell's job control
+    // above it), and the program goes on in its own modes now.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && !sigismember(&pending, SIGCONT)) take_tty();
+    errno = saved;
+}
+
+// Also after a stop the program did not see (SIGSTOP): the shell may have changed the modes
+// meanwhile, and the terminal's own settings are saved again only once they are back.
+void on_continue(int) {
+    int saved = errno;
+    give_back_tty();
+    take_tty();
+    errno = saved;
 }
 
 bool locale_is_utf8() {
@@ -163,6 +251,7 @@ struct TtyBackend : TerminalBackend {
     }
     bool utf8() override { return Tty.utf8; }
     bool alternate_screen() override { return Tty.alternate; }
+    bool cursor_colour() override { return !Tty.linux_console; }
 };
 TtyBackend TtyTerminal;
 
@@ -225,6 +314,17 @@ void set_cursor_shown(std::string &out, bool shown) {
     Term.cursor_shown = shown;
 }
 
+// The colours of the PC's palette, as rgb:RR/GG/BB.
+void set_cursor_colour(std::string &out, int colour) {
+    static const char *const Palette[16] = {"00/00/00", "00/00/aa", "00/aa/00", "00/aa/aa",
+                                            "aa/00/00", "aa/00/aa", "aa/55/00", "aa/aa/aa",
+                                            "55/55/55", "55/55/ff", "55/ff/55", "55/ff/ff",
+                                            "ff/55/55", "ff/55/ff", "ff/ff/55", "ff/ff/ff"};
+    if (Term.cursor_colour == colour) return;
+    out += std::string("\x1b]12;rgb:") + Palette[colour & 15] + "\x1b\\";
+    Term.cursor_colour = colour;
+}
+
 void clear_screen(std::string &out) {
     out += "\x1b[0m\x1b[2J";
     Term.attr = Term.column = Term.row = -1;
@@ -248,6 +348,33 @@ void put_notice(std::string &out, int columns, int rows) {
     }
 }
 
+// What the terminal is sent when the program takes it, and what puts it back, each the other's
+// counterpart: the alternate screen; the application keypad (smkx, which makes st send its
+// editing keys as keys); the meta key sending ESC before the character instead of setting the
+// eighth bit (xterm's and mlterm's default), where a meta key may set it (km), with the
+// terminal's own setting saved and put back (XTSAVE, XTRESTORE); the cursor colour that the
+// flushes set, reset to the terminal's own.
+void build_start_and_restore(const char *term) {
+    TerminfoKeys keys = terminfo_keys(term);
+    std::string start, restore = "\x1b[0m\x1b(B\x1b[?25h";
+    if (Tty.alternate) start += "\x1b[?1049h";
+    start += keys.keypad_on;
+    if (keys.meta_key) start += "\x1b[?1036s\x1b[?1036h";
+    if (!Tty.linux_console) restore += "\x1b]112\x1b\\";
+    if (keys.meta_key) restore += "\x1b[?1036r";
+    restore += keys.keypad_off;
+    if (Tty.alternate) restore += "\x1b[?1049l";
+    // A capability too long for the buffers is left out rather than cut.
+    if (start.size() >= sizeof Tty.start || restore.size() >= sizeof Tty.restore) {
+        start = Tty.alternate ? "\x1b[?1049h" : "";
+        restore = std::string("\x1b[0m\x1b(B\x1b[?25h") + (Tty.alternate ? "\x1b[?1049l" : "");
+    }
+    std::memcpy(Tty.start, start.c_str(), start.size() + 1);
+    Tty.start_length = start.size();
+    std::memcpy(Tty.restore, restore.c_str(), restore.size() + 1);
+    Tty.restore_length = restore.size();
+}
+
 } // namespace
 
 int terminal_open_tty() {
@@ -267,11 +394,10 @@ int terminal_open_tty() {
         Tty.utf8 = locale_is_utf8();
         if (Tty.wake[0] < 0 && pipe2(Tty.wake, O_CLOEXEC | O_NONBLOCK) != 0)
             Tty.wake[0] = Tty.wake[1] = -1;
-        std::snprintf(Tty.restore, sizeof Tty.restore, "\x1b[0m\x1b(B\x1b[?25h%s",
-                      Tty.alternate ? "\x1b[?1049l" : "");
-        Tty.restore_length = std::strlen(Tty.restore);
+        build_start_and_restore(term);
 
-        termios raw = Tty.saved;
+        termios &raw = Tty.raw;
+        raw = Tty.saved;
         raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
         raw.c_oflag &= ~OPOST;
         raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -280,19 +406,34 @@ int terminal_open_tty() {
         raw.c_cc[VTIME] = 0;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
         TtyOpen = 1;
+        TtyHeld = 1;
 
         struct sigaction sa {};
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        // Every signal that would end the program ends it as a confirmed Quit does.
-        sa.sa_handler = on_termination;
-        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+        sa.sa_flags = SA_RESTART | SA_SIGINFO;
+        // Every signal from outside that would end the program ends it as a confirmed Quit
+        // does.
+        sa.sa_sigaction = on_termination;
+        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                        SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSYS, SIGTRAP, SIGSTKFLT})
             sigaction(sig, &sa, nullptr);
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+            sigaction(sig, &sa, nullptr);
+        sa.sa_flags = SA_RESTART;
         // A reader gone from a pipe is an error return of the write, not the end.
         sa.sa_handler = SIG_IGN;
         sigaction(SIGPIPE, &sa, nullptr);
         sa.sa_handler = on_resize;
         sigaction(SIGWINCH, &sa, nullptr);
+        // The stops and the continue do not interrupt one another half way.
+        for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT})
+            sigaddset(&sa.sa_mask, sig);
+        sa.sa_handler = on_stop;
+        for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU})
+            sigaction(sig, &sa, nullptr);
+        sa.sa_handler = on_continue;
+        sigaction(SIGCONT, &sa, nullptr);
+        sigemptyset(&sa.sa_mask);
         sa.sa_handler = on_crash;
         sa.sa_flags = SA_RESETHAND | SA_NODEFER;
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
@@ -302,8 +443,34 @@ int terminal_open_tty() {
         registered = true;
     }
     terminal_use_backend(&TtyTerminal);
-    if (Tty.alternate) emit("\x1b[?1049h");
+    emit(Tty.start);
+    terminal_ask_for_standard_size();
     return 0;
+}
+
+void terminal_ask_for_standard_size() {
+    TerminalBackend *b = Term.backend;
+    if (!b) return;
+    auto small = [b] {
+        int columns = 0, rows = 0;
+        b->size(columns, rows);
+        return columns < VideoColumns || rows < VideoRows;
+    };
+    if (!small()) return;
+    emit("\x1b[8;25;80t");
+    // The waits take in the keys typed meanwhile but draw nothing: no notice that flashes.
+    Term.asking_size = true;
+    for (int waited = 0; waited < 300 && small() && !terminal_termination_requested(); waited += 20)
+        clock_sleep_ms(20);
+    Term.asking_size = false;
+}
+
+void terminal_fail_writes_past_the_size_limit() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_SIGINFO;
+    sa.sa_sigaction = on_file_size_limit;
+    sigaction(SIGXFSZ, &sa, nullptr);
 }
 
 void terminal_use_backend(TerminalBackend *backend) {
@@ -321,16 +488,17 @@ bool terminal_linux_console() {
 
 void terminal_restore() {
     if (!TtyOpen) return;
-    write_all(STDOUT_FILENO, Tty.restore, Tty.restore_length);
-    Term.bytes += Tty.restore_length;
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.saved);
+    if (TtyHeld) Term.bytes += Tty.restore_length;
+    give_back_tty();
     TtyOpen = 0;
     if (Term.backend == &TtyTerminal) Term.backend = nullptr;
 }
 
 void terminal_flush() {
     TerminalBackend *b = Term.backend;
-    if (!b) return;
+    if (!b || Term.asking_size) return;
+    // Continued in the background: nothing is drawn until the terminal is the program's again.
+    if (b == &TtyTerminal && !TtyHeld && !take_tty()) return;
     std::string out;
     if (b->take_resized()) Term.forget();
     if (video_take_invalidate()) Term.repaint = true;
@@ -376,6 +544,8 @@ void terminal_flush() {
                        row < VideoRows;
         if (visible) move_to(out, column, row);
         set_cursor_shown(out, visible);
+        if (visible && b->cursor_colour())
+            set_cursor_colour(out, grid[row * VideoColumns + column] >> 8 & 15);
     }
     if (Term.bell) out += '\a';
     Term.bell = false;
@@ -383,7 +553,7 @@ void terminal_flush() {
 }
 
 bool terminal_notice_shown() {
-    return Term.notice;
+    return Term.notice || Term.asking_size; // keys typed while nothing is drawn are typed blind
 }
 
 void terminal_bell() {

@@ -24,13 +24,27 @@ struct TerminalBackend {
     virtual bool utf8() = 0;
     // True when the terminal has an alternate screen (the Linux console has none).
     virtual bool alternate_screen() = 0;
+    // True when the flushes set the cursor's colour (OSC 12) to that of the text under it, as
+    // a PC's cursor takes it (with some terminals' own colours the cursor is not seen).
+    virtual bool cursor_colour() { return false; }
 };
 
 // Opens the controlling terminal (standard input and output): raw mode, alternate screen,
-// signal handlers for the terminating signals (TERM, HUP, INT, QUIT, USR1, USR2, ALRM), for
-// SIGWINCH and the crash signals; SIGPIPE is ignored. Returns 0, or 1 when
-// standard input or output is not a terminal (a message has then been written to stderr).
+// signal handlers for the signals that would end the program (TERM, HUP, INT, QUIT, USR1, USR2,
+// ALRM, XCPU, VTALRM, PROF, POLL, PWR, STKFLT, the real-time ones; XFSZ, TRAP and SYS when sent
+// by another process: the kernel's XFSZ fails the write instead), for the stops (TSTP, TTIN,
+// TTOU: the terminal is given back first) and CONT (taken again, everything redrawn), for
+// SIGWINCH and the crash signals; SIGPIPE is ignored. Returns 0, or 1 when standard input or
+// output is not a terminal (a message has then been written to stderr).
 int terminal_open_tty();
+// At the start, a window smaller than 80 x 25 is asked once to become 80 x 25 (CSI 8 ; 25 ;
+// 80 t, which many terminals honour); the size is checked again for a short while before the
+// program goes on either way. terminal_open_tty does it.
+void terminal_ask_for_standard_size();
+// Without a terminal (the script modes): a write past the file size limit fails with EFBIG
+// instead of ending the program, so the save reports it; an XFSZ sent by another process still
+// ends it as before.
+void terminal_fail_writes_past_the_size_limit();
 // Uses the given backend instead (headless tests). The caller keeps it alive.
 void terminal_use_backend(TerminalBackend *backend);
 TerminalBackend *terminal_backend();
@@ -41,7 +55,7 @@ void terminal_restore();
 // pending bell, in one write. Called before every key read and every timed wait and at exit.
 void terminal_flush();
 // The window is smaller than 80 x 25: the last flush showed the notice asking for a larger
-// one instead of the screen.
+// one instead of the screen (or the program is waiting for the size it asked for).
 bool terminal_notice_shown();
 // Rings the bell at the next flush.
 void terminal_bell();

@@ -1,12 +1,12 @@
 #include "print/notes_report.h"
 
-#include "app/app_state.h"
+#include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 
@@ -15,6 +15,7 @@ namespace tvx {
 const char PrintFileName[] = "TAMRO###.PRT";
 
 std::int16_t PrinterSetFlag = 0;
+PrintState Printing;
 
 namespace {
 
@@ -71,7 +72,7 @@ void print_entry(std::string &stream, const std::uint8_t *record) {
 // The path in the report's code page, as the screen shows it. A control character of a
 // directory's name would reach the printer as a command: it prints as '?'.
 void print_path(std::string &stream) {
-    for (char c : host_to_cp437(App.CurrentPath)) {
+    for (char c : host_to_cp437(Directory.CurrentPath)) {
         auto byte = static_cast<unsigned char>(c);
         stream += byte < 32 || byte == 127 ? '?' : c;
     }
@@ -153,13 +154,13 @@ void print_report(std::string &stream, long first, ReportMode mode) {
         int page = 1;
         print_page_header(stream, page);
         int line = FirstEntryLine;
-        App.SelectionLine = NoSelectedPage;
+        Printing.SelectionLine = NoSelectedPage;
         for (std::size_t i = first < 0 ? 0 : static_cast<std::size_t>(first); i < Files.EntryCount;
              ++i) {
             if (line > LastEntryLine) {
                 line = FirstEntryLine;
                 print_page_header(stream, ++page);
-                App.SelectionLine = FirstEntryLine;
+                Printing.SelectionLine = FirstEntryLine;
             }
             print_entry(stream, Files.record(i));
             line += entry_lines();
@@ -169,25 +170,25 @@ void print_report(std::string &stream, long first, ReportMode mode) {
     }
     // A selected note continues the page of the one before; page headers of selected notes
     // always say page 1.
-    if (App.SelectionLine > LastEntryLine) {
+    if (Printing.SelectionLine > LastEntryLine) {
         print_page_header(stream, 1);
-        App.SelectionLine = FirstEntryLine;
+        Printing.SelectionLine = FirstEntryLine;
     }
     if (first < 0 || static_cast<std::size_t>(first) >= Files.EntryCount) return;
     print_entry(stream, Files.record(static_cast<std::size_t>(first)));
-    App.SelectionLine += entry_lines();
+    Printing.SelectionLine += entry_lines();
 }
 
 void print_notes_to_disk() {
     status_box(" Printing ", 0);
     // The report is written beside the old one and renamed into place, so a failed print (a
     // full disk part way) leaves the old report whole and no truncated file.
-    int selection_line = App.SelectionLine;
+    int selection_line = Printing.SelectionLine;
     std::string report;
     print_report(report, 0, ReportMode::WholeTable);
     std::string bytes = text_encode(report);
     if (dos_replace_file(PrintFileName, bytes.data(), bytes.size(), nullptr) != 0) {
-        App.SelectionLine = selection_line; // nothing was printed
+        Printing.SelectionLine = selection_line; // nothing was printed
         show_error(msg::PrintDiskError);
         if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the 3011 box has said it
     }
@@ -222,6 +223,7 @@ void send_off_codes() {
 
 void print_reset() {
     PrinterSetFlag = 0;
+    Printing = PrintState{};
 }
 
 } // namespace tvx

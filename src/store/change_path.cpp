@@ -2,15 +2,14 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/menu_state.h"
 #include "app/shell.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "store/path_prompt.h"
@@ -34,15 +33,10 @@ int load_directory() {
 void take_directory_options() {
     int handle = open_config_file();
     if (handle <= 0) return;
-    if (App.ConfigHandle > 0) dos_close(App.ConfigHandle);
-    App.ConfigHandle = handle;
+    if (Directory.ConfigHandle > 0) dos_close(Directory.ConfigHandle);
+    Directory.ConfigHandle = handle;
     read_config(); // without memory for it (1001 shown) the block in force stays
-    draw_main_screen();
-    redraw_list();
-    highlight_title(Menu.CurrentMenu);
-    Menu.CurrentMenu = 0;
-    // Nothing under a pull-down is left to put back.
-    Menu.PulldownOpen = 0;
+    shell_redraw_screen(0);
 }
 
 // Makes the typed path the current directory. 0 changed; 1 the same directory, or refused.
@@ -57,10 +51,17 @@ int change_to(const char *input) {
             show_error(msg::InvalidPath);
         return 1;
     }
+    // A directory that may be entered but not listed is refused like a missing one: its files,
+    // and so its notes, are unknown.
+    if (int cause = dos_check_listing()) {
+        dos_set_current_directory(Directory.CurrentPath);
+        show_error(listing_failure(cause).c_str());
+        return 1;
+    }
     std::string now;
-    if (dos_get_current_directory(now) != 0 || now == App.CurrentPath) return 1;
+    if (dos_get_current_directory(now) != 0 || now == Directory.CurrentPath) return 1;
     select_drive();
-    App.CurrentPath = now;
+    Directory.CurrentPath = now;
     show_new_path();
     return 0;
 }
@@ -68,24 +69,25 @@ int change_to(const char *input) {
 } // namespace
 
 int change_path() {
-    App.ListChanged = 0;
+    Directory.ListChanged = 0;
     // The notes must be on disk before the table goes; a save that fails keeps the directory,
-    // the table and its notes as they are (1011 has been shown).
-    if (save_notes(1) != 0) return 1;
-    if (App.NotesHandle > 0) dos_close(App.NotesHandle);
-    App.NotesHandle = -1;
+    // the table and its notes as they are (1011 has been shown). A directory that could not be
+    // listed has none in the table, and is left without a save.
+    if (Files.ListingError == 0 && save_notes(1) != 0) return 1;
+    if (Directory.NotesHandle > 0) dos_close(Directory.NotesHandle);
+    Directory.NotesHandle = -1;
     release_file_table();
     if (enter_new_path() != 0) {
         // The same directory again, as it was just saved.
         if (load_directory() != 0) return 1;
-        App.ListChanged = -1;
+        Directory.ListChanged = -1;
         return 1;
     }
     reset_edit_view();
     set_cursor_position(FirstNoteColumn + 1, FirstListRow + 1);
     if (load_directory() != 0) return 1;
     take_directory_options();
-    App.ListChanged = -1;
+    Directory.ListChanged = -1;
     return 0;
 }
 
@@ -94,8 +96,8 @@ int enter_new_path() {
     if (!open_path_prompt(box)) return 1;
     char input[PathFieldSize + 1];
     int result = 1;
-    if (run_path_prompt(box, " Enter New Path Name ", box_colours().BorderColor, App.CurrentPath,
-                        input) == 1)
+    if (run_path_prompt(box, " Enter New Path Name ", box_colours().BorderColor,
+                        Directory.CurrentPath, input) == 1)
         result = change_to(input);
     cursor_off();
     box.close();

@@ -5,6 +5,7 @@
 #include "platform/dos_comment.h"
 #include "store/file_table.h"
 #include "store/note_text.h"
+#include "store/notes_db.h"
 
 namespace tvx {
 namespace {
@@ -40,6 +41,7 @@ void pick_up_comments() {
     }
     for (const auto &[i, text] : found)
         set_record_note(i, comment_note(text));
+    if (!found.empty()) notes_as_loaded(); // the comments stay where they are
 }
 
 int export_comments(CommentExport &result) {

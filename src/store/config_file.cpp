@@ -5,10 +5,10 @@
 #include <new>
 #include <string>
 
-#include "app/app_state.h"
 #include "dialogs/messages.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "store/directory_state.h"
 #include "store/notes_db.h"
 
 namespace tvx {
@@ -42,7 +42,7 @@ ConfigBlock *new_block() {
 
 void fill_defaults(ConfigBlock &b) {
     b = ConfigBlock{};
-    std::string dir = App.CurrentPath;
+    std::string dir = Directory.CurrentPath;
     if (dir.empty()) dos_get_current_directory(dir);
     std::string path = dir;
     if (path.empty() || path.back() != '/') path += '/';
@@ -117,8 +117,8 @@ int read_config() {
     config_to_bytes(*b, bytes);
     std::string raw(MostFileBytes, '\0');
     long got = -1;
-    if (App.ConfigHandle > 0 && dos_seek(App.ConfigHandle, 0, SEEK_SET) == 0)
-        got = dos_read(App.ConfigHandle, raw.data(), raw.size());
+    if (Directory.ConfigHandle > 0 && dos_seek(Directory.ConfigHandle, 0, SEEK_SET) == 0)
+        got = dos_read(Directory.ConfigHandle, raw.data(), raw.size());
     raw.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     std::string data = text_decode(raw);
     // A short file fills what it holds; the rest keeps the defaults.
@@ -142,9 +142,9 @@ int open_config_file() {
 }
 
 int load_config() {
-    if (App.ConfigHandle > 0) dos_close(App.ConfigHandle);
-    App.ConfigHandle = open_config_file();
-    if (App.ConfigHandle > 0) return read_config();
+    if (Directory.ConfigHandle > 0) dos_close(Directory.ConfigHandle);
+    Directory.ConfigHandle = open_config_file();
+    if (Directory.ConfigHandle > 0) return read_config();
     return default_config();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "store/config_block.h"
+#include "dialogs/config_block.h"
 
 namespace tvx {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "app/app_state.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/dos_file_info.h"
 #include "platform/dos_handles.h"
 #include "platform/recovery.h"
 #include "platform/utf8.h"
+#include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"
@@ -316,7 +316,7 @@ using Memory = std::unordered_map<std::string, std::string>;
 Memory read_memory() {
     Memory m;
     std::string bytes;
-    if (memory_read(App.CurrentPath, MemoryKind, bytes) != 0 ||
+    if (memory_read(Directory.CurrentPath, MemoryKind, bytes) != 0 ||
         bytes.compare(0, sizeof MemoryHeader - 1, MemoryHeader) != 0)
         return m;
     for (std::size_t pos = sizeof MemoryHeader - 1; pos < bytes.size();) {
@@ -337,7 +337,7 @@ int write_memory(const Memory &m) {
         bytes += text;
         bytes += '\0';
     }
-    return memory_write(App.CurrentPath, MemoryKind, bytes);
+    return memory_write(Directory.CurrentPath, MemoryKind, bytes);
 }
 
 // The side that wins for one file.

@@ -1,14 +1,16 @@
 #include "store/file_table.h"
 
+#include <cerrno>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "dialogs/config_block.h"
+#include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/name_sort.h"
 
 namespace tvx {
@@ -42,6 +44,10 @@ int lack_of_storage() {
 
 } // namespace
 
+std::string listing_failure(int cause) {
+    return with_cause(msg::InvalidPath, std::strerror(cause));
+}
+
 void make_name_field(const char *dos_name, std::uint8_t field[NameFieldSize]) {
     dos_pack_name(dos_name, field);
 }
@@ -61,16 +67,31 @@ std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]) {
 
 int load_file_table() {
     status_box(" Loading  ", 0);
+    Files.ListingError = 0;
     std::size_t count = 0;
     std::uint64_t total_size = 0;
     int listed = dos_list_directory(count, total_size);
     // A directory too large for the listing's own memory is the failure for lack of storage.
     if (listed == 2) return lack_of_storage();
-    if (listed != 0 || count == 0) {
+    if (listed == 1) {
+        // Not an empty directory: one whose files are unknown, which is said with its cause.
+        int cause = errno;
+        empty_table();
+        Files.ListingError = cause ? cause : EIO;
+        status_box("", 2);
+        if (CriticalErrorFlag == 'Y')
+            CriticalErrorFlag = 'N'; // the critical-error box has said it
+        else
+            show_error(listing_failure(Files.ListingError).c_str());
+        Directory.ListChanged = -1;
+        set_cursor_position(18, 4);
+        return 1;
+    }
+    if (count == 0) {
         empty_table();
         status_box("", 2);
         show_error(msg::NoFiles);
-        App.ListChanged = -1;
+        Directory.ListChanged = -1;
         beep(200);
         set_cursor_position(18, 4);
         return 1;

@@ -18,6 +18,9 @@ struct FileTableState {
     int RecordSize = 0;
     int NoteSize = 0; // the note length in use, 1 to 255
     std::uint64_t DirectorySize = 0;
+    // The errno of a listing that failed (0: listed). The table then shows nothing of the
+    // directory, so no save may stand for its notes.
+    int ListingError = 0;
 
     std::uint8_t *record(std::size_t index) const { return storage + index * RecordSize; }
     std::uint8_t *note(std::size_t index) const { return record(index) + NoteOffset; }
@@ -34,8 +37,11 @@ std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]);
 extern const char DeletedNameField[NameFieldSize + 1]; // "< Deleted > "
 
 // Rebuilds the table from the current directory; 0, or 1 after a reported failure (table
-// empty). Leaves the status box open on success.
+// empty; a directory that could not be listed also sets ListingError). Leaves the status box
+// open on success.
 int load_file_table();
+// The message for a directory that could not be listed, with its cause (an errno).
+std::string listing_failure(int cause);
 // Grows the table by one record at its end (storage reallocated through the failable
 // allocator, the records kept): the new record, its bytes blank, or nullptr when no memory (the
 // table as it was).

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/memory.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 
 namespace tvx {
@@ -137,7 +137,7 @@ void resort_file_table(int order) {
     status_box(" Sorting  ", 0);
     sort_file_table(order);
     reset_edit_view();
-    App.ListChanged = -1;
+    Directory.ListChanged = -1;
     status_box("", 2);
 }
 

@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/shell.h"
 #include "dialogs/box.h"
+#include "dialogs/config_block.h"
+#include "dialogs/key_input.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 
 namespace tvx {
@@ -90,15 +90,15 @@ bool take_size(SizeField &field) {
         field.clear();
         return false;
     }
-    App.ListChanged = static_cast<std::int16_t>(relayout_notes(value));
-    if (App.ListChanged == -1) Config->NoteSize = static_cast<std::int16_t>(value);
+    Directory.ListChanged = static_cast<std::int16_t>(relayout_notes(value));
+    if (Directory.ListChanged == -1) Config->NoteSize = static_cast<std::int16_t>(value);
     return true;
 }
 
 } // namespace
 
 int note_size_dialog() {
-    App.ListChanged = 0;
+    Directory.ListChanged = 0;
     Box box;
     if (!box.open(Left, Top, Right, Bottom)) {
         show_error(msg::NoMemory);
@@ -121,14 +121,14 @@ int note_size_dialog() {
     }
     cursor_off();
     box.close();
-    return App.ListChanged;
+    return Directory.ListChanged;
 }
 
 void confirm_shrink(int new_size) {
     if (ask_yes_no(msg::NoteDataLost) != 'Y') return;
     // The confirmed size is the configured one even when the re-layout finds no memory.
     Config->NoteSize = static_cast<std::int16_t>(new_size);
-    App.ListChanged = static_cast<std::int16_t>(relayout_notes(new_size));
+    Directory.ListChanged = static_cast<std::int16_t>(relayout_notes(new_size));
 }
 
 int relayout_notes(int new_size) {

@@ -7,17 +7,19 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_state.h"
+#include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/ascii.h"
+#include "platform/clock.h"
 #include "platform/dos_lock.h"
 #include "platform/dosfs.h"
 #include "platform/gallop.h"
 #include "platform/memory.h"
+#include "platform/terminal.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_follow.h"
 
@@ -30,9 +32,17 @@ namespace {
 // What the last load found out about the database of the listed directory.
 struct NotesDbState {
     bool damaged = false;   // a file is there that could not be read in full: kept at the save
-    bool read_only = false; // another program has this directory's notes: no save
+    bool read_only = false; // the lock is not ours: another program's notes, or none was taken
+    bool lock_taken_later = true; // a save may take the lock once it is free
+    int unreadable = 0;           // the errno of a database that is there but cannot be read
+    DosFileStamp loaded;          // the database as it was loaded (none: there was none)
+    bool has_baseline = false;    // the notes as loaded or last saved are known
+    std::uint64_t baseline = 0;   // their fingerprint
 };
 NotesDbState NotesDb;
+
+constexpr int LockWaitMs = 3000; // how long the script modes that write wait for the lock
+constexpr int LockPollMs = 100;
 
 constexpr std::size_t ChunkSize = 65536;
 constexpr std::size_t MostRecordSize = MaxNoteSize + NoteOffset;
@@ -44,15 +54,68 @@ bool has_note(std::size_t i) {
     return false;
 }
 
+// FNV-1a over what a compacting save would write: the header and each record with a note.
+std::uint64_t notes_fingerprint() {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&h](const std::uint8_t *p, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k)
+            h = (h ^ p[k]) * 0x100000001b3ull;
+    };
+    const std::uint8_t header[2] = {static_cast<std::uint8_t>(Files.NoteSize),
+                                    static_cast<std::uint8_t>(Config ? Config->SortOrder : 1)};
+    add(header, sizeof header);
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        if (has_note(i)) add(Files.record(i), static_cast<std::size_t>(Files.RecordSize));
+    return h;
+}
+
+void take_baseline() {
+    NotesDb.baseline = notes_fingerprint();
+    NotesDb.has_baseline = true;
+}
+
+std::string unreadable_reason() {
+    return std::string(NotesFileName) + ": " + std::strerror(NotesDb.unreadable);
+}
+
+// The lock within LockWaitMs: 0 taken, 1 another program kept it.
+int wait_for_lock() {
+    const std::uint64_t start = clock_now_ms();
+    for (;;) {
+        if (dos_lock_directory() == 0) return 0;
+        if (clock_now_ms() - start >= LockWaitMs || terminal_termination_requested()) return 1;
+        clock_sleep_ms(LockPollMs);
+    }
+}
+
+// A program that started without the lock takes it when it has come free and the database is
+// still the one it loaded, so that it saves over nothing it has not seen. 0 taken; 1 still
+// another program's; 2 free, but the database has changed.
+int take_lock_now() {
+    if (!NotesDb.lock_taken_later || dos_lock_directory() != 0) return 1;
+    if (dos_stamp_of(NotesFileName) != NotesDb.loaded) {
+        dos_unlock_directory(); // not ours to hold: a later program may keep these notes
+        return 2;
+    }
+    NotesDb.read_only = false;
+    return 0;
+}
+
 void close_notes_handle() {
-    if (App.NotesHandle > 0) dos_close(App.NotesHandle);
-    App.NotesHandle = -1;
+    if (Directory.NotesHandle > 0) dos_close(Directory.NotesHandle);
+    Directory.NotesHandle = -1;
 }
 
 // The host's cause rides along where the message goes to standard error (the script modes).
 int save_failed(int cause = errno) {
     show_error_because(msg::NotesSaveError, cause);
     if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the 1011 box has said it
+    return 1;
+}
+
+// A save refused before anything was written, with the reason.
+int save_refused(const std::string &reason) {
+    show_error(with_cause(msg::NotesSaveError, reason).c_str());
     return 1;
 }
 
@@ -215,10 +278,10 @@ int match_stored_notes() {
     if (!block) return 1;
     std::uint8_t *buffer = block + ChunkSize;
     std::memset(buffer, ' ', MostRecordSize);
-    NotesStream stream(App.NotesHandle, block);
+    NotesStream stream(Directory.NotesHandle, block);
     std::uint8_t header[2];
     std::size_t got = 0;
-    if (dos_seek(App.NotesHandle, 0, SEEK_SET) == 0) {
+    if (dos_seek(Directory.NotesHandle, 0, SEEK_SET) == 0) {
         got = stream.read(header, sizeof header);
     } else {
         NotesDb.damaged = true;
@@ -234,12 +297,16 @@ int match_stored_notes() {
         }
         std::size_t stored_size = static_cast<std::size_t>(stored_note) + NoteOffset;
         int copied = stored_note < Files.NoteSize ? stored_note : Files.NoteSize;
-        // In file order, so that of two stored records of one name the later one wins. A short
-        // last record keeps what the one before left in the buffer.
+        // In file order, so that of two stored records of one name the later one wins.
         for (;;) {
             std::size_t n = stream.read(buffer, stored_size);
             if (n == 0) break;
-            if (n < stored_size) NotesDb.damaged = true; // the file ends inside a record
+            if (n < stored_size) {
+                // The file ends inside a record: the bytes that did not come are blanks, never
+                // the previous record's, which would give this file another file's note.
+                NotesDb.damaged = true;
+                std::memset(buffer + n, ' ', stored_size - n);
+            }
             long i = index.find(buffer);
             if (i >= 0)
                 std::memcpy(Files.note(static_cast<std::size_t>(i)), buffer + NoteOffset, copied);
@@ -369,37 +436,61 @@ std::string text_decode(const std::string &bytes) {
     return out;
 }
 
-void open_notes_db() {
+int open_notes_db(NotesLock lock) {
     close_notes_handle();
     NotesDb = NotesDbState{};
     // The first program in a directory keeps its notes; a second one can only read them.
-    NotesDb.read_only = dos_lock_directory() != 0;
+    switch (lock) {
+    case NotesLock::Take: NotesDb.read_only = dos_lock_directory() != 0; break;
+    case NotesLock::Wait: NotesDb.read_only = wait_for_lock() != 0; break;
+    case NotesLock::None:
+        NotesDb.read_only = true;
+        NotesDb.lock_taken_later = false;
+        break;
+    }
     DosOwnFile found = DosOwnMissing;
     int h = -1;
     if (!NotesDb.read_only) h = dos_open_own(NotesFileName, DosReadWriteMode, &found);
     // A read-only database is still read (its notes must not silently vanish).
     if (h < 0 && (NotesDb.read_only || found == DosOwnRegular))
         h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
-    // A database that is there but cannot be read is not replaced unkept.
-    if (h < 0 && found == DosOwnRegular) NotesDb.damaged = true;
-    App.NotesHandle = h;
-    if (h > 0) read_db_header();
-    if (NotesDb.read_only) show_error(msg::NotesInUse);
+    // A database that is there but cannot be read (another user's) is not damaged: it is left
+    // as it is, and the directory can only be viewed.
+    if (h < 0 && found == DosOwnRegular) NotesDb.unreadable = errno ? errno : EACCES;
+    Directory.NotesHandle = h;
+    if (h > 0) {
+        NotesDb.loaded = dos_stamp_of_handle(h);
+        read_db_header();
+    }
+    if (NotesDb.unreadable) {
+        // A program that can save nothing here keeps no other from saving.
+        if (!NotesDb.read_only) dos_unlock_directory();
+        NotesDb.read_only = true;
+        NotesDb.lock_taken_later = false;
+        show_error(with_cause(msg::NotesSaveError, unreadable_reason()).c_str());
+        return 1;
+    }
+    if (NotesDb.read_only && lock != NotesLock::None) {
+        show_error(msg::NotesInUse);
+        return lock == NotesLock::Wait ? 1 : 0;
+    }
+    return 0;
 }
 
-void open_notes_db_to_read() {
-    close_notes_handle();
-    NotesDb = NotesDbState{};
-    NotesDb.read_only = true;
-    App.NotesHandle = dos_open_own(NotesFileName, DosReadOnlyMode);
-    if (App.NotesHandle > 0) read_db_header();
+void notes_as_loaded() {
+    take_baseline();
+}
+
+bool notes_unsaved() {
+    if (!Files.storage || Files.EntryCount == 0) return false;
+    return !NotesDb.has_baseline || notes_fingerprint() != NotesDb.baseline;
 }
 
 void read_db_header() {
-    if (App.NotesHandle <= 0 || dos_seek(App.NotesHandle, 0, SEEK_SET) != 0) return;
+    if (Directory.NotesHandle <= 0 || dos_seek(Directory.NotesHandle, 0, SEEK_SET) != 0) return;
     // Two data bytes take at most four file bytes, and one more shows whether a 13 is data.
     char raw[5];
-    long got = dos_read(App.NotesHandle, raw, sizeof raw);
+    long got = dos_read(Directory.NotesHandle, raw, sizeof raw);
     std::string data = text_decode(std::string(raw, got > 0 ? static_cast<std::size_t>(got) : 0));
     if (data.empty()) return;
     auto note_size = static_cast<std::uint8_t>(data[0]);
@@ -414,7 +505,8 @@ void read_db_header() {
 int match_notes() {
     status_box(" Matching ", 1);
     begin_matching_notes();
-    if (App.NotesHandle <= 0) {
+    if (Directory.NotesHandle <= 0) {
+        take_baseline();
         status_box("", 2);
         follow_moved_notes();
         return -1;
@@ -424,6 +516,7 @@ int match_notes() {
         status_box("", 2);
         return 1;
     }
+    take_baseline();
     status_box("", 2);
     follow_moved_notes();
     return 0;
@@ -442,7 +535,15 @@ void compact_file_table() {
 }
 
 int save_notes(int compact) {
-    if (NotesDb.read_only) return save_failed(0); // another program's notes: "1014" said why
+    // A table that shows nothing of the directory stands for none of its notes.
+    if (Files.ListingError) return save_refused(std::strerror(Files.ListingError));
+    if (NotesDb.unreadable) return save_refused(unreadable_reason());
+    if (NotesDb.read_only) {
+        // Another program's notes are not ours to replace, nor a database changed since.
+        int taken = take_lock_now();
+        if (taken == 1) return save_failed(0); // another program's notes: "1014" said why
+        if (taken == 2) return save_refused(std::string(NotesFileName) + " changed on disk");
+    }
     // The table is written as it stands, a piece at a time, and compacted only once the new
     // file is in place, so that a failed save leaves the table too.
     NotesContents contents(compact);
@@ -468,6 +569,7 @@ int save_notes(int compact) {
         close_notes_handle();
         remember_saved_notes();
         if (compact) compact_file_table();
+        take_baseline();
         return 0;
     }
     int handle = -1;
@@ -478,21 +580,22 @@ int save_notes(int compact) {
     if (!kept_as.empty()) tell_kept(kept_as);
     if (result != 0) return save_failed(cause);
     close_notes_handle();
-    App.NotesHandle = handle;
+    Directory.NotesHandle = handle;
     remember_saved_notes();
     if (compact) compact_file_table();
+    take_baseline();
     return 0;
 }
 
 int delete_all_notes() {
     if (ask_yes_no(msg::DeleteAllNotes) != 'Y') return 0;
-    if (App.NotesHandle > 0) {
+    if (Directory.NotesHandle > 0) {
         close_notes_handle();
         if (!NotesDb.read_only) dos_delete(NotesFileName); // another program's file stays
     }
     reset_edit_view();
     set_cursor_position(18, 4);
-    App.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
+    Directory.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
     if (load_file_table() != 0) return 1;
     skip_following_once(); // the notes were deleted on purpose: none comes back from elsewhere
     if (match_notes() == 1) return 1;

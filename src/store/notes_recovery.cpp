@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "platform/memory.h"
 #include "platform/recovery.h"
+#include "store/directory_state.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"
 
@@ -20,10 +20,10 @@ int keep_unsaved_notes() {
     std::size_t size = 0, records = 0;
     std::uint8_t *bytes = notes_file_bytes(1, size, records);
     std::string path;
-    int result = bytes ? recovery_write(App.CurrentPath, bytes, size, path) : 1;
+    int result = bytes ? recovery_write(Directory.CurrentPath, bytes, size, path) : 1;
     mem_free(bytes);
     // The names as --list writes them: a directory's name can hold anything.
-    Report = "the notes of " + escape_name(App.CurrentPath) + " could not be saved there; ";
+    Report = "the notes of " + escape_name(Directory.CurrentPath) + " could not be saved there; ";
     if (result == 0)
         Report += "they are in " + escape_name(path);
     else

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "dialogs/config_block.h"
 #include "platform/cp437.h"
 #include "screen/text_output.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
 
 namespace tvx {
 
@@ -45,7 +45,7 @@ std::string path_line_text(const std::string &host_path, std::size_t width) {
 void show_current_path() {
     if (!Config) return;
     put_text(PathColumn, PathRow, Config->TextColor,
-             path_line_text(App.CurrentPath, PathLineWidth).c_str());
+             path_line_text(Directory.CurrentPath, PathLineWidth).c_str());
 }
 
 void show_new_path() {

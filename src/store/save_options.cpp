@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "store/directory_state.h"
 #include "store/notes_db.h"
 #include "store/path_prompt.h"
 #include "store/path_text.h"
@@ -47,8 +47,8 @@ bool write_options(const std::string &path) {
     std::string data = text_encode(std::string(reinterpret_cast<char *>(bytes), sizeof bytes));
     int handle = -1;
     if (dos_replace_file(path, data.data(), data.size(), &handle) != 0) return false;
-    if (App.ConfigHandle > 0) dos_close(App.ConfigHandle);
-    App.ConfigHandle = handle;
+    if (Directory.ConfigHandle > 0) dos_close(Directory.ConfigHandle);
+    Directory.ConfigHandle = handle;
     return true;
 }
 

@@ -3,7 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "app/menu_state.h"
+#include "app/shell.h"
+#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
@@ -11,7 +12,6 @@
 #include "platform/key_codes.h"
 #include "platform/owners.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
 #include "store/notes_follow.h"
@@ -95,7 +95,7 @@ void copy_selected_file() {
     if (!is_current_directory(directory)) {
         if (carry_note_to_directory(directory, host_name, record + NoteOffset) == 1)
             show_error(msg::NotesSaveError);
-        Keys.LastKey = key::Esc;
+        shell_close_pulldown();
         return;
     }
     // The new record carries the source's note, taken before the table moves.
@@ -110,7 +110,7 @@ void copy_selected_file() {
     added[NameFieldSize] = 0;
     std::memcpy(added + NoteOffset, note.data(), static_cast<std::size_t>(Files.NoteSize));
     resort_file_table(Config ? Config->SortOrder : 1);
-    Keys.LastKey = key::Esc;
+    shell_close_pulldown();
 }
 
 } // namespace tvx

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/menu_state.h"
 #include "app/shell.h"
+#include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/key_codes.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
+#include "store/directory_state.h"
 #include "store/file_table.h"
 #include "utilities/dialog_box.h"
 #include "utilities/selected_file.h"
@@ -44,12 +44,12 @@ void delete_selected_file() {
     if (read_confirmation() == 'Y') {
         if (dos_delete(record_dos_name(record)) == 0) {
             std::memcpy(record, DeletedNameField, NameFieldSize);
-            App.ListChanged = -1;
+            Directory.ListChanged = -1;
         } else {
             show_error(msg::UnableDelete);
         }
     }
-    Keys.LastKey = key::Esc;
+    shell_close_pulldown();
     close_dialog_box(box);
 }
 

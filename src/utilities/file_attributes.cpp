@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell.h"
 #include "dialogs/box.h"
+#include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "platform/dosfs.h"
 #include "platform/key_codes.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/shell.h"
+#include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "platform/dosfs.h"
 #include "platform/key_codes.h"

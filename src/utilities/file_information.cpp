@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell.h"
 #include "dialogs/box.h"
+#include "dialogs/key_input.h"
 #include "platform/cp437.h"
 #include "platform/dos_file_info.h"
 #include "platform/dosfs.h"

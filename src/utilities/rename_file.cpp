@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "app/menu_state.h"
+#include "app/shell.h"
+#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
 #include "platform/file_identity.h"
 #include "platform/key_codes.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
 #include "store/notes_follow.h"
@@ -42,13 +42,13 @@ void rename_selected_file() {
             show_error(msg::NotesSaveError);
         std::memcpy(record, DeletedNameField, NameFieldSize);
         std::memset(record + NoteOffset, ' ', static_cast<std::size_t>(Files.NoteSize));
-        App.ListChanged = -1;
-        Keys.LastKey = key::Esc;
+        Directory.ListChanged = -1;
+        shell_close_pulldown();
         return;
     }
     std::memcpy(record, name.field, NameFieldSize);
     resort_file_table(Config ? Config->SortOrder : 1);
-    Keys.LastKey = key::Esc;
+    shell_close_pulldown();
 }
 
 } // namespace tvx

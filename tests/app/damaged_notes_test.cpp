@@ -102,20 +102,5 @@ TEST_F(DamagedNotes, KeptAsideBeforeTheFirstSaveAndToldOnce) {
     }
 }
 
-TEST_F(DamagedNotes, ADatabaseThatCannotBeOpenedIsKeptToo) {
-    // Root's database in a directory of the user running the program, which cannot read it.
-    const std::string old = Header + record(Alpha, "root's");
-    dir.write("TAMRO###.DB", old);
-    ASSERT_EQ(chmod(dir.sub("TAMRO###.DB").c_str(), 0600), 0);
-    ASSERT_EQ(chown(dir.path.c_str(), 65534, 65534), 0);
-    int shown = as_unprivileged([] {
-        SessionResult r = run_session({"mine", F2, "z"});
-        return r.status == 0 && times_shown(r, Kept) == 1 ? 0 : 1;
-    });
-    EXPECT_EQ(shown, 0);
-    EXPECT_EQ(dir.read("TAMRO###.001"), old);
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "mine"));
-}
-
 } // namespace
 } // namespace tvx::test

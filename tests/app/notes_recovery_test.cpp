@@ -4,9 +4,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 
 namespace tvx::test {
 namespace {
+
+using namespace keys;
 
 std::string record(const std::string &field, const std::string &note) {
     return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
@@ -80,6 +84,51 @@ TEST(NotesRecovery, AHangUpWhoseSaveFailsLeavesTheNotesInTheStateDirectory) {
                   Header + record(Alpha, "newred"))
             << c.what;
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    }
+}
+
+TEST(NotesRecovery, NothingUnsavedLeavesNoRecoveryFile) {
+    // The hang-up's save fails, but every note is on disk as the program has it.
+    struct Case {
+        const char *what;
+        std::vector<std::string> keys;
+        bool read_only;
+        int injected;                  // strikes the hang-up's save, after the last key
+        const char *comment = nullptr; // beta.doc's user.xdg.comment
+    };
+    const Case cases[] = {
+        {"a read-only database only viewed", {Down, Up}, true, 0},
+        {"a note typed and taken back", {"x", Left, "s"}, true, 0},
+        {"a file's comment shown as its note", {Down, Up}, true, 0, "from the comment"},
+        {"a note saved before", {"new", F2, Home}, false, ENOSPC},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        dir.write("alpha.txt", "a");
+        dir.write("TAMRO###.DB", Header + record(Alpha, "stored"));
+        if (c.comment) {
+            dir.write("beta.doc", "b");
+            ASSERT_EQ(setxattr(dir.sub("beta.doc").c_str(), "user.xdg.comment", c.comment,
+                               std::strlen(c.comment), 0),
+                      0);
+        }
+        if (c.read_only) {
+            ASSERT_EQ(dos_set_attributes("TAMRO###.DB", DosReadOnly), 0);
+        }
+        ScopedEnv xdg("XDG_STATE_HOME", dir.sub("state").c_str());
+        SessionResult r = run_session(c.keys, [&](std::size_t key, const ScreenSnapshot &) {
+            if (key + 1 == c.keys.size() && c.injected) dos_inject_write_error(c.injected);
+        });
+        EXPECT_EQ(r.status, 0) << c.what;
+        // No recovery file (the index of the noted files lives there too).
+        for (const std::string &name : names_in(dir.sub("state/tamrovex")))
+            EXPECT_EQ(name.find(".DB"), std::string::npos) << c.what << ": " << name;
+        // F2 wrote every record, the hang-up's save nothing.
+        EXPECT_EQ(dir.read("TAMRO###.DB"), c.read_only
+                                               ? Header + record(Alpha, "stored")
+                                               : Header + record(Alpha, "newred") +
+                                                     record(std::string("TAMRO###.DB\0", 12), ""))
+            << c.what;
     }
 }
 

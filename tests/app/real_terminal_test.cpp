@@ -19,12 +19,13 @@ struct RealTerminal : ::testing::Test {
         dir.mkdir("work");
         write_three_files(dir, "work");
     }
-    // Runs the program in the directory between two stty reads, then waits.
-    std::string command() const {
+    // Runs the program in the directory between two stty reads, then waits. limits: a ulimit
+    // command for the program alone.
+    std::string command(const std::string &limits = "") const {
         return "cd " + shell_quote(dir.sub("work")) +
-               " && echo BEFORE-RUN && stty -a > ../stty.before && sh -c 'echo $$ > ../tvx.pid; "
-               "exec \"$0\"' " +
-               shell_quote(tamrovex_binary()) + "; echo EXIT=$?; stty -a > ../stty.after; sleep 60";
+               " && echo BEFORE-RUN && stty -a > ../stty.before && sh -c 'echo $$ > ../tvx.pid; " +
+               limits + " exec \"$0\"' " + shell_quote(tamrovex_binary()) +
+               "; echo EXIT=$?; stty -a > ../stty.after; sleep 60";
     }
 };
 
@@ -96,6 +97,56 @@ TEST_F(RealTerminal, SigtermSavesAndRestores) {
     EXPECT_NE(dir.read("work/TAMRO###.DB").find("Note"), std::string::npos);
     usleep(300000);
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
+}
+
+TEST_F(RealTerminal, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
+    Tmux t(command("ulimit -f 0;"));
+    ASSERT_TRUE(t.wait_for("Esc-Menu", 15000));
+    t.send({"Hi", "F2"});
+    ASSERT_TRUE(t.wait_for("1011 - Error While Saving Notes !")) << t.screen_text();
+    t.send({"Escape", "Escape", "Left", "Enter"});
+    ASSERT_TRUE(t.wait_for("Exit  TAMROVEX ?")) << t.screen_text();
+    t.send({"y"});
+    ASSERT_TRUE(t.wait_for("1011 - Error While Saving Notes !")) << t.screen_text();
+    t.send({"Escape"});
+    ASSERT_TRUE(t.wait_for("0016 - Notes Not Saved ! Exit Anyway ?")) << t.screen_text();
+    t.send({"y"});
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
+    usleep(300000);
+    EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
+    EXPECT_FALSE(dir.exists("work/TAMRO###.DB"));
+}
+
+TEST_F(RealTerminal, StoppedAndBroughtBackWithFgInAnInteractiveShell) {
+    Tmux t("cd " + shell_quote(dir.sub("work")) +
+           " && PS1='READY> ' exec bash --norc --noprofile -i");
+    ASSERT_TRUE(t.wait_for("READY>")) << t.screen_text();
+    t.send({"stty -a > ../stty.before; sh -c 'echo $$ > ../tvx.pid; exec \"$0\"' " +
+                shell_quote(tamrovex_binary()),
+            "Enter"});
+    ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
+    t.send({"Hi"});
+    std::system(("kill -TSTP $(cat " + shell_quote(dir.sub("tvx.pid")) + ")").c_str());
+    // The shell has its terminal back: the normal screen, where it says the job stopped.
+    ASSERT_TRUE(t.wait_for("Stopped")) << t.screen_text();
+    EXPECT_EQ(t.pane("#{alternate_on}"), "0");
+    t.send({"fg", "Enter"});
+    // Drawn again whole, raw again: Enter goes to the next note instead of typing a line feed.
+    ASSERT_TRUE(t.wait_for("► Hi")) << t.screen_text();
+    EXPECT_NE(t.screen_text().find("Esc-Exit"), std::string::npos) << t.screen_text();
+    EXPECT_EQ(t.pane("#{alternate_on}"), "1");
+    t.send({"Enter", "X", "F2", "Escape", "Left", "Enter"});
+    ASSERT_TRUE(t.wait_for("Exit  TAMROVEX ?")) << t.screen_text();
+    t.send({"y"});
+    ASSERT_TRUE(t.wait_gone("Esc-Menu")) << t.screen_text();
+    t.send({"stty -a > ../stty.after; echo DONE", "Enter"});
+    ASSERT_TRUE(t.wait_for("DONE")) << t.screen_text();
+    usleep(300000);
+    EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
+    std::string record = std::string(1, '\0');
+    EXPECT_EQ(dir.read("work/TAMRO###.DB"), std::string("\x10\x01") + "ALPHA   .TXT" + record +
+                                                "Hi" + std::string(14, ' ') + "BETA    .DOC" +
+                                                record + "X" + std::string(15, ' '));
 }
 
 TEST_F(RealTerminal, SignalDuringTheLogoEndsTheProgramAtOnce) {

@@ -2,12 +2,15 @@
 // read them, so that neither save throws away what the other saved.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "support/test_support.h"
 
 namespace tvx::test {
@@ -71,6 +74,113 @@ TEST(SharedDirectory, TheSecondProgramCanOnlyReadAndIsTold) {
     EXPECT_EQ(next.status, 0);
     EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "A1") + record(Beta, "  more") +
                                            record(std::string("TAMRO###.DB\0", 12), "C"));
+}
+
+// The directory's lock as another program holds it (a script, say), until released.
+struct HeldLock {
+    explicit HeldLock(const std::string &dir) : fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY)) {
+        EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldLock() { release(); }
+    void release() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    int fd;
+};
+
+std::string message(const ScreenSnapshot &s) {
+    std::string second = box_row(s, 12);
+    return box_row(s, 11) + (second.empty() ? "" : " " + second.substr(7));
+}
+
+TEST(SharedDirectory, AReadOnlyProgramSavesOnceTheLockIsFreeAndTheNotesAreAsItLoadedThem) {
+    struct Case {
+        const char *what;
+        bool released;
+        bool changed;        // the database saved anew by the other program meanwhile
+        std::string refusal; // what F2 says ("": it saves)
+    };
+    const Case cases[] = {
+        {"lock free, database as loaded", true, false, ""},
+        {"lock free, database saved since", true, true,
+         "1011 - Error While Saving Notes !: TAMRO###.DB changed on disk"},
+        {"lock still held", false, false, "1011 - Error While Saving Notes !"},
+    };
+    const std::string loaded = Header + record(Alpha, "A1");
+    const std::string theirs = Header + record(Alpha, "theirs");
+    for (const Case &c : cases) {
+        TempDir dir;
+        ScopedEnv state("XDG_STATE_HOME", dir.sub("state").c_str());
+        dir.write("alpha.txt", "a");
+        dir.write("TAMRO###.DB", loaded);
+        HeldLock other(dir.path);
+        SessionResult r =
+            run_session({"z", End, "!", F2, Home}, [&](std::size_t key, const ScreenSnapshot &) {
+                if (key != 1) return;
+                if (c.released) other.release();
+                if (c.changed) {
+                    dir.write("TAMRO###.DB.new", theirs);
+                    rename(dir.sub("TAMRO###.DB.new").c_str(), dir.sub("TAMRO###.DB").c_str());
+                }
+            });
+        EXPECT_EQ(box_row(r.screens[0], 11), "1014 - Notes in Use by Another TAMROVEX :") << c.what;
+        EXPECT_EQ(message(r.screens[4]), c.refusal) << c.what;
+        if (c.refusal.empty()) {
+            EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "A1             !"))
+                << c.what;
+            EXPECT_EQ(r.status, 0) << c.what;
+        } else {
+            EXPECT_EQ(dir.read("TAMRO###.DB"), c.changed ? theirs : loaded) << c.what;
+            EXPECT_EQ(r.status, 3) << c.what; // the typed note kept in a recovery file
+        }
+    }
+}
+
+TEST(SharedDirectory, ScriptsThatWriteWaitForTheLockAndThoseThatReadNeedNone) {
+    TempDir dir;
+    dir.write("alpha.txt", "a");
+    const std::string db = Header + record(Alpha, "A1");
+    dir.write("TAMRO###.DB", db);
+    {
+        HeldLock other(dir.path);
+        // A few seconds on the program's clock (a virtual one here), then it gives up.
+        ScriptRun set = run_script(RunMode::Note, "alpha.txt", "new");
+        EXPECT_EQ(set.status, 1);
+        EXPECT_EQ(set.err, "tamrovex: 1014 - Notes in Use by Another TAMROVEX : Read Only !\n");
+        EXPECT_GE(clock_now_ms(), 3000u);
+        EXPECT_LE(clock_now_ms(), 4000u);
+        EXPECT_EQ(dir.read("TAMRO###.DB"), db);
+        // Reading needs no lock: whole output, status 0.
+        ScriptRun list = run_script(RunMode::List);
+        EXPECT_EQ(list.status, 0);
+        EXPECT_EQ(list.out, "alpha.txt\tA1\n");
+        EXPECT_EQ(list.err, "");
+        ScriptRun note = run_script(RunMode::Note, "alpha.txt");
+        EXPECT_EQ(note.status, 0);
+        EXPECT_EQ(note.out, "A1\n");
+        EXPECT_EQ(note.err, "");
+    }
+    // A lock let go of during the wait is taken, on the real clock.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        HeldLock other(dir.path);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        usleep(300 * 1000);
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ScriptRun set = run_script(RunMode::Note, "alpha.txt", "new", [] { clock_use_virtual(false); });
+    clock_use_virtual(true);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "new"));
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/edit_view.h"
 #include "editor/list_view.h"
 #include "platform/sound.h"
 #include "platform/video.h"
 #include "screen/screen_fixture.h"
 #include "screen/video_setup.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 
 namespace tvx::test {

@@ -11,15 +11,16 @@
 
 #include "app/menu_bar.h"
 #include "app/program.h"
-#include "editor/edit_view.h"
+#include "dialogs/config_block.h"
 #include "editor/list_view.h"
 #include "editor/note_editor.h"
 #include "platform/memory.h"
 #include "platform/sound.h"
 #include "platform/video.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
 #include "store/config_file.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/file_table.h"
 #include "support/screen_picture.h"
 #include "support/test_support.h"
@@ -504,7 +505,7 @@ TEST_F(NoteEditorTest, AltCReloadsAndResetsTheView) {
     dir.write("ONE.TXT", "1");
     dir.write("TWO.TXT", "2");
     ASSERT_NO_FATAL_FAILURE(prepare({k::Down, k::Right, "x", k::AltC}, 16, 30));
-    App.CurrentPath = dir.path;
+    Directory.CurrentPath = dir.path;
     place(4, 3, 5);
     run();
     EXPECT_EQ(Files.EntryCount, 2u);

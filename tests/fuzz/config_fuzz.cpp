@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/menu_bar.h"
 #include "app/program.h"
-#include "app/shell.h"
 #include "dialogs/logo_box.h"
 #include "fuzz/fuzz_input.h"
 #include "screen/video_setup.h"

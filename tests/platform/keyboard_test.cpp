@@ -92,6 +92,27 @@ const std::vector<SequenceCase> Sequences = {
     {"xterm", "C-Insert", "\x1b[2;5~", {0x9200}},
     {"xterm", "M-PageDown", "\x1b[6;3~", {0xA100}},
     {"xterm", "keypad Enter", "\x1bOM", {0x1C0D}},
+    // The application keypad (smkx): xterm's and st's digits and signs, st's editing keys.
+    {"xterm", "keypad 0 .. 9", "\x1bOp\x1bOq\x1bOw\x1bOy", {0x0B30, 0x0231, 0x0837, 0x0A39}},
+    {"xterm",
+     "keypad . * + , - / =",
+     "\x1bOn\x1bOj\x1bOk\x1bOl\x1bOm\x1bOo\x1bOX",
+     {0x342E, 0x092A, 0x0D2B, 0x332C, 0x0C2D, 0x352F, 0x0D3D}},
+    {"xterm", "keypad 5 without NumLock", "\x1bOE", {}},
+    {"st", "Insert", "\x1b[2~", {0x5200}},
+    {"st", "Delete", "\x1b[3~", {0x5300}},
+    {"st", "Home", "\x1b[1~", {0x4700}},
+    {"st", "End", "\x1b[4~", {0x4F00}},
+    {"st", "C-End", "\x1b[1;5F", {0x7500}},
+    {"st", "S-Insert", "\x1b[2;2~", {0x5200}},
+    {"st", "C-Delete", "\x1b[3;5~", {0x9300}},
+    {"st", "Up (application mode)", "\x1bOA", {0x4800}},
+    // Without the keypad mode st sends ECMA-48 editing functions: no key.
+    {"st", "Insert, no keypad mode", "\x1b[4h", {}},
+    {"st", "C-End, no keypad mode", "\x1b[J", {}},
+    // xterm's eight-bit Meta (Alt-C as U+00E3) stays the character it is.
+    {"xterm", "8-bit Meta-c", "\xc3\xa3", {KeyRefused}},
+    {"xterm", "8-bit Meta-a", "\xc3\xa1", {0x00A0}},
     {"xterm", "old S-F1", "\x1bO2P", {0x5400}},
     {"xterm", "M-Enter", "\x1b\r", {0x1C00}},
     {"xterm", "M-BSpace", "\x1b\x7f", {0x0E00}},
@@ -106,6 +127,8 @@ const std::vector<SequenceCase> Sequences = {
     {"rxvt", "S-F3", "\x1b[25~", {0x5600}},
     {"rxvt", "S-F10", "\x1b[34~", {0x5D00}},
     {"rxvt", "S-F11", "\x1b[23$", {0x8700}},
+    {"rxvt", "S-F11 twice in one read", "\x1b[23$\x1b[23$", {0x8700, 0x8700}},
+    {"rxvt", "S-Insert", "\x1b[2$", {0x5200}},
     {"rxvt", "C-S-F3", "\x1b[25^", {0x6000}},
     {"rxvt", "S-Up", "\x1b[a", {0x4800}},
     {"rxvt", "C-Up", "\x1bOa", {0x8D00}},
@@ -185,13 +208,21 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     const char *unknown[] = {
-        "\x1b[99~",      "\x1b[1;5Y", "\x1b[?1;2c",         // device attributes reply
-        "\x1b[<0;10;5M", "\x1b[M !!", "\x1b[M\xe0\x80\x81", // mouse reports
-        "\x1b[I",        "\x1b[O",    "\x1b[200~",          // focus, paste
-        "\x1bOz",        "\x1b[3A",   "\x1b[1:2A",          "\x1b[[Z",
+        "\x1b[99~",      "\x1b[1;5Y",    "\x1b[?1;2c",         // device attributes reply
+        "\x1b[<0;10;5M", "\x1b[M !!",    "\x1b[M\xe0\x80\x81", // mouse reports
+        "\x1b[I",        "\x1b[O",       "\x1b[200~",          // focus, paste
+        "\x1bOz",        "\x1b[3A",      "\x1b[1:2A",          "\x1b[[Z",
+        "\x1b[?12;3$y",  "\x1b[2;1$y",   "\x1b[?1036;2$y",                // mode reports
+        "\x1b[0 q",      "\x1b[>1;2;0c", "\x1b[1\"q",          "\x1b[!p", // intermediates
     };
-    for (const char *u : unknown)
+    for (const char *u : unknown) {
         EXPECT_EQ(decode(std::string(u) + "x"), Words{0x2D78}) << u + 1;
+        KeyDecoder d; // a byte at a time
+        Words out;
+        for (char c : std::string(u) + "x")
+            d.feed(reinterpret_cast<const unsigned char *>(&c), 1, out);
+        EXPECT_EQ(out, Words{0x2D78}) << u + 1;
+    }
     // Cut off by the timeout: nothing is typed.
     EXPECT_TRUE(decode("\x1b[1;5").empty());
     EXPECT_TRUE(decode("\x1b[M!").empty());

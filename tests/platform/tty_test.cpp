@@ -2,8 +2,11 @@
 // outside with keys, signals and window sizes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +40,25 @@ TEST(TtyChild, Run) {
     const char *mode = std::getenv("TVX_TTY_MODE");
     bool crash = mode && std::string(mode) == "crash";
     bool wait = mode && std::string(mode) == "wait";
+    bool limit = mode && std::string(mode) == "limit";
+    if (mode && std::string(mode) == "job") {
+        // As a job-control shell runs a job: a process group of its own in the foreground,
+        // its parent waiting in another, so that a stop really stops it.
+        pid_t job = fork();
+        ASSERT_GE(job, 0);
+        if (job > 0) {
+            int status = 0;
+            while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+            }
+            std::signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        }
+        setpgid(0, 0);
+        std::signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        std::signal(SIGTTOU, SIG_DFL);
+    }
     std::FILE *log = std::fopen(log_path, "w");
     ASSERT_NE(log, nullptr);
     std::setvbuf(log, nullptr, _IONBF, 0);
@@ -62,6 +84,21 @@ TEST(TtyChild, Run) {
         }
         if (word == 0x1071) break;
         if (crash) std::raise(SIGSEGV);
+        if (limit && word == 0x1117) {
+            // A file past the size limit: the write fails, the program goes on.
+            rlimit small{4, RLIM_INFINITY};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            std::FILE *big = std::fopen((std::string(log_path) + ".big").c_str(), "w");
+            ASSERT_NE(big, nullptr);
+            std::setvbuf(big, nullptr, _IONBF, 0);
+            std::size_t first = std::fwrite("12345678", 1, 8, big);
+            std::size_t second = std::fwrite("9", 1, 1, big);
+            bool efbig = errno == EFBIG;
+            std::fclose(big);
+            rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &unlimited);
+            std::fprintf(log, "WROTE %zu %zu %s\n", first, second, efbig ? "EFBIG" : "?");
+        }
     }
     terminal_flush();
     terminal_restore();
@@ -89,7 +126,7 @@ struct TtySession : ::testing::Test {
     void TearDown() override {
         tmux.reset();
         if (dir.empty()) return;
-        for (const char *f : {"/log", "/before", "/after"})
+        for (const char *f : {"/log", "/before", "/after", "/log.big"})
             unlink((dir + f).c_str());
         rmdir(dir.c_str());
     }
@@ -149,14 +186,78 @@ int waited_ms(const std::string &log) {
 }
 
 TEST_F(TtySession, EveryTerminatingSignalEndsAWaitAtOnceAndRestores) {
-    for (int sig : {SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
+    struct Case {
+        int sig;
+        bool queued; // sigqueue instead of kill
+    };
+    const Case cases[] = {
+        {SIGINT, false},      {SIGQUIT, false},  {SIGUSR1, false},   {SIGUSR2, false},
+        {SIGALRM, false},     {SIGXCPU, false},  {SIGXFSZ, false},   {SIGXFSZ, true},
+        {SIGVTALRM, false},   {SIGPROF, false},  {SIGPOLL, false},   {SIGPWR, false},
+        {SIGSYS, false},      {SIGTRAP, false},  {SIGSTKFLT, false}, {SIGRTMIN, false},
+        {SIGRTMIN + 5, true}, {SIGRTMAX, false},
+    };
+    for (const Case &c : cases) {
         start("wait");
-        ASSERT_EQ(kill(child_pid(), sig), 0);
+        ASSERT_EQ(c.queued ? sigqueue(child_pid(), c.sig, sigval{}) : kill(child_pid(), c.sig), 0);
         expect_restored("0");
-        EXPECT_NE(log().find("011B\nTERM\n"), std::string::npos) << sig;
+        EXPECT_NE(log().find("011B\nTERM\n"), std::string::npos) << c.sig;
         int waited = waited_ms(log());
-        EXPECT_GE(waited, 0) << sig;
-        EXPECT_LT(waited, 1500) << sig;
+        EXPECT_GE(waited, 0) << c.sig;
+        EXPECT_LT(waited, 1500) << c.sig;
+    }
+}
+
+TEST_F(TtySession, AWritePastTheFileSizeLimitFailsAndThePartGoesOn) {
+    start("limit");
+    tmux->send({"C-w"});
+    for (int i = 0; i < 50 && log().find("WROTE") == std::string::npos; ++i)
+        usleep(50000);
+    EXPECT_NE(log().find("WROTE 4 0 EFBIG\n"), std::string::npos) << log();
+    tmux->send({"q"});
+    expect_restored("0");
+}
+
+// The process state letter of /proc/PID/stat: R, S, T (stopped) ...
+char process_state(int pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
+TEST_F(TtySession, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    // SIGSTOP cannot be seen: the terminal stays as it is; CONT takes the modes again anyway.
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP}) {
+        start("job");
+        std::string tty = tmux->pane("#{pane_tty}"), before = read_file(dir + "/before");
+        auto modes = [&] {
+            FILE *p = popen(("stty -g -F " + shell_quote(tty)).c_str(), "r");
+            char line[512] = {};
+            if (p && !std::fgets(line, sizeof line, p)) line[0] = 0;
+            if (p) pclose(p);
+            return std::string(line);
+        };
+        ASSERT_EQ(kill(child_pid(), sig), 0);
+        for (int i = 0; i < 100 && process_state(child_pid()) != 'T'; ++i)
+            usleep(20000);
+        EXPECT_EQ(process_state(child_pid()), 'T') << sig;
+        if (sig != SIGSTOP) {
+            // The shell's terminal: normal screen, its own modes, the cursor shown.
+            EXPECT_EQ(tmux->pane("#{alternate_on} #{cursor_flag}"), "0 1") << sig;
+            EXPECT_EQ(modes(), before) << sig;
+        } else {
+            // Meanwhile the modes change, as a shell's own would set them.
+            std::system(("stty sane -F " + shell_quote(tty)).c_str());
+        }
+
+        ASSERT_EQ(kill(child_pid(), SIGCONT), 0);
+        // Everything drawn again on the alternate screen, in raw mode.
+        ASSERT_TRUE(tmux->wait_for("TTY READY")) << sig << tmux->screen_text();
+        EXPECT_EQ(tmux->pane("#{alternate_on}"), "1") << sig;
+        EXPECT_NE(modes(), before) << sig;
+        tmux->send({"Enter", "C-z", "q"});
+        expect_restored("0");
+        EXPECT_NE(log().find("\n1C0D\n2C1A\n1071\n"), std::string::npos) << sig << log();
     }
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "dialogs/config_block.h"
 #include "print/notes_report.h"
-#include "store/config_block.h"
 #include "store/config_file.h"
+#include "store/directory_state.h"
 #include "store/file_table.h"
 #include "support/test_support.h"
 
@@ -106,7 +106,7 @@ struct Report : ::testing::Test {
     void SetUp() override {
         fresh_program();
         ASSERT_EQ(default_config(), 0);
-        App.CurrentPath = Path;
+        Directory.CurrentPath = Path;
     }
 };
 
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeReport, ::testing::ValuesIn(Cases),
 
 TEST_F(Report, PathInTheCodePageOfTheReportWithoutControlCharacters) {
     // A directory name with an escape sequence, a form feed and a letter beyond ASCII.
-    App.CurrentPath = "/srv/\x1b(s3B\f/caf\xc3\xa9";
+    Directory.CurrentPath = "/srv/\x1b(s3B\f/caf\xc3\xa9";
     make_file_table({}, 16);
     std::string out;
     print_report(out, 0, ReportMode::WholeTable);
@@ -139,7 +139,7 @@ TEST_F(Report, SelectedNotesContinueThePageAndBeginANewOneAfterLine50) {
     std::string out;
     print_report(out, 0, ReportMode::Selected);
     EXPECT_EQ(out, header(1) + one);
-    EXPECT_EQ(App.SelectionLine, 5);
+    EXPECT_EQ(Printing.SelectionLine, 5);
     for (int line = 5; line <= 50; ++line) {
         out.clear();
         print_report(out, 0, ReportMode::Selected);
@@ -155,14 +155,14 @@ TEST_F(Report, AWholeReportDecidesWhetherTheNextSelectedNoteIsHeaded) {
     std::string out;
     make_file_table(many(47, 16), 16); // one page
     print_report(out, 0, ReportMode::WholeTable);
-    EXPECT_EQ(App.SelectionLine, 99);
+    EXPECT_EQ(Printing.SelectionLine, 99);
     out.clear();
     print_report(out, 3, ReportMode::Selected);
     EXPECT_EQ(out, header(1) + entry(field_of(3), pattern(16)));
 
     make_file_table(many(48, 16), 16); // two pages
     print_report(out, 0, ReportMode::WholeTable);
-    EXPECT_EQ(App.SelectionLine, 4);
+    EXPECT_EQ(Printing.SelectionLine, 4);
     out.clear();
     print_report(out, 47, ReportMode::Selected);
     EXPECT_EQ(out, entry(field_of(47), pattern(16)));

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/session_fixture.h"
+#include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "platform/dosfs.h"
 #include "print/notes_report.h"
-#include "store/config_block.h"
+#include "store/directory_state.h"
 #include "support/fake_lp.h"
 
 namespace tvx::test {
@@ -78,7 +78,7 @@ TEST_F(PrintSession, ToDiskWritesTheReportInTextModeOverTheOldOne) {
     EXPECT_EQ(report.substr(0, 4), "\r\n\r\f");
     // The old report is a file of the directory, listed like the others.
     const std::string listed_old = "\n\r  TAMRO###.PRT :  " + std::string(16, ' ');
-    EXPECT_EQ(report, dos_text(header(App.CurrentPath) + entries("Hi") + listed_old + "\f"));
+    EXPECT_EQ(report, dos_text(header(Directory.CurrentPath) + entries("Hi") + listed_old + "\f"));
 }
 
 struct DiskFault {
@@ -143,7 +143,7 @@ TEST_F(PrintSession, TypedCodesFrameEachJobAndSetResetAlternates) {
     EXPECT_EQ(critical_boxes(r), 0);
 
     const std::string on = "\x1b\x2c", off = "\x12";
-    const std::string head = header(App.CurrentPath);
+    const std::string head = header(Directory.CurrentPath);
     ASSERT_EQ(lp.jobs(), 4);
     for (int job = 1; job <= 4; ++job)
         EXPECT_EQ(lp.args(job), "-o\nraw\n") << job;
@@ -163,7 +163,7 @@ TEST_F(PrintSession, AllCodesBlankSendOnlyTheReportAndSetResetStartsNoJob) {
     FakeLp lp;
     SessionResult r = run_session({Esc, "p", Down, Enter, Down, Down, Enter, Enter, Esc});
     ASSERT_EQ(lp.jobs(), 1);
-    EXPECT_EQ(lp.data(1), header(App.CurrentPath) + entries() + "\f");
+    EXPECT_EQ(lp.data(1), header(Directory.CurrentPath) + entries() + "\f");
     EXPECT_EQ(PrinterSetFlag, 0); // toggled twice
     EXPECT_EQ(critical_boxes(r), 0);
 }
@@ -185,7 +185,7 @@ TEST_F(PrintSession, FailingSpoolerShowsNotReadyOnceAndTheNextPrintStartsClean) 
     EXPECT_EQ(r.screens[9].text(20, 11, 34), "0002 - Drive / Printer Not Ready !");
     EXPECT_EQ(beeps_of(r, 600), 0);
     ASSERT_EQ(lp.jobs(), 4);
-    const std::string on = "\x1b", head = header(App.CurrentPath);
+    const std::string on = "\x1b", head = header(Directory.CurrentPath);
     EXPECT_EQ(lp.data(2), on + head + entries() + "\f");
     EXPECT_EQ(lp.data(3), on);
     EXPECT_EQ(lp.data(4), on + head + entries().substr(0, 36));

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "dialogs/messages.h"
+#include "store/directory_state.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
 
@@ -47,17 +48,17 @@ TEST_F(ConfigFile, DefaultBlock) {
         EXPECT_EQ(word(b, 93 + 2 * i), 32);
     EXPECT_EQ(word(b, 129), 0);
     EXPECT_EQ(word(b, 131), 1);
-    EXPECT_EQ(App.ConfigHandle, -1);
+    EXPECT_EQ(Directory.ConfigHandle, -1);
 
     // The root; the longest path that fits with its zero before the "a"; one more character,
     // and the path is never cut (the cut could name another directory): the bare name.
-    App.CurrentPath = "/";
+    Directory.CurrentPath = "/";
     ASSERT_EQ(default_config(), 0);
     EXPECT_STREQ(Config->ConfigPath, "/TAMRO###.CFG");
     const std::string longest = "/" + std::string(49, 'd');
     for (const std::string &dir : {longest, longest + "d"}) {
         SCOPED_TRACE(dir.size());
-        App.CurrentPath = dir;
+        Directory.CurrentPath = dir;
         ASSERT_EQ(default_config(), 0);
         b = bytes_of(*Config);
         std::string path = dir == longest ? dir + "/TAMRO###.CFG" : "TAMRO###.CFG";
@@ -82,7 +83,7 @@ TEST_F(ConfigFile, FileIsReadByteForByteThroughTheTextTranslation) {
     write_config(b, "tamro###.cfg"); // found whatever its case
     EXPECT_EQ(dir.read("tamro###.cfg").size(), 133u + 4);
     ASSERT_EQ(load_config(), 0);
-    EXPECT_GT(App.ConfigHandle, 0);
+    EXPECT_GT(Directory.ConfigHandle, 0);
     EXPECT_EQ(bytes_of(*Config), bytes_of(b));
 
     // One colour of 10 and nothing else of 10: a file of 134 bytes.
@@ -150,7 +151,7 @@ TEST_F(ConfigFile, ReadOnlyFileIsStillRead) {
     write_config(b);
     ASSERT_EQ(chmod("TAMRO###.CFG", 0444), 0);
     ASSERT_EQ(load_config(), 0);
-    EXPECT_GT(App.ConfigHandle, 0);
+    EXPECT_GT(Directory.ConfigHandle, 0);
     EXPECT_EQ(Config->NoteSize, 33);
 }
 
@@ -158,7 +159,7 @@ TEST_F(ConfigFile, NoFileGivesTheDefaults) {
     start();
     std::string plain = bytes_of(defaults());
     ASSERT_EQ(load_config(), 0);
-    EXPECT_EQ(App.ConfigHandle, -1);
+    EXPECT_EQ(Directory.ConfigHandle, -1);
     EXPECT_EQ(bytes_of(*Config), plain);
     release_config();
     EXPECT_EQ(Config, nullptr);

@@ -6,9 +6,10 @@
 #include <chrono>
 
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/sound.h"
 #include "platform/video.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
 
@@ -94,7 +95,7 @@ TEST_F(FileTable, DirectoryWithoutFilesFails) {
     ASSERT_EQ(load_file_table(), 0);
     unlink("a.txt");
     ASSERT_EQ(mkdir("only-dirs", 0755), 0);
-    App.ListChanged = 0;
+    Directory.ListChanged = 0;
     EXPECT_EQ(load_file_table(), 1);
     EXPECT_EQ(Files.EntryCount, 0u);
     EXPECT_EQ(Files.storage, nullptr);
@@ -102,7 +103,7 @@ TEST_F(FileTable, DirectoryWithoutFilesFails) {
     EXPECT_EQ(current_record_index(), -1);
     EXPECT_EQ(EditView.NotePosition, 1);
     EXPECT_EQ(messages, std::vector<std::string>{msg::NoFiles});
-    EXPECT_EQ(App.ListChanged, -1);
+    EXPECT_EQ(Directory.ListChanged, -1);
     EXPECT_EQ(sound_beeps(), std::vector<int>{200});
     EXPECT_EQ(video_cursor_column1(), 18);
     EXPECT_EQ(video_cursor_row1(), 4);

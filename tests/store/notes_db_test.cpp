@@ -6,8 +6,9 @@
 #include <cstdio>
 
 #include "dialogs/messages.h"
-#include "editor/edit_view.h"
 #include "platform/critical.h"
+#include "store/directory_state.h"
+#include "store/edit_view.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
 
@@ -80,12 +81,12 @@ TEST_F(NotesDb, HeaderSetsNoteSizeAndSortOrder) {
         start();
         dir.write("TAMRO###.DB", c.file);
         open_notes_db();
-        ASSERT_GT(App.NotesHandle, 0);
+        ASSERT_GT(Directory.NotesHandle, 0);
         EXPECT_EQ(Files.NoteSize, c.note_size) << c.file.size();
         EXPECT_EQ(Config->NoteSize, c.note_size);
         EXPECT_EQ(Config->SortOrder, c.sort_order);
-        dos_close(App.NotesHandle);
-        App.NotesHandle = -1;
+        dos_close(Directory.NotesHandle);
+        Directory.NotesHandle = -1;
     }
 }
 
@@ -116,7 +117,7 @@ TEST_F(NotesDb, NoDatabaseMeansNothingToMatch) {
     start();
     dir.write("A.TXT", "");
     open_notes_db();
-    EXPECT_EQ(App.NotesHandle, -1);
+    EXPECT_EQ(Directory.NotesHandle, -1);
     ASSERT_EQ(load_file_table(), 0);
     EXPECT_EQ(match_notes(), -1);
     EXPECT_EQ(note(0), padded(""));
@@ -132,19 +133,30 @@ TEST_F(NotesDb, DatabaseNoteSizeZeroMatchesNothing) {
     EXPECT_EQ(note_of("A.TXT"), padded(""));
 }
 
-TEST_F(NotesDb, LaterDuplicateWinsAndAShortLastRecordUsesWhatCame) {
-    start();
-    dir.write("A.TXT", "");
-    dir.write("B.TXT", "");
-    std::string short_b = db_record("B.TXT", "bb", 8).substr(0, NoteOffset + 2);
-    write_db(8, 1,
-             db_record("A.TXT", "first", 8) + db_record("a.txt", "second", 8) +
-                 db_record("A.TXT", "12345678", 8) + short_b);
-    load();
-    EXPECT_EQ(Files.NoteSize, 8);
-    EXPECT_EQ(note_of("A.TXT"), "12345678");
-    // The short record's missing bytes are what the record before left in the buffer.
-    EXPECT_EQ(note_of("B.TXT"), "bb345678");
+TEST_F(NotesDb, LaterDuplicateWinsAndAShortLastRecordGetsBlanks) {
+    // The bytes a short last record lacks are blanks, never those of the record before, which
+    // would hand the next file that one's note, or its name and so another file's note.
+    struct Case {
+        const char *what;
+        std::string tail;
+        std::string note_b;
+    };
+    const Case cases[] = {
+        {"cut inside the note", db_record("B.TXT", "bb", 8).substr(0, NoteOffset + 2), "bb"},
+        {"cut inside the name", "B", ""},
+    };
+    for (const Case &c : cases) {
+        start();
+        dir.write("A.TXT", "");
+        dir.write("B.TXT", "");
+        write_db(8, 1,
+                 db_record("A.TXT", "first", 8) + db_record("a.txt", "second", 8) +
+                     db_record("A.TXT", "12345678", 8) + c.tail);
+        load();
+        EXPECT_EQ(Files.NoteSize, 8);
+        EXPECT_EQ(note_of("A.TXT"), "12345678") << c.what;
+        EXPECT_EQ(note_of("B.TXT"), padded(c.note_b, 8)) << c.what;
+    }
 }
 
 // Stored records in any order find their files, in a table sorted by name as in one sorted by
@@ -178,8 +190,8 @@ TEST_F(NotesDb, RecordsInAnyOrderFindTheirFiles) {
         for (const std::string &name : names)
             ASSERT_EQ(note_of(name.c_str()), padded("n " + name)) << order;
         EXPECT_EQ(note_of("TAMRO###.DB"), padded("")) << order;
-        dos_close(App.NotesHandle);
-        App.NotesHandle = -1;
+        dos_close(Directory.NotesHandle);
+        Directory.NotesHandle = -1;
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
     }
 }
@@ -215,16 +227,16 @@ TEST_F(NotesDb, SaveKeepsTheSpellingOnDiskAndLeavesTheNewFileOpen) {
     dir.write("X.TXT", "");
     write_db(16, 1, db_record("X.TXT", "old", 16), "tamro###.db");
     load();
-    int old_handle = App.NotesHandle;
+    int old_handle = Directory.NotesHandle;
     ASSERT_GT(old_handle, 0);
     set_note(static_cast<std::size_t>(find("X.TXT")), "new");
     ASSERT_EQ(save_notes(0), 0);
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
     EXPECT_EQ(stored("tamro###.db"), (std::vector<std::string>{"TAMRO###.DB=", "X.TXT=new"}));
-    ASSERT_GT(App.NotesHandle, 0);
+    ASSERT_GT(Directory.NotesHandle, 0);
     std::string contents;
-    ASSERT_EQ(dos_seek(App.NotesHandle, 0, SEEK_SET), 0);
-    ASSERT_EQ(dos_read_all(App.NotesHandle, contents), 0);
+    ASSERT_EQ(dos_seek(Directory.NotesHandle, 0, SEEK_SET), 0);
+    ASSERT_EQ(dos_read_all(Directory.NotesHandle, contents), 0);
     EXPECT_EQ(contents, dir.read("tamro###.db"));
 }
 
@@ -261,7 +273,7 @@ TEST_F(NotesDb, NothingToKeepLeavesNoDatabase) {
     set_note(1, "");
     ASSERT_EQ(save_notes(1), 0);
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
-    EXPECT_EQ(App.NotesHandle, -1);
+    EXPECT_EQ(Directory.NotesHandle, -1);
     // An empty table: no file either.
     write_db(16, 1, db_record("A.TXT", "old", 16));
     release_file_table();
@@ -288,7 +300,7 @@ TEST_F(NotesDb, FailedSaveLeavesTheOldDatabaseAndTheTable) {
         if (c.read_only) chmod("TAMRO###.DB", 0444);
         const std::string old = dir.read("TAMRO###.DB");
         load();
-        int handle = App.NotesHandle;
+        int handle = Directory.NotesHandle;
         EXPECT_GT(handle, 0) << c.what; // read-only: opened for reading
         EXPECT_EQ(note_of("A.TXT"), padded("old note"));
         set_note(static_cast<std::size_t>(find("A.TXT")), "changed");
@@ -296,7 +308,7 @@ TEST_F(NotesDb, FailedSaveLeavesTheOldDatabaseAndTheTable) {
         EXPECT_EQ(save_notes(1), 1) << c.what;
         EXPECT_EQ(messages, std::vector<std::string>{msg::NotesSaveError}) << c.what;
         EXPECT_EQ(dir.read("TAMRO###.DB"), old) << c.what;
-        EXPECT_EQ(App.NotesHandle, handle);
+        EXPECT_EQ(Directory.NotesHandle, handle);
         // The table is as it was (a Change Path whose save failed stays).
         EXPECT_EQ(Files.EntryCount, 3u);
         EXPECT_EQ(note_of("A.TXT"), padded("changed"));
@@ -353,21 +365,21 @@ TEST_F(NotesDb, NewAsksThenThrowsAllNotesAway) {
     dir.write("A.TXT", "");
     write_db(16, 1, db_record("A.TXT", "old", 16));
     load();
-    App.ListChanged = 0;
+    Directory.ListChanged = 0;
     EXPECT_EQ(delete_all_notes(), 0);
     EXPECT_TRUE(dir.exists("TAMRO###.DB"));
-    EXPECT_EQ(App.ListChanged, 0);
+    EXPECT_EQ(Directory.ListChanged, 0);
     EXPECT_EQ(note_of("A.TXT"), padded("old"));
     EditView.CursorRow = 1;
     EXPECT_EQ(delete_all_notes(), 0);
     EXPECT_EQ(messages, std::vector<std::string>(2, trim(msg::DeleteAllNotes)));
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
-    EXPECT_EQ(App.NotesHandle, -1);
+    EXPECT_EQ(Directory.NotesHandle, -1);
     EXPECT_EQ(table_names(), std::vector<std::string>{"A.TXT"});
     EXPECT_EQ(note_of("A.TXT"), padded(""));
     EXPECT_EQ(current_record_index(), 0);
     EXPECT_EQ(Files.NoteSize, 16);
-    EXPECT_EQ(App.ListChanged, -1);
+    EXPECT_EQ(Directory.ListChanged, -1);
 }
 
 } // namespace

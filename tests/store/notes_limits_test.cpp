@@ -14,6 +14,7 @@
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "platform/critical.h"
+#include "store/directory_state.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
 
@@ -74,7 +75,8 @@ TEST_F(NotesLimits, SomethingThatIsNotAFileIsNeitherReadNorReplaced) {
         int result = bounded(10, [this] {
             start({"k"});
             open_notes_db();
-            if (App.NotesHandle != -1 || load_file_table() != 0 || match_notes() != -1) return 1;
+            if (Directory.NotesHandle != -1 || load_file_table() != 0 || match_notes() != -1)
+                return 1;
             set_note(static_cast<std::size_t>(find("A.TXT")), "typed");
             if (save_notes(0) != 1 || messages != std::vector<std::string>{msg::NotesSaveError})
                 return 2;
@@ -175,7 +177,7 @@ TEST_F(NotesLimits, ARefusedAllocationIsAMessage) {
         EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(dir.read("TAMRO###.DB"), old) << c.what;
         mem_fail_after(-1);
-        dos_close(App.NotesHandle);
+        dos_close(Directory.NotesHandle);
     }
 }
 

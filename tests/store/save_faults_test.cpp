@@ -13,6 +13,7 @@
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "platform/critical.h"
+#include "store/directory_state.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
 
@@ -68,7 +69,7 @@ TEST_F(StoreTest, EveryStepOfASaveFailingKeepsTheOldFile) {
             EXPECT_EQ(dir.read("TAMRO###.DB"), old) << what;
             EXPECT_EQ(temporary_names(dir.path), std::vector<std::string>{}) << what;
             EXPECT_NE(CriticalErrorFlag, 'Y') << what; // the 1011 box has said it
-            dos_close(App.NotesHandle);
+            dos_close(Directory.NotesHandle);
         }
     }
 }
@@ -95,7 +96,7 @@ TEST_F(StoreTest, SavesKilledAtRandomLeaveTheOldOrTheNewDatabaseWhole) {
             // Every other run as on a file system without unnamed files: then a kill leaves a
             // named temporary file behind, which the next listing must take away.
             dos_use_named_new_files(kill_number % 2 == 1);
-            App.CurrentPath = dir.path;
+            Directory.CurrentPath = dir.path;
             if (default_config() != 0) _exit(1);
             Files.NoteSize = NoteLength;
             if (load_file_table() != 0) _exit(1);

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "app/program.h"
+#include "dialogs/config_block.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
-#include "store/config_block.h"
 #include "store/config_file.h"
+#include "store/directory_state.h"
 #include "store/file_table.h"
 #include "support/test_support.h"
 
@@ -50,7 +51,7 @@ struct StoreTest : ::testing::Test {
         term->on_key_read = [this](std::size_t, const ScreenSnapshot &s) {
             messages.push_back(trim(s.text(20, 11, 42)));
         };
-        App.CurrentPath = dir.path;
+        Directory.CurrentPath = dir.path;
         ASSERT_EQ(default_config(), 0);
         video_setup();
         ASSERT_NE(Video.grid, nullptr);

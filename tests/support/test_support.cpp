@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/program.h"
+#include "app/script_modes.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
@@ -150,6 +152,30 @@ SessionResult run_session(const std::vector<std::string> &script,
     result.final_screen = term.last;
     result.beeps = term.last.beeps;
     return result;
+}
+
+ScriptRun run_script(RunMode mode, const std::string &file, const char *text,
+                     const std::function<void()> &before) {
+    fresh_program();
+    CommandLine line;
+    line.mode = mode;
+    line.file = file;
+    line.set_note = text != nullptr;
+    if (text) line.text = text;
+    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+    ScriptRun r;
+    if (!out || !err) return r;
+    if (before) before();
+    r.status = run_script_mode(line, out, err);
+    for (auto [f, into] : {std::pair{out, &r.out}, std::pair{err, &r.err}}) {
+        std::rewind(f);
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            into->append(buf, n);
+        std::fclose(f);
+    }
+    return r;
 }
 
 int as_unprivileged(const std::function<int()> &fn) {

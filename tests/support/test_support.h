@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "platform/headless.h"
 
 namespace tvx::test {
@@ -59,6 +60,15 @@ struct SessionResult {
 SessionResult run_session(const std::vector<std::string> &script,
                           std::function<void(std::size_t, const ScreenSnapshot &)> on_key = {},
                           const std::set<std::size_t> &typed_ahead = {});
+
+struct ScriptRun {
+    int status = -1;
+    std::string out, err;
+};
+// Runs a mode of the command line in this process, on the current directory, as a fresh
+// program; before, when given, runs just before the mode does.
+ScriptRun run_script(RunMode mode, const std::string &file = "", const char *text = nullptr,
+                     const std::function<void()> &before = {});
 
 // Runs fn in a child process without root's rights (root ignores permission bits); returns
 // fn's result.

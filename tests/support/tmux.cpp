@@ -79,6 +79,13 @@ std::string Tmux::screen_text() {
     return run("tmux -u -L " + socket + " capture-pane -p");
 }
 
+std::string Tmux::pane(const std::string &format) {
+    std::string out = run("tmux -L " + socket + " display -p " + shell_quote(format));
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
 bool Tmux::wait_for(const std::string &text, int timeout_ms) {
     for (int waited = 0; waited <= timeout_ms; waited += 50) {
         if (screen_text().find(text) != std::string::npos) return true;

@@ -20,6 +20,8 @@ struct Tmux {
     // Waits until the pane shows text (up to timeout_ms); true when it did.
     bool wait_for(const std::string &text, int timeout_ms = 10000);
     bool wait_gone(const std::string &text, int timeout_ms = 10000);
+    // A format of the pane (tmux display -p), such as #{alternate_on} or #{pane_tty}.
+    std::string pane(const std::string &format);
 
     static bool available();
     std::string socket;

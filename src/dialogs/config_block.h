@@ -1,6 +1,7 @@
 #pragma once
-// Data-only state: may be read from any folder.
-// The options record, byte for byte as it stands in "TAMRO###.CFG".
+// The options record, byte for byte as it stands in "TAMRO###.CFG". Its lowest writer is the
+// colour editor, and every box is drawn in its colours, so it lives here; store/config_file
+// reads and writes the file.
 #include <cstdint>
 
 #include "screen/colour_pair.h"

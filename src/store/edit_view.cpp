@@ -1,4 +1,4 @@
-#include "editor/edit_view.h"
+#include "store/edit_view.h"
 
 namespace tvx {
 

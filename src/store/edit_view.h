@@ -1,6 +1,7 @@
 #pragma once
-// Data-only state: may be read from any folder.
-// Where the note editor stands, and the geometry of the list it edits.
+// Where the note editor stands over the FileTable, and the geometry of the list it edits. The
+// record lives with the table because every rebuild or re-sort of the table puts it back home
+// (reset_edit_view); the editor above moves it.
 #include <cstddef>
 
 namespace tvx {

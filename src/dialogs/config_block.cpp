@@ -1,4 +1,4 @@
-#include "store/config_block.h"
+#include "dialogs/config_block.h"
 
 namespace tvx {
 

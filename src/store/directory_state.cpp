@@ -1,0 +1,7 @@
+#include "store/directory_state.h"
+
+namespace tvx {
+
+DirectoryState Directory;
+
+} // namespace tvx
