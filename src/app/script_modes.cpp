@@ -237,6 +237,30 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
     return 0;
 }
 
+// The lines of --find for the current directory: its noted files whose note holds wanted
+// (upper case), each path after shown. True when there was one.
+bool find_here(const std::string &wanted, const std::string &shown, std::FILE *out) {
+    if (dos_own_file(NotesFileName) != DosOwnRegular) return false;
+    read_current_path();
+    if (load_config() != 0) return false;
+    Files.NoteSize = Config->NoteSize;
+    if (open_notes_db(NotesLock::None) != 0 || load_file_table() != 0) return false;
+    skip_following_once(); // the databases as they are saved
+    if (match_notes() != 0) return false;
+    std::string text;
+    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+        if (note_is_blank(Files.note(i), Files.NoteSize)) continue;
+        std::string note = note_to_utf8(Files.note(i), Files.NoteSize);
+        if (samba_upper(note).find(wanted) == std::string::npos) continue;
+        text += escape_name(shown + record_host_name(i));
+        text += '\t';
+        text += escape_note(Files.note(i), Files.NoteSize);
+        text += '\n';
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    return !text.empty();
+}
+
 // --find TEXT [DIR...]: every noted file of the databases under the directories whose note
 // holds TEXT, letters in any case. 0 found, 1 none (as grep); unreadable folders are named.
 int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
@@ -249,39 +273,24 @@ int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
     for (const std::string &root : roots) {
         dos_set_current_directory(start);
         const std::string base = absolute_path(root);
+        // A path as the root was given; below the current directory (no DIR) as grep -r
+        // shows it, without "./".
+        auto shown_path = [&](const std::string &dir) {
+            std::string below = dir.substr(base.size());
+            if (!line.directories.empty()) return root + below;
+            return below.empty() ? below : below.substr(1);
+        };
         walk_directories(
             base,
             [&](const std::string &dir) {
-                if (dos_set_current_directory(dir) != 0 ||
-                    dos_own_file(NotesFileName) != DosOwnRegular)
-                    return;
-                read_current_path();
-                if (load_config() != 0) return;
-                Files.NoteSize = Config->NoteSize;
-                if (open_notes_db(NotesLock::None) != 0 || load_file_table() != 0) return;
-                skip_following_once(); // the databases as they are saved
-                if (match_notes() != 0) return;
-                // The path as the root was given.
-                std::string shown = root + dir.substr(base.size());
+                if (dos_set_current_directory(dir) != 0) return;
+                std::string shown = shown_path(dir);
                 if (!shown.empty() && shown.back() != '/') shown += '/';
-                if (shown == "./") shown.clear();
-                std::string text;
-                for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-                    if (note_is_blank(Files.note(i), Files.NoteSize)) continue;
-                    std::string note = note_to_utf8(Files.note(i), Files.NoteSize);
-                    if (samba_upper(note).find(wanted) == std::string::npos) continue;
-                    text += escape_name(shown + record_host_name(i));
-                    text += '\t';
-                    text += escape_note(Files.note(i), Files.NoteSize);
-                    text += '\n';
-                    found = true;
-                }
-                std::fwrite(text.data(), 1, text.size(), out);
+                found = find_here(wanted, shown, out) || found;
             },
             [&](const std::string &dir, int cause) {
-                std::string shown = root + dir.substr(base.size());
-                print_error(err,
-                            "cannot read '" + escape_name(shown) + "': " + std::strerror(cause));
+                print_error(err, "cannot read '" + escape_name(shown_path(dir)) +
+                                     "': " + std::strerror(cause));
             });
         close_files();
         release_file_table();

@@ -2,10 +2,16 @@
 // brought up to date at a save.
 //
 // Both files are "TVXNIDX1" or "TVXLOST1" and then entries, oldest first, each:
-//   u32 length of what follows, u64 device, u64 inode, i64 time (seconds since 1970),
-//   u8 + machine name, u16 + directory, u16 + host name, 12 bytes name field, u8 + note,
+//   u32 length of what follows, u64 device, u64 inode, i64 birth time (nanoseconds, 0 not
+//   known), i64 time (seconds since 1970), u8 + machine name, u16 + directory, u16 + host name,
+//   12 bytes name field, u8 + note,
 // numbers little-endian, strings as their length and bytes. A file past MostStateBytes loses
-// its oldest entries; an entry that cannot be read ends the file's reading.
+// its oldest entries; an entry that cannot be read ends the file's reading. The index also
+// keeps, with no note, the files of a saved directory that had one elsewhere and have none
+// here now, so that a note cleared where its file went is not brought back from where it was.
+//
+// A file is the one an entry saw when its device and inode are the same and, where the file
+// system keeps birth times, its birth time too (an inode freed is soon another file's).
 //
 // At a load a listed file takes a note from elsewhere when:
 // - it has none by name, and an index entry of another path has its identity while no path of
@@ -16,6 +22,7 @@
 //   identity at another path that no longer holds it: identity beats name when both say the
 //   file moved (two files swapped by name);
 // - it has none, and the lost-and-found has its identity or its path: the file is back.
+// The program's own files (TAMRO###.*) take no note.
 #include "store/notes_follow.h"
 
 #include <algorithm>
@@ -48,6 +55,7 @@ constexpr std::size_t MostStateBytes = std::size_t(64) << 20;
 
 struct Entry {
     FileIdentity id;
+    std::int64_t born = 0; // birth time, 0 when not known
     std::int64_t time = 0;
     std::string machine, directory, name;
     std::uint8_t field[NameFieldSize] = {};
@@ -63,6 +71,7 @@ struct UnmatchedRecord {
 
 struct NotesFollowState {
     std::vector<UnmatchedRecord> unmatched; // of the last load, until the next save
+    std::vector<std::string> known;         // DOS names of listed files the two files know
     std::size_t followed = 0;               // at the last load
     bool skip_once = false;
 };
@@ -76,6 +85,7 @@ class Writer {
         std::string body;
         put(body, e.id.device, 8);
         put(body, e.id.inode, 8);
+        put(body, static_cast<std::uint64_t>(e.born), 8);
         put(body, static_cast<std::uint64_t>(e.time), 8);
         put_text(body, e.machine, 1);
         put_text(body, e.directory, 2);
@@ -147,11 +157,12 @@ std::vector<Entry> parse(const std::string &bytes, const char *magic) {
         if (bytes.size() - at - 4 < length) break;
         Reader r(bytes, at + 4, at + 4 + length);
         Entry e;
-        std::uint64_t time;
-        if (!r.number(e.id.device, 8) || !r.number(e.id.inode, 8) || !r.number(time, 8) ||
-            !r.text(e.machine, 1) || !r.text(e.directory, 2) || !r.text(e.name, 2) ||
-            !r.raw(e.field, NameFieldSize) || !r.text(e.note, 1))
+        std::uint64_t born, time;
+        if (!r.number(e.id.device, 8) || !r.number(e.id.inode, 8) || !r.number(born, 8) ||
+            !r.number(time, 8) || !r.text(e.machine, 1) || !r.text(e.directory, 2) ||
+            !r.text(e.name, 2) || !r.raw(e.field, NameFieldSize) || !r.text(e.note, 1))
             break;
+        e.born = static_cast<std::int64_t>(born);
         e.time = static_cast<std::int64_t>(time);
         out.push_back(std::move(e));
         at += 4 + length;
@@ -164,7 +175,7 @@ std::string encode(const std::vector<Entry> &entries, const char *magic) {
     std::vector<std::size_t> sizes(entries.size());
     std::size_t total = MagicSize;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        sizes[i] = 4 + 8 * 3 + 1 + entries[i].machine.size() + 2 + entries[i].directory.size() + 2 +
+        sizes[i] = 4 + 8 * 4 + 1 + entries[i].machine.size() + 2 + entries[i].directory.size() + 2 +
                    entries[i].name.size() + NameFieldSize + 1 + entries[i].note.size();
         total += sizes[i];
     }
@@ -195,9 +206,14 @@ void put_note(std::size_t i, const std::string &note) {
     set_record_note(i, note.substr(0, static_cast<std::size_t>(Files.NoteSize)));
 }
 
-bool holds(const Entry &e, const FileIdentity &id) {
+bool same_birth(std::int64_t a, std::int64_t b) {
+    return a == 0 || b == 0 || a == b;
+}
+
+// Whether the entry's path still holds the file.
+bool holds(const Entry &e, const FileIdentity &id, std::int64_t born) {
     FileIdentity there;
-    return path_identity(e.path(), there) && there == id;
+    return path_identity(e.path(), there) && there == id && same_birth(birth_time(e.path()), born);
 }
 
 // The table's records by name field, for the few files a lookup found.
@@ -227,17 +243,30 @@ class RecordsByName {
     std::vector<std::uint32_t> order_;
 };
 
-// Where a file with this identity was last seen noted, when it is no longer there: the newest
-// index entry of another path, provided no path of the index still holds the file.
-const Entry *moved_from(const std::vector<const Entry *> &same_id, const FileIdentity &id,
-                        const std::string &directory, const std::string &name) {
+// A listed file that the index or the lost-and-found has an entry for.
+struct Candidate {
+    long record;
+    const ListedFile *file;
+    std::int64_t born;
+    bool had_note; // by name
+    bool is(const Entry &e) const { return e.id == file->id && same_birth(e.born, born); }
+};
+
+// Where the file was last seen noted, when it is no longer there: the newest index entry of
+// another path, provided no path of the index still holds the file (a second link).
+const Entry *moved_from(const std::vector<const Entry *> &same_id, const Candidate &c,
+                        const std::string &directory) {
     const Entry *newest = nullptr;
     for (const Entry *e : same_id) {
-        if (e->directory == directory && e->name == name) continue;
-        if (holds(*e, id)) return nullptr;
+        if (!c.is(*e) || (e->directory == directory && e->name == c.file->host_name)) continue;
+        if (holds(*e, c.file->id, c.born)) return nullptr;
         if (!newest || e->time >= newest->time) newest = e;
     }
     return newest;
+}
+
+bool is_own_file(const char *dos_name) {
+    return std::strncmp(dos_name, "TAMRO###.", 9) == 0;
 }
 
 } // namespace
@@ -257,6 +286,7 @@ void keep_unmatched_record(const std::uint8_t *name_field, const std::uint8_t *n
 
 std::size_t follow_moved_notes() {
     Follow.followed = 0;
+    Follow.known.clear();
     if (Follow.skip_once) {
         Follow.skip_once = false;
         return 0;
@@ -291,6 +321,7 @@ std::size_t follow_moved_notes() {
             found.push_back(std::move(f));
         }
     }
+    std::erase_if(found, [](const ListedFile &f) { return is_own_file(f.dos_name); });
     if (found.empty()) return 0;
 
     std::vector<FileIdentity> found_ids;
@@ -310,15 +341,13 @@ std::size_t follow_moved_notes() {
     }
 
     RecordsByName records;
-    struct Candidate {
-        long record;
-        const ListedFile *file;
-        bool had_note;
-    };
     std::vector<Candidate> candidates;
     for (const ListedFile &f : found) {
         long r = records.find(f.dos_name);
-        if (r >= 0) candidates.push_back({r, &f, record_has_note(static_cast<std::size_t>(r))});
+        if (r < 0) continue;
+        candidates.push_back(
+            {r, &f, birth_time(f.host_name), record_has_note(static_cast<std::size_t>(r))});
+        Follow.known.push_back(f.dos_name);
     }
     std::set<long> overridden;
     std::size_t followed = 0;
@@ -327,11 +356,10 @@ std::size_t follow_moved_notes() {
     for (const Candidate &c : candidates) {
         if (!c.had_note) continue;
         auto stored = named_here.find(c.file->host_name);
-        if (stored == named_here.end() || !stored->second->id.known() ||
-            stored->second->id == c.file->id)
+        if (stored == named_here.end() || !stored->second->id.known() || c.is(*stored->second))
             continue;
-        const Entry *from = moved_from(by_id[c.file->id], c.file->id, here, c.file->host_name);
-        if (!from) continue;
+        const Entry *from = moved_from(by_id[c.file->id], c, here);
+        if (!from || from->note.empty()) continue;
         auto i = static_cast<std::size_t>(c.record);
         keep_unmatched_record(Files.record(i), Files.note(i), Files.NoteSize);
         put_note(i, from->note);
@@ -340,7 +368,7 @@ std::size_t follow_moved_notes() {
     }
     for (const Candidate &c : candidates) {
         if (c.had_note) continue;
-        const Entry *from = moved_from(by_id[c.file->id], c.file->id, here, c.file->host_name);
+        const Entry *from = moved_from(by_id[c.file->id], c, here);
         if (from && from->directory == here) {
             // The old name holds another file now: it keeps the note, unless its own file
             // took another one.
@@ -351,7 +379,9 @@ std::size_t follow_moved_notes() {
         }
         if (!from) {
             auto same = lost_by_id.find(c.file->id);
-            if (same != lost_by_id.end()) from = same->second.back();
+            if (same != lost_by_id.end())
+                for (const Entry *e : same->second)
+                    if (c.is(*e)) from = e; // the newest
         }
         if (!from) {
             auto named = lost_here.find(c.file->host_name);
@@ -383,80 +413,85 @@ void remember_saved_notes() {
     if (dos_get_current_directory(here) != 0) return;
     const std::string machine = machine_name();
     const std::int64_t now = wall_clock_seconds();
-    std::vector<Entry> noted;
+    // The noted files here, and those the two files know that have no note here now.
+    std::set<std::string> known(Follow.known.begin(), Follow.known.end());
+    std::vector<Entry> present;
     for (std::size_t i = 0; i < Files.EntryCount && Files.storage; ++i) {
         const std::uint8_t *record = Files.record(i);
-        if (is_deleted_field(record) || !record_has_note(i)) continue;
-        ListedFile f;
+        if (is_deleted_field(record)) continue;
         std::string dos = name_field_to_dos(record);
+        bool noted = record_has_note(i);
+        if (!noted && !known.count(dos)) continue;
+        ListedFile f;
         if (!dos_file_by_dos_name(dos.c_str(), f)) continue;
         Entry e;
         e.id = f.id;
+        e.born = birth_time(f.host_name);
         e.time = now;
         e.machine = machine;
         e.directory = here;
         e.name = f.host_name;
         std::memcpy(e.field, record, NameFieldSize);
-        e.note = note_bytes(Files.note(i), Files.NoteSize);
-        if (storable(e)) noted.push_back(std::move(e));
+        if (noted) e.note = note_bytes(Files.note(i), Files.NoteSize);
+        if (storable(e)) present.push_back(std::move(e));
     }
     auto is_here = [&](const Entry &e) { return e.machine == machine && e.directory == here; };
     // A directory the index knows nothing of, with nothing to remember, costs no write.
-    if (noted.empty() && Follow.unmatched.empty()) {
+    if (present.empty() && Follow.unmatched.empty()) {
         std::vector<Entry> index = read_entries(IndexFile, IndexMagic);
         if (std::none_of(index.begin(), index.end(), is_here)) return;
     }
-    std::vector<FileIdentity> noted_ids;
-    std::set<std::string> noted_names;
-    for (const Entry &e : noted) {
-        noted_ids.push_back(e.id);
-        noted_names.insert(e.name);
+    std::map<FileIdentity, std::int64_t> present_ids; // and their birth times
+    std::set<std::string> present_names;
+    for (const Entry &e : present) {
+        present_ids[e.id] = e.born;
+        present_names.insert(e.name);
     }
-    std::sort(noted_ids.begin(), noted_ids.end());
-    auto noted_here = [&](const FileIdentity &id) {
-        return std::binary_search(noted_ids.begin(), noted_ids.end(), id);
+    auto is_present = [&](const FileIdentity &id, std::int64_t born) {
+        auto p = present_ids.find(id);
+        return p != present_ids.end() && same_birth(p->second, born);
     };
 
     std::map<std::string, Entry> was_here; // by name field: what the index knew of this directory
-    std::vector<Entry> index_now;
+    std::map<FileIdentity, std::vector<Entry>> elsewhere; // the others, of this machine
     state_file_update(IndexFile, [&](std::string &bytes) {
         std::vector<Entry> index = parse(bytes, IndexMagic);
         std::vector<Entry> kept;
-        kept.reserve(index.size() + noted.size());
+        kept.reserve(index.size() + present.size());
         for (Entry &e : index) {
-            if (is_here(e))
+            if (is_here(e)) {
                 was_here[std::string(reinterpret_cast<const char *>(e.field), NameFieldSize)] = e;
-            else
-                kept.push_back(std::move(e));
+                continue;
+            }
+            if (e.machine == machine && e.id.known()) elsewhere[e.id].push_back(e);
+            kept.push_back(std::move(e));
         }
-        kept.insert(kept.end(), noted.begin(), noted.end());
+        kept.insert(kept.end(), present.begin(), present.end());
         bytes = encode(kept, IndexMagic);
-        index_now = parse(bytes, IndexMagic);
         return true;
     });
 
-    // The dropped records: each note went with its file (noted here or elsewhere now), or it
-    // is kept in the lost-and-found.
-    std::map<FileIdentity, std::vector<const Entry *>> now_by_id;
-    for (const Entry &x : index_now)
-        if (x.machine == machine && x.id.known()) now_by_id[x.id].push_back(&x);
+    // The dropped records: each note went with its file (here, or to a place of the index that
+    // holds it), or it is kept in the lost-and-found.
     std::vector<Entry> dropped;
     for (const UnmatchedRecord &u : Follow.unmatched) {
         Entry e;
-        auto known =
+        auto seen =
             was_here.find(std::string(reinterpret_cast<const char *>(u.field), NameFieldSize));
-        if (known != was_here.end()) {
-            e.id = known->second.id;
-            e.name = known->second.name;
+        if (seen != was_here.end()) {
+            e.id = seen->second.id;
+            e.born = seen->second.born;
+            e.name = seen->second.name;
         } else {
             e.name = name_field_to_dos(u.field);
         }
         if (e.id.known()) {
-            if (noted_here(e.id)) continue;
-            auto same = now_by_id.find(e.id);
-            if (same != now_by_id.end() &&
-                std::any_of(same->second.begin(), same->second.end(),
-                            [&](const Entry *x) { return holds(*x, e.id); }))
+            if (is_present(e.id, e.born)) continue;
+            auto same = elsewhere.find(e.id);
+            if (same != elsewhere.end() &&
+                std::any_of(same->second.begin(), same->second.end(), [&](const Entry &x) {
+                    return same_birth(x.born, e.born) && holds(x, e.id, e.born);
+                }))
                 continue;
         }
         e.time = now;
@@ -475,8 +510,8 @@ void remember_saved_notes() {
         std::size_t before = lost.size();
         std::erase_if(lost, [&](const Entry &e) {
             if (e.machine != machine) return false;
-            if (e.id.known() && noted_here(e.id)) return true; // back, and noted again
-            if (e.directory == here && noted_names.count(e.name)) return true;
+            if (e.id.known() && is_present(e.id, e.born)) return true; // here again
+            if (e.directory == here && present_names.count(e.name)) return true;
             for (const Entry &d : dropped)
                 if (d.directory == e.directory && d.name == e.name) return true;
             return false;
@@ -522,6 +557,7 @@ int keep_for_later(const std::string &directory, const std::uint8_t *name_field,
     e.directory = directory;
     e.name = host_name;
     path_identity(e.path(), e.id);
+    e.born = birth_time(e.path());
     e.time = wall_clock_seconds();
     std::memcpy(e.field, name_field, NameFieldSize);
     e.note = note;
