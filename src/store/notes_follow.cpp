@@ -29,6 +29,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "dialogs/messages.h"
 #include "platform/dos_disks.h"
@@ -53,6 +54,10 @@ constexpr char LostMagic[] = "TVXLOST1";
 constexpr std::size_t MagicSize = 8;
 constexpr std::size_t MostStateBytes = std::size_t(64) << 20;
 
+std::string join_path(const std::string &directory, const std::string &name) {
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
 struct Entry {
     FileIdentity id;
     std::int64_t born = 0; // birth time, 0 when not known
@@ -61,7 +66,7 @@ struct Entry {
     std::uint8_t field[NameFieldSize] = {};
     std::string note;
 
-    std::string path() const { return directory == "/" ? "/" + name : directory + "/" + name; }
+    std::string path() const { return join_path(directory, name); }
 };
 
 struct UnmatchedRecord {
@@ -134,6 +139,18 @@ class Reader {
         at_ += size;
         return true;
     }
+    bool view(std::string_view &v, int n) {
+        std::uint64_t size;
+        if (!number(size, n) || end_ - at_ < size) return false;
+        v = std::string_view(p_ + at_, size);
+        at_ += size;
+        return true;
+    }
+    bool skip(std::size_t n) {
+        if (end_ - at_ < n) return false;
+        at_ += n;
+        return true;
+    }
     bool raw(std::uint8_t *out, std::size_t n) {
         if (end_ - at_ < n) return false;
         std::memcpy(out, p_ + at_, n);
@@ -146,8 +163,24 @@ class Reader {
     std::size_t at_, end_;
 };
 
-std::vector<Entry> parse(const std::string &bytes, const char *magic) {
-    std::vector<Entry> out;
+// An entry as it lies in a file's bytes: where, and the fields a lookup needs, as views of
+// the bytes; no entry is copied out but those a load or a save works with.
+struct Slice {
+    std::size_t at = 0, size = 0; // the whole entry, its length included
+    FileIdentity id;
+    std::int64_t born = 0, time = 0;
+    std::string_view machine, directory, name;
+    bool is_path(const std::string &path) const {
+        std::size_t dir = directory == "/" ? 0 : directory.size();
+        return path.size() == dir + 1 + name.size() &&
+               path.compare(0, dir, directory, 0, dir) == 0 && path[dir] == '/' &&
+               path.compare(dir + 1, name.size(), name) == 0;
+    }
+};
+
+// The entries of a file's bytes, up to the first that cannot be read.
+std::vector<Slice> scan(const std::string &bytes, const char *magic) {
+    std::vector<Slice> out;
     if (bytes.size() < MagicSize || bytes.compare(0, MagicSize, magic) != 0) return out;
     std::size_t at = MagicSize;
     while (bytes.size() - at >= 4) {
@@ -156,42 +189,74 @@ std::vector<Entry> parse(const std::string &bytes, const char *magic) {
         head.number(length, 4);
         if (bytes.size() - at - 4 < length) break;
         Reader r(bytes, at + 4, at + 4 + length);
-        Entry e;
+        Slice e;
         std::uint64_t born, time;
+        std::string_view note;
         if (!r.number(e.id.device, 8) || !r.number(e.id.inode, 8) || !r.number(born, 8) ||
-            !r.number(time, 8) || !r.text(e.machine, 1) || !r.text(e.directory, 2) ||
-            !r.text(e.name, 2) || !r.raw(e.field, NameFieldSize) || !r.text(e.note, 1))
+            !r.number(time, 8) || !r.view(e.machine, 1) || !r.view(e.directory, 2) ||
+            !r.view(e.name, 2) || !r.skip(NameFieldSize) || !r.view(note, 1))
             break;
+        e.at = at;
+        e.size = 4 + length;
         e.born = static_cast<std::int64_t>(born);
         e.time = static_cast<std::int64_t>(time);
-        out.push_back(std::move(e));
+        out.push_back(e);
         at += 4 + length;
     }
     return out;
 }
 
-// The file's bytes for the entries, the oldest going first past the cap.
-std::string encode(const std::vector<Entry> &entries, const char *magic) {
-    std::vector<std::size_t> sizes(entries.size());
-    std::size_t total = MagicSize;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        sizes[i] = 4 + 8 * 4 + 1 + entries[i].machine.size() + 2 + entries[i].directory.size() + 2 +
-                   entries[i].name.size() + NameFieldSize + 1 + entries[i].note.size();
-        total += sizes[i];
-    }
-    std::size_t first = 0;
-    while (total > MostStateBytes && first < entries.size())
-        total -= sizes[first++];
-    Writer w(magic);
-    for (std::size_t i = first; i < entries.size(); ++i)
-        w.add(entries[i]);
-    return std::move(w.bytes());
+// The whole entry of a slice scan() found.
+Entry entry_of(const std::string &bytes, const Slice &s) {
+    Entry e;
+    e.id = s.id;
+    e.born = s.born;
+    e.time = s.time;
+    e.machine = s.machine;
+    e.directory = s.directory;
+    e.name = s.name;
+    Reader r(bytes,
+             s.at + 4 + 8 * 4 + 1 + s.machine.size() + 2 + s.directory.size() + 2 + s.name.size(),
+             s.at + s.size);
+    r.raw(e.field, NameFieldSize);
+    r.text(e.note, 1);
+    return e;
 }
 
-std::vector<Entry> read_entries(const char *file, const char *magic) {
-    std::string bytes;
-    state_file_read(file, bytes);
-    return parse(bytes, magic);
+std::vector<Entry> entries_of(const std::string &bytes, const char *magic) {
+    std::vector<Entry> out;
+    for (const Slice &s : scan(bytes, magic))
+        out.push_back(entry_of(bytes, s));
+    return out;
+}
+
+std::size_t size_of(const Entry &e) {
+    return 4 + 8 * 4 + 1 + e.machine.size() + 2 + e.directory.size() + 2 + e.name.size() +
+           NameFieldSize + 1 + e.note.size();
+}
+
+// A file's bytes: the entries kept of the old bytes, then those added, the oldest going first
+// past the cap.
+std::string assemble(const char *magic, const std::string &old, const std::vector<Slice> &kept,
+                     const std::vector<Entry> &added) {
+    std::size_t total = MagicSize;
+    for (const Slice &s : kept)
+        total += s.size;
+    for (const Entry &e : added)
+        total += size_of(e);
+    std::size_t first = 0, first_added = 0;
+    for (; total > MostStateBytes && first < kept.size(); ++first)
+        total -= kept[first].size;
+    for (; total > MostStateBytes && first_added < added.size(); ++first_added)
+        total -= size_of(added[first_added]);
+    Writer w(magic);
+    std::string &out = w.bytes();
+    out.reserve(total);
+    for (std::size_t i = first; i < kept.size(); ++i)
+        out.append(old, kept[i].at, kept[i].size);
+    for (std::size_t i = first_added; i < added.size(); ++i)
+        w.add(added[i]);
+    return std::move(out);
 }
 
 bool is_deleted_field(const std::uint8_t *field) {
@@ -292,21 +357,22 @@ std::size_t follow_moved_notes() {
         return 0;
     }
     if (Files.EntryCount == 0 || !Files.storage) return 0;
-    std::vector<Entry> index = read_entries(IndexFile, IndexMagic);
-    std::vector<Entry> lost = read_entries(LostFile, LostMagic);
-    if (index.empty() && lost.empty()) return 0;
+    std::string index_bytes, lost_bytes;
+    state_file_read(IndexFile, index_bytes);
+    state_file_read(LostFile, lost_bytes);
+    std::vector<Slice> index_all = scan(index_bytes, IndexMagic);
+    std::vector<Slice> lost_all = scan(lost_bytes, LostMagic);
+    if (index_all.empty() && lost_all.empty()) return 0;
     std::string here;
     if (dos_get_current_directory(here) != 0) return 0;
     const std::string machine = machine_name();
-    std::erase_if(index, [&](const Entry &e) { return e.machine != machine; });
-    std::erase_if(lost, [&](const Entry &e) { return e.machine != machine; });
 
     // The listed files whose identity the two files know, and those whose path the
     // lost-and-found keeps.
     std::vector<FileIdentity> ids;
-    for (const std::vector<Entry> *list : {&index, &lost})
-        for (const Entry &e : *list)
-            if (e.id.known()) ids.push_back(e.id);
+    for (const std::vector<Slice> *list : {&index_all, &lost_all})
+        for (const Slice &e : *list)
+            if (e.machine == machine && e.id.known()) ids.push_back(e.id);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     std::vector<ListedFile> found;
@@ -314,9 +380,11 @@ std::size_t follow_moved_notes() {
     std::set<std::string> found_names;
     for (const ListedFile &f : found)
         found_names.insert(f.host_name);
-    for (const Entry &e : lost) {
+    for (const Slice &e : lost_all) {
         ListedFile f;
-        if (e.directory == here && !found_names.count(e.name) && dos_listed_by_host(e.name, f)) {
+        std::string name(e.name);
+        if (e.machine == machine && e.directory == here && !found_names.count(name) &&
+            dos_listed_by_host(name, f)) {
             found_names.insert(f.host_name);
             found.push_back(std::move(f));
         }
@@ -328,6 +396,17 @@ std::size_t follow_moved_notes() {
     for (const ListedFile &f : found)
         found_ids.push_back(f.id);
     std::sort(found_ids.begin(), found_ids.end());
+    // Only the entries of those files, and of this directory, are read out whole.
+    auto wanted = [&](const Slice &e) {
+        return e.machine == machine &&
+               (e.directory == here ||
+                std::binary_search(found_ids.begin(), found_ids.end(), e.id));
+    };
+    std::vector<Entry> index, lost;
+    for (const Slice &e : index_all)
+        if (wanted(e)) index.push_back(entry_of(index_bytes, e));
+    for (const Slice &e : lost_all)
+        if (wanted(e)) lost.push_back(entry_of(lost_bytes, e));
     std::map<FileIdentity, std::vector<const Entry *>> by_id, lost_by_id;
     std::map<std::string, const Entry *> named_here, lost_here; // the newest of each name
     for (const Entry &e : index) {
@@ -435,10 +514,12 @@ void remember_saved_notes() {
         if (noted) e.note = note_bytes(Files.note(i), Files.NoteSize);
         if (storable(e)) present.push_back(std::move(e));
     }
-    auto is_here = [&](const Entry &e) { return e.machine == machine && e.directory == here; };
+    auto is_here = [&](const Slice &e) { return e.machine == machine && e.directory == here; };
     // A directory the index knows nothing of, with nothing to remember, costs no write.
     if (present.empty() && Follow.unmatched.empty()) {
-        std::vector<Entry> index = read_entries(IndexFile, IndexMagic);
+        std::string bytes;
+        state_file_read(IndexFile, bytes);
+        std::vector<Slice> index = scan(bytes, IndexMagic);
         if (std::none_of(index.begin(), index.end(), is_here)) return;
     }
     std::map<FileIdentity, std::int64_t> present_ids; // and their birth times
@@ -455,19 +536,27 @@ void remember_saved_notes() {
     std::map<std::string, Entry> was_here; // by name field: what the index knew of this directory
     std::map<FileIdentity, std::vector<Entry>> elsewhere; // the others, of this machine
     state_file_update(IndexFile, [&](std::string &bytes) {
-        std::vector<Entry> index = parse(bytes, IndexMagic);
-        std::vector<Entry> kept;
-        kept.reserve(index.size() + present.size());
-        for (Entry &e : index) {
-            if (is_here(e)) {
-                was_here[std::string(reinterpret_cast<const char *>(e.field), NameFieldSize)] = e;
+        std::vector<Slice> kept;
+        for (const Slice &s : scan(bytes, IndexMagic)) {
+            if (!is_here(s)) {
+                kept.push_back(s);
                 continue;
             }
-            if (e.machine == machine && e.id.known()) elsewhere[e.id].push_back(e);
-            kept.push_back(std::move(e));
+            Entry e = entry_of(bytes, s);
+            was_here[std::string(reinterpret_cast<const char *>(e.field), NameFieldSize)] = e;
         }
-        kept.insert(kept.end(), present.begin(), present.end());
-        bytes = encode(kept, IndexMagic);
+        // Where the files of the dropped records are noted now, if anywhere.
+        std::set<FileIdentity> dropped_ids;
+        for (const UnmatchedRecord &u : Follow.unmatched) {
+            auto seen =
+                was_here.find(std::string(reinterpret_cast<const char *>(u.field), NameFieldSize));
+            if (seen != was_here.end() && seen->second.id.known())
+                dropped_ids.insert(seen->second.id);
+        }
+        for (const Slice &s : kept)
+            if (s.machine == machine && dropped_ids.count(s.id))
+                elsewhere[s.id].push_back(entry_of(bytes, s));
+        bytes = assemble(IndexMagic, bytes, kept, present);
         return true;
     });
 
@@ -505,20 +594,21 @@ void remember_saved_notes() {
     std::string lost_bytes;
     state_file_read(LostFile, lost_bytes);
     if (dropped.empty() && lost_bytes.size() <= MagicSize) return;
+    std::set<std::string> dropped_paths;
+    for (const Entry &d : dropped)
+        dropped_paths.insert(d.path());
     state_file_update(LostFile, [&](std::string &bytes) {
-        std::vector<Entry> lost = parse(bytes, LostMagic);
+        std::vector<Slice> lost = scan(bytes, LostMagic);
         std::size_t before = lost.size();
-        std::erase_if(lost, [&](const Entry &e) {
+        std::erase_if(lost, [&](const Slice &e) {
             if (e.machine != machine) return false;
             if (e.id.known() && is_present(e.id, e.born)) return true; // here again
-            if (e.directory == here && present_names.count(e.name)) return true;
-            for (const Entry &d : dropped)
-                if (d.directory == e.directory && d.name == e.name) return true;
-            return false;
+            if (e.directory != here) return false;
+            std::string name(e.name);
+            return present_names.count(name) || dropped_paths.count(join_path(here, name));
         });
         if (dropped.empty() && lost.size() == before) return false;
-        lost.insert(lost.end(), dropped.begin(), dropped.end());
-        bytes = encode(lost, LostMagic);
+        bytes = assemble(LostMagic, bytes, lost, dropped);
         return true;
     });
 }
@@ -527,7 +617,7 @@ int read_lost_notes(std::vector<LostNote> &out) {
     out.clear();
     std::string bytes;
     if (state_file_read(LostFile, bytes) != 0 && !bytes.empty()) return 1;
-    for (const Entry &e : parse(bytes, LostMagic))
+    for (const Entry &e : entries_of(bytes, LostMagic))
         out.push_back({e.path(), e.note, e.time});
     return 0;
 }
@@ -535,12 +625,12 @@ int read_lost_notes(std::vector<LostNote> &out) {
 int forget_lost_note(const std::string &path) {
     bool found = false;
     int failed = state_file_update(LostFile, [&](std::string &bytes) {
-        std::vector<Entry> lost = parse(bytes, LostMagic);
+        std::vector<Slice> lost = scan(bytes, LostMagic);
         std::size_t before = lost.size();
-        std::erase_if(lost, [&](const Entry &e) { return e.path() == path; });
+        std::erase_if(lost, [&](const Slice &e) { return e.is_path(path); });
         found = lost.size() != before;
         if (!found) return false;
-        bytes = encode(lost, LostMagic);
+        bytes = assemble(LostMagic, bytes, lost, {});
         return true;
     });
     if (failed) return 1;
@@ -563,10 +653,9 @@ int keep_for_later(const std::string &directory, const std::uint8_t *name_field,
     e.note = note;
     if (!storable(e)) return 1;
     int failed = state_file_update(LostFile, [&](std::string &bytes) {
-        std::vector<Entry> lost = parse(bytes, LostMagic);
-        std::erase_if(lost, [&](const Entry &x) { return x.path() == e.path(); });
-        lost.push_back(e);
-        bytes = encode(lost, LostMagic);
+        std::vector<Slice> lost = scan(bytes, LostMagic);
+        std::erase_if(lost, [&](const Slice &x) { return x.is_path(e.path()); });
+        bytes = assemble(LostMagic, bytes, lost, {e});
         return true;
     });
     return failed ? 1 : -1;

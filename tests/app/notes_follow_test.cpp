@@ -220,20 +220,32 @@ TEST_F(NotesFollow, AFullLostAndFoundLetsItsOldestNotesGo) {
     const std::size_t cap = std::size_t(64) << 20;
     std::string entries = "TVXLOST1";
     const std::string filler(200, 'n');
-    for (std::uint64_t i = 1; entries.size() < cap - 100; ++i)
+    for (std::uint64_t i = 1; i <= 3; ++i)
         entries += lost_entry(i, "/gone", "file" + std::to_string(i), filler);
+    const std::string more = lost_entry(4, "/gone", "more", filler);
+    entries.reserve(cap);
+    while (entries.size() + more.size() <= cap)
+        entries += more;
+    // Full to a few bytes: the last entry's note takes up the rest.
+    const std::size_t bare = lost_entry(5, "/gone", "last", "").size();
+    if (cap - entries.size() > bare + 4)
+        entries += lost_entry(5, "/gone", "last", std::string(cap - entries.size() - bare - 4, 'l'));
     ASSERT_EQ(mkdir((dir.state + "/tamrovex").c_str(), 0700), 0);
     std::ofstream(dir.state + "/tamrovex/notes-lost", std::ios::binary) << entries;
     note("letters/a.txt", "the newest");
     ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
     save_letters();
-    struct stat st {};
-    ASSERT_EQ(stat((dir.state + "/tamrovex/notes-lost").c_str(), &st), 0);
-    EXPECT_LE(static_cast<std::size_t>(st.st_size), cap);
-    Outcome lost = tamrovex({"--lost"});
-    EXPECT_EQ(lost.out.find("/gone/file1\t"), std::string::npos);
-    EXPECT_NE(lost.out.find("/gone/file3\t"), std::string::npos);
-    EXPECT_NE(lost.out.find(lost_line("letters/a.txt", "the newest")), std::string::npos);
+    std::ifstream f(dir.state + "/tamrovex/notes-lost", std::ios::binary | std::ios::ate);
+    std::string kept(static_cast<std::size_t>(f.tellg()), '\0');
+    f.seekg(0);
+    f.read(kept.data(), static_cast<std::streamsize>(kept.size()));
+    EXPECT_LE(kept.size(), cap);
+    EXPECT_EQ(kept.compare(0, 8, "TVXLOST1"), 0);
+    // Each name is followed by its name field: "file1NAME" is file1's alone.
+    EXPECT_EQ(kept.find("file1NAME"), std::string::npos);
+    EXPECT_NE(kept.find("file3NAME"), std::string::npos);
+    EXPECT_EQ(kept.compare(kept.size() - 10, 10, "the newest"), 0);
+    EXPECT_NE(kept.find(dir.sub("letters")), std::string::npos);
 }
 
 // --find: every directory below, in any letter case, not through links to directories, an
