@@ -4,6 +4,8 @@
 // link-and-unlink rename that stand in for them where a file system lacks them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,6 +193,36 @@ TEST_P(CopySession, ATypedTargetGoesWhereItSays) {
     EXPECT_EQ(foo.size(), DbHeader.size() + 2 * db_record("X       .TXT", "").size()) << foo;
     EXPECT_EQ(foo.find(db_record("B       .TXT", "alpha note")), std::string::npos) << foo;
     EXPECT_NE(foo.find("alpha note"), foo.rfind("alpha note")) << foo;
+}
+
+// A copy into another directory merges its record into that directory's database (another
+// file's record kept, an old record of the name replaced); while another program lists that
+// directory the note waits in the lost-and-found and comes back at its next load there.
+TEST_P(CopySession, ACopyIntoAnotherDirectoryTakesItsNoteIntoThatDatabase) {
+    dir.mkdir("sub");
+    dir.write("sub/other.txt", "o");
+    dir.write("sub/TAMRO###.DB", DbHeader + db_record("OTHER   .TXT", "other note") +
+                                     db_record("COPY    .TXT", "stale"));
+    Copy c = copy("sub/copy.txt");
+    EXPECT_EQ(message_on(c.at(c.answer)), "");
+    EXPECT_EQ(listed(c.at(c.after)), (std::vector<std::string>{Alpha, Beta, Readme, Notes}));
+    EXPECT_EQ(dir.read("sub/TAMRO###.DB"), DbHeader + db_record("OTHER   .TXT", "other note") +
+                                               db_record("COPY    .TXT", "alpha note"));
+
+    dir.mkdir("bz");
+    int held = open(dir.sub("bz").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    write_notes();
+    c = copy("bz/copy.txt");
+    EXPECT_EQ(message_on(c.at(c.answer)), "");
+    close(held);
+    EXPECT_FALSE(dir.exists("bz/TAMRO###.DB"));
+    ASSERT_EQ(chdir(dir.sub("bz").c_str()), 0);
+    SessionResult r = run_session({Enter, F2});
+    EXPECT_TRUE(shown(r, 20, 11, "1015 - 1 Notes Followed Their Files !"));
+    EXPECT_EQ(dir.read("bz/TAMRO###.DB"), DbHeader + db_record("COPY    .TXT", "alpha note"));
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
 }
 
 TEST_P(CopySession, RefusedNamesChangeNothingAndLeaveThePulldownOpen) {
