@@ -29,7 +29,7 @@ namespace {
 
 int enter(const std::string &dir) {
     if (tvx::enter_directory(dir, stderr) != 0) return 1;
-    if (tvx::load_notes() != 0) {
+    if (tvx::load_notes(tvx::NotesLock::Take) != 0) {
         std::fprintf(stderr, "startup_probe: %s did not load\n", dir.c_str());
         return 1;
     }

@@ -20,6 +20,6 @@ int main(int argc, char **argv) {
     int status = tvx::run_program();
     // What could not be shown on the screen goes to standard error, after the terminal is back.
     tvx::report_pending_messages(stderr);
-    if (const char *text = tvx::unsaved_notes_report(); *text) tvx::print_error(stderr, text);
+    if (const char *text = tvx::unsaved_notes_report(); *text) tvx::print_errors(stderr, text);
     return status;
 }

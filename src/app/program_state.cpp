@@ -25,6 +25,7 @@
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "store/notes_follow.h"
+#include "store/notes_merge.h"
 #include "store/notes_recovery.h"
 
 namespace tvx {
@@ -35,6 +36,7 @@ void reset_program_state() {
     release_config();
     notes_db_reset();
     notes_follow_reset();
+    notes_merge_reset();
     notes_recovery_reset();
     App = AppState{};
     Directory = DirectoryState{};

@@ -23,6 +23,7 @@
 #include "store/note_text.h"
 #include "store/notes_db.h"
 #include "store/notes_follow.h"
+#include "store/notes_recovery.h"
 
 namespace tvx {
 
@@ -338,6 +339,11 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
         close_files();
         release_file_table();
         if (report_pending_messages(err) && status == 0) status = 1;
+        // Notes kept apart from a database another program changed meanwhile.
+        if (const char *kept = unsaved_notes_report(); *kept) {
+            print_errors(err, kept);
+            if (status == 0) status = 1;
+        }
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
         print_error(err, std::string("write error: ") + std::strerror(errno));

@@ -32,6 +32,8 @@ const char *const NotesSaveError = "1011 - Error While Saving Notes !";
 const char *const OptionsSaveError = "1012 - Error While Saving Options !";
 const char *const DamagedNotesKept = "1013 - Damaged Notes File Kept as %s !";
 const char *const NotesInUse = "1014 - Notes in Use by Another TAMROVEX : Read Only !";
+const char *const NotesChanged = "1016 - Notes File Changed on Disk : Merge ?";
+const char *const NotesKeptApart = "1017 - Your Notes Kept in Recovery File !";
 const char *const DeleteAllNotes = "1021 - All Note Data Will be Deleted ! ";
 const char *const InvalidPath = "1031 - Invalid Path Name Entered !";
 const char *const NoFiles = "1032 - No Files Found in this Directory !";
@@ -123,9 +125,13 @@ std::string with_cause(const char *message, const std::string &cause) {
     return std::string(message) + ": " + cause;
 }
 
+bool can_ask() {
+    return Video.grid && !terminal_termination_requested();
+}
+
 // A question that cannot be asked (no screen yet, the program must end) is answered N.
 int ask_yes_no(const char *question) {
-    if (!Video.grid || terminal_termination_requested()) return 'N';
+    if (!can_ask()) return 'N';
     cursor_off();
     Box box;
     if (!open_message_box(box, question, " Y = To Proceed , N = To Cancel ", 24)) return 'N';

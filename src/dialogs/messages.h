@@ -19,6 +19,8 @@ extern const char *const NotesSaveError;   // 1011
 extern const char *const OptionsSaveError; // 1012
 extern const char *const DamagedNotesKept; // 1013, a format: the name the file is kept as
 extern const char *const NotesInUse;       // 1014
+extern const char *const NotesChanged;     // 1016
+extern const char *const NotesKeptApart;   // 1017
 extern const char *const DeleteAllNotes;   // 1021
 extern const char *const InvalidPath;      // 1031
 extern const char *const NoFiles;          // 1032
@@ -46,6 +48,8 @@ void show_error_because(const char *message, int cause);
 std::string with_cause(const char *message, const std::string &cause);
 // 'Y' or 'N'; 'N' at once when there is no screen yet or the program must end.
 int ask_yes_no(const char *question);
+// False where a question is answered N unasked: no screen yet, or the program must end.
+bool can_ask();
 // Mode 0 open, 1 new text, 2 close.
 void status_box(const char *text, int mode);
 void beep(int frequency);

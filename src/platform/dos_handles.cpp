@@ -93,6 +93,8 @@ std::size_t write_fully(int fd, const void *data, std::size_t n) {
 
 namespace {
 
+constexpr int LeaseWaitMs = 10000, LeaseRetryMs = 20;
+
 // Opens the regular file examined at host (follow: through its link).
 int open_host(const std::string &host, DosOpenMode mode, bool follow, const struct stat &st) {
     if (mode != DosReadOnlyMode && is_read_only(host, st)) {
@@ -101,6 +103,15 @@ int open_host(const std::string &host, DosOpenMode mode, bool follow, const stru
     }
     int flags = mode == DosReadOnlyMode ? O_RDONLY : mode == DosWriteOnlyMode ? O_WRONLY : O_RDWR;
     int fd = dosfs::open_examined(host, flags, follow, st);
+    // A lease (smbd's kernel oplock for a client) refuses the open while its holder is asked to
+    // let go; the client flushes and answers within moments, so try again for a while.
+    for (int waited = 0;
+         fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waited < LeaseWaitMs;
+         waited += LeaseRetryMs) {
+        struct timespec pause = {0, LeaseRetryMs * 1000000L};
+        nanosleep(&pause, nullptr);
+        fd = dosfs::open_examined(host, flags, follow, st);
+    }
     if (fd < 0) {
         // A write-protected disk refuses the writes, not the open: let the caller try reading.
         if (errno != EROFS) report_errno();
@@ -226,33 +237,6 @@ int dos_read_all(int handle, std::string &out) {
         if (r == 0) return 0;
         out.append(buf, static_cast<std::size_t>(r));
     }
-}
-
-namespace {
-
-DosFileStamp stamp_from(const struct stat &st) {
-    DosFileStamp s;
-    s.exists = true;
-    s.device = static_cast<std::uint64_t>(st.st_dev);
-    s.inode = static_cast<std::uint64_t>(st.st_ino);
-    s.size = static_cast<std::uint64_t>(st.st_size);
-    s.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return s;
-}
-
-} // namespace
-
-DosFileStamp dos_stamp_of_handle(int handle) {
-    struct stat st {};
-    int fd = fd_of(handle);
-    if (fd < 0 || fstat(fd, &st) != 0) return {};
-    return stamp_from(st);
-}
-
-DosFileStamp dos_stamp_of(const std::string &dos_name) {
-    struct stat st {};
-    if (stat(dos_resolve(dos_name).c_str(), &st) != 0) return {};
-    return stamp_from(st);
 }
 
 namespace {

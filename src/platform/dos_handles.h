@@ -30,19 +30,6 @@ long long dos_seek(int handle, long long offset, int whence);
 // Reads the rest of the file from the handle's position.
 int dos_read_all(int handle, std::string &out);
 
-// What tells one state of a file from another: which file it is, its size and its time. A
-// replace makes another file, so any save by another program changes the stamp.
-struct DosFileStamp {
-    bool exists = false;
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modified_ns = 0;
-    bool operator==(const DosFileStamp &) const = default;
-};
-// The stamp of the file open on a handle (none when the handle is not open).
-DosFileStamp dos_stamp_of_handle(int handle);
-// The stamp of the file a DOS name stands for, through a link (none when nothing is there).
-DosFileStamp dos_stamp_of(const std::string &dos_name);
-
 // Replaces (or creates) a file atomically: writes data in full to a new file in the same
 // directory, flushes it, renames it over the old one. A read-only old file is not replaced, nor
 // anything but a regular file, nor through a symbolic link unless the link and its file both

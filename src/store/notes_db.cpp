@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_lock.h"
+#include "platform/dos_stamp.h"
 #include "platform/dosfs.h"
 #include "platform/gallop.h"
 #include "platform/memory.h"
@@ -22,6 +23,7 @@
 #include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_follow.h"
+#include "store/notes_merge.h"
 
 namespace tvx {
 
@@ -31,8 +33,9 @@ namespace {
 
 // What the last load found out about the database of the listed directory.
 struct NotesDbState {
-    bool damaged = false;   // a file is there that could not be read in full: kept at the save
-    bool read_only = false; // the lock is not ours: another program's notes, or none was taken
+    bool damaged = false;     // a file is there that could not be read in full: kept at the save
+    bool read_failed = false; // of the damage, a read error (not worth reading again at once)
+    bool read_only = false;   // the lock is not ours: another program's notes, or none was taken
     bool lock_taken_later = true; // a save may take the lock once it is free
     int unreadable = 0;           // the errno of a database that is there but cannot be read
     DosFileStamp loaded;          // the database as it was loaded (none: there was none)
@@ -93,7 +96,7 @@ int wait_for_lock() {
 // another program's; 2 free, but the database has changed.
 int take_lock_now() {
     if (!NotesDb.lock_taken_later || dos_lock_directory() != 0) return 1;
-    if (dos_stamp_of(NotesFileName) != NotesDb.loaded) {
+    if (dos_file_stamp(NotesFileName) != NotesDb.loaded) {
         dos_unlock_directory(); // not ours to hold: a later program may keep these notes
         return 2;
     }
@@ -181,6 +184,7 @@ class NotesStream {
         }
         have_ = static_cast<std::size_t>(r);
         pos_ = 0;
+        merge_loaded_bytes(chunk_, have_);
         return true;
     }
     int handle_;
@@ -284,7 +288,7 @@ int match_stored_notes() {
     if (dos_seek(Directory.NotesHandle, 0, SEEK_SET) == 0) {
         got = stream.read(header, sizeof header);
     } else {
-        NotesDb.damaged = true;
+        NotesDb.damaged = NotesDb.read_failed = true;
     }
     // The stored records are laid out by the database's own note length; 0 is none.
     int stored_note = got > 0 ? header[0] : 0;
@@ -307,6 +311,7 @@ int match_stored_notes() {
                 NotesDb.damaged = true;
                 std::memset(buffer + n, ' ', stored_size - n);
             }
+            merge_loaded_record(buffer, copied);
             long i = index.find(buffer);
             if (i >= 0)
                 std::memcpy(Files.note(static_cast<std::size_t>(i)), buffer + NoteOffset, copied);
@@ -315,7 +320,7 @@ int match_stored_notes() {
             if (n < stored_size) break;
         }
     }
-    if (stream.failed()) NotesDb.damaged = true;
+    if (stream.failed()) NotesDb.damaged = NotesDb.read_failed = true;
     mem_free(block);
     return 0;
 }
@@ -336,7 +341,7 @@ class NotesContents final : public DosContents {
     }
     // The records that will be written.
     std::size_t records() const {
-        std::size_t n = 0;
+        std::size_t n = merge_carried_count();
         for (std::size_t i = 0; i < count(); ++i)
             n += kept(i);
         return n;
@@ -355,11 +360,19 @@ class NotesContents final : public DosContents {
         const std::size_t size = static_cast<std::size_t>(Files.RecordSize);
         for (; next_ < count() && used + 2 * size <= PieceSize; ++next_)
             if (kept(next_)) used += put(Files.record(next_), size, buffer_ + used);
+        // Then the records of files this table does not list, which another program added.
+        std::uint8_t carried[MostRecordSize];
+        for (; next_ == count() && carried_ < merge_carried_count() && used + 2 * size <= PieceSize;
+             ++carried_) {
+            merge_carried_record(carried_, carried);
+            used += put(carried, size, buffer_ + used);
+        }
         return used;
     }
     void restart() override {
         header_done_ = false;
         next_ = 0;
+        carried_ = 0;
     }
 
   private:
@@ -385,7 +398,7 @@ class NotesContents final : public DosContents {
     int compact_;
     std::uint8_t *buffer_ = nullptr;
     bool header_done_ = false;
-    std::size_t next_ = 0;
+    std::size_t next_ = 0, carried_ = 0;
 };
 
 } // namespace
@@ -455,11 +468,13 @@ int open_notes_db(NotesLock lock) {
     if (h < 0 && (NotesDb.read_only || found == DosOwnRegular))
         h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
     // A database that is there but cannot be read (another user's) is not damaged: it is left
-    // as it is, and the directory can only be viewed.
-    if (h < 0 && found == DosOwnRegular) NotesDb.unreadable = errno ? errno : EACCES;
+    // as it is, and the directory can only be viewed. One a Samba client's lease kept shut is
+    // neither: the save reads and merges it.
+    if (h < 0 && found == DosOwnRegular && errno != EAGAIN && errno != EWOULDBLOCK)
+        NotesDb.unreadable = errno ? errno : EACCES;
     Directory.NotesHandle = h;
     if (h > 0) {
-        NotesDb.loaded = dos_stamp_of_handle(h);
+        NotesDb.loaded = dos_handle_stamp(h);
         read_db_header();
     }
     if (NotesDb.unreadable) {
@@ -506,15 +521,33 @@ int match_notes() {
     status_box(" Matching ", 1);
     begin_matching_notes();
     if (Directory.NotesHandle <= 0) {
+        merge_load_begin();
+        merge_load_end();
         take_baseline();
         status_box("", 2);
         follow_moved_notes();
         return -1;
     }
-    if (match_stored_notes() != 0) {
-        show_error(msg::MatchAlloc);
-        status_box("", 2);
-        return 1;
+    // A file written while it is read (a Samba client writing in place) is read again, also
+    // one that reads as damaged and was written a moment ago: the writer may be in the middle
+    // of it. One damaged long since is as it is.
+    constexpr int MostReads = 10, DamagedReads = 3;
+    for (int read = 1;; ++read) {
+        merge_load_begin();
+        if (match_stored_notes() != 0) {
+            show_error(msg::MatchAlloc);
+            status_box("", 2);
+            return 1;
+        }
+        bool settled = merge_load_end();
+        if (read == MostReads ||
+            (settled && (!NotesDb.damaged || NotesDb.read_failed || read >= DamagedReads ||
+                         !merge_loaded_just_written())))
+            break;
+        merge_reread_pause();
+        NotesDb.damaged = NotesDb.read_failed = false;
+        for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+            std::memset(Files.note(i), ' ', static_cast<std::size_t>(Files.NoteSize));
     }
     take_baseline();
     status_box("", 2);
@@ -544,6 +577,18 @@ int save_notes(int compact) {
         if (taken == 1) return save_failed(0); // another program's notes: "1014" said why
         if (taken == 2) return save_refused(std::string(NotesFileName) + " changed on disk");
     }
+    // A file changed on disk since it was read is merged into the table first, never written
+    // over unread.
+    switch (merge_with_disk(NotesDb.damaged)) {
+    case MergeResult::Failed: return save_failed();
+    case MergeResult::KeptApart: return 1; // the question said it
+    case MergeResult::Settled:
+        remember_saved_notes();
+        if (compact) compact_file_table();
+        take_baseline();
+        return 0;
+    case MergeResult::Save: break;
+    }
     // The table is written as it stands, a piece at a time, and compacted only once the new
     // file is in place, so that a failed save leaves the table too.
     NotesContents contents(compact);
@@ -567,6 +612,19 @@ int save_notes(int compact) {
             }
         }
         close_notes_handle();
+        merge_saved(-1, NotesDigest{});
+        remember_saved_notes();
+        if (compact) compact_file_table();
+        return 0;
+    }
+    // The same bytes as the file on disk are not written again: another program that has it
+    // open, a Samba client's cache, a sync tool see nothing change.
+    NotesDigest bytes;
+    const std::uint8_t *piece = nullptr;
+    while (std::size_t n = contents.next(piece))
+        bytes.add(piece, n);
+    contents.restart();
+    if (!NotesDb.damaged && merge_disk_holds(bytes)) {
         remember_saved_notes();
         if (compact) compact_file_table();
         take_baseline();
@@ -581,6 +639,7 @@ int save_notes(int compact) {
     if (result != 0) return save_failed(cause);
     close_notes_handle();
     Directory.NotesHandle = handle;
+    merge_saved(handle, bytes);
     remember_saved_notes();
     if (compact) compact_file_table();
     take_baseline();

@@ -23,13 +23,24 @@ int keep_unsaved_notes() {
     int result = bytes ? recovery_write(Directory.CurrentPath, bytes, size, path) : 1;
     mem_free(bytes);
     // The names as --list writes them: a directory's name can hold anything.
-    Report = "the notes of " + escape_name(Directory.CurrentPath) + " could not be saved there; ";
+    if (!Report.empty()) Report += "\n";
+    Report += "the notes of " + escape_name(Directory.CurrentPath) + " could not be saved there; ";
     if (result == 0)
         Report += "they are in " + escape_name(path);
     else
         Report += "nor could they be written to a recovery file" +
                   (path.empty() ? std::string() : " in " + escape_name(path)) + ": they are lost";
     return result;
+}
+
+int keep_notes_apart(const std::uint8_t *bytes, std::size_t size, const char *what) {
+    std::string path;
+    if (recovery_write(Directory.CurrentPath, bytes, size, path) != 0) return 1;
+    // Names as --list writes them: a control byte in a directory's name reaches no terminal.
+    if (!Report.empty()) Report += "\n";
+    Report += std::string(NotesFileName) + " of " + escape_name(Directory.CurrentPath) +
+              " was changed by another program; " + what + " in " + escape_name(path);
+    return 0;
 }
 
 const char *unsaved_notes_report() {

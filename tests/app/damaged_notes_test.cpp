@@ -23,25 +23,6 @@ const std::string Header = "\x10\x01"; // NoteSize 16, SortOrder 1
 const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC";
 const std::string Kept = "1013 - Damaged Notes File Kept as TAMRO###.001 !";
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-// The message box's text, its two rows joined.
-std::string message(const ScreenSnapshot &s) {
-    std::string second = trimmed(s.text(27, 12, 35));
-    return trimmed(s.text(20, 11, 42)) + (second.empty() ? "" : " " + second);
-}
-
-int times_shown(const SessionResult &r, const std::string &text) {
-    int n = 0;
-    for (const ScreenSnapshot &s : r.screens)
-        n += message(s) == text;
-    return n;
-}
-
 struct DamagedNotes : ::testing::Test {
     TempDir dir;
     void SetUp() override {
@@ -96,7 +77,7 @@ TEST_F(DamagedNotes, KeptAsideBeforeTheFirstSaveAndToldOnce) {
         if (c.keys.size() > 1) {
             EXPECT_EQ(times_shown(r, Kept), c.kept ? 1 : 0) << c.what;
             if (c.kept) {
-                EXPECT_EQ(message(r.screens[2]), Kept) << c.what;
+                EXPECT_EQ(message_box_text(r.screens[2]), Kept) << c.what;
             }
         }
     }

@@ -26,25 +26,6 @@ const std::string Db = db_header(16, 1) + note_record(Alpha, "root's note", 16);
 const std::string NotListed = "1031 - Invalid Path Name Entered !: Permission denied";
 const std::string NotRead = "1011 - Error While Saving Notes !: TAMRO###.DB: Permission denied";
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-// The message box's text, its two rows joined.
-std::string message(const ScreenSnapshot &s) {
-    std::string second = trimmed(s.text(27, 12, 35));
-    return trimmed(s.text(20, 11, 42)) + (second.empty() ? "" : " " + second);
-}
-
-int times_shown(const SessionResult &r, const std::string &text) {
-    int n = 0;
-    for (const ScreenSnapshot &s : r.screens)
-        n += message(s) == text;
-    return n;
-}
-
 // Runs fn in a child process; its result, or -1 when it did not end normally.
 int in_child(const std::function<int()> &fn) {
     pid_t pid = fork();
@@ -83,7 +64,7 @@ TEST_F(Unreadable, ADirectoryThatCannotBeListedIsRefusedAndKeepsItsNotes) {
         // Started in it: the message, then the end.
         if (chdir("locked") != 0) return 4;
         r = run_session({Home});
-        if (message(r.screens[0]) != NotListed || r.status != 1) return 5;
+        if (message_box_text(r.screens[0]) != NotListed || r.status != 1) return 5;
         ScriptRun s = run_script(RunMode::List);
         if (s.status != 1 || !s.out.empty() || s.err != "tamrovex: " + NotListed + "\n") return 6;
         return 0;
@@ -158,7 +139,7 @@ TEST_F(Unreadable, ADatabaseThatCannotBeReadIsShownReadOnly) {
                                           close(fd);
                                       });
         if (!lock_free) return 7;
-        if (message(r.screens[0]) != NotRead) return 1;
+        if (message_box_text(r.screens[0]) != NotRead) return 1;
         if (r.screens[1].text(2, 3, 12) != Alpha) return 2;
         if (times_shown(r, NotRead) != 3) return 3; // the load, F2 and the Quit
         if (times_shown(r, "0016 - Notes Not Saved ! Exit Anyway ?") != 1) return 4;

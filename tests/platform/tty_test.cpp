@@ -1,4 +1,4 @@
-// The real terminal: this test binary runs itself inside tmux (TtyChild.Run) and is driven from
+// The real terminal: this test binary runs itself inside tmux (run_child) and is driven from
 // outside with keys, signals and window sizes.
 #include <gtest/gtest.h>
 
@@ -34,9 +34,7 @@ void draw(int column, int row, const std::string &text, std::uint8_t attr) {
 
 // The program side: draws a line, then logs every key word until q, a termination or a crash.
 // In the wait mode it first waits 3 s as the logo box does, and logs how long that took.
-TEST(TtyChild, Run) {
-    const char *log_path = std::getenv("TVX_TTY_CHILD");
-    if (!log_path) GTEST_SKIP() << "runs inside tmux, started by the TtySession tests";
+int run_child(const char *log_path) {
     const char *mode = std::getenv("TVX_TTY_MODE");
     bool crash = mode && std::string(mode) == "crash";
     bool wait = mode && std::string(mode) == "wait";
@@ -45,7 +43,7 @@ TEST(TtyChild, Run) {
         // As a job-control shell runs a job: a process group of its own in the foreground,
         // its parent waiting in another, so that a stop really stops it.
         pid_t job = fork();
-        ASSERT_GE(job, 0);
+        if (job < 0) return 100;
         if (job > 0) {
             int status = 0;
             while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
@@ -60,10 +58,10 @@ TEST(TtyChild, Run) {
         std::signal(SIGTTOU, SIG_DFL);
     }
     std::FILE *log = std::fopen(log_path, "w");
-    ASSERT_NE(log, nullptr);
+    if (!log) return 101;
     std::setvbuf(log, nullptr, _IONBF, 0);
     std::fprintf(log, "PID %d\n", static_cast<int>(getpid()));
-    ASSERT_EQ(terminal_open_tty(), 0);
+    if (terminal_open_tty() != 0) return 102;
     video_reset();
     draw(0, 0, "TTY READY \xc9\xcd\xbb", 0x1E);
     if (wait) {
@@ -87,9 +85,9 @@ TEST(TtyChild, Run) {
         if (limit && word == 0x1117) {
             // A file past the size limit: the write fails, the program goes on.
             rlimit small{4, RLIM_INFINITY};
-            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 103;
             std::FILE *big = std::fopen((std::string(log_path) + ".big").c_str(), "w");
-            ASSERT_NE(big, nullptr);
+            if (!big) return 104;
             std::setvbuf(big, nullptr, _IONBF, 0);
             std::size_t first = std::fwrite("12345678", 1, 8, big);
             std::size_t second = std::fwrite("9", 1, 1, big);
@@ -103,7 +101,16 @@ TEST(TtyChild, Run) {
     terminal_flush();
     terminal_restore();
     std::fclose(log);
+    return 0;
 }
+
+// When the TtySession tests start this binary inside tmux, it is the program side: the child
+// runs before any test (as the tests' environment) and its status is the binary's.
+struct ChildHalf : ::testing::Environment {
+    void SetUp() override { std::exit(run_child(std::getenv("TVX_TTY_CHILD"))); }
+};
+[[maybe_unused]] ::testing::Environment *const Child =
+    std::getenv("TVX_TTY_CHILD") ? ::testing::AddGlobalTestEnvironment(new ChildHalf) : nullptr;
 
 std::string read_file(const std::string &path) {
     std::ifstream f(path);
@@ -141,8 +148,7 @@ struct TtySession : ::testing::Test {
         std::string d = shell_quote(dir);
         tmux = std::make_unique<Tmux>("cd " + d + " && stty -g > before; TVX_TTY_CHILD=" + d +
                                       "/log TVX_TTY_MODE=" + mode + " " + shell_quote(self) +
-                                      " --gtest_filter=TtyChild.Run; echo STATUS $?;" +
-                                      " stty -g > after; sleep 60");
+                                      "; echo STATUS $?;" + " stty -g > after; sleep 60");
         ASSERT_TRUE(tmux->wait_for("TTY READY \u2554\u2550\u2557"));
     }
     void resize(int columns) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/fake_lp.h"
+#include "support/real_component.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
 
@@ -18,7 +19,7 @@ namespace tvx::test {
 namespace {
 
 TEST(PrintWaitInATerminal, SigtermWhileTheSpoolerHangsEndsTheProgramAtOnce) {
-    if (!Tmux::available() || tamrovex_binary().empty()) GTEST_SKIP() << "no tmux or binary";
+    REQUIRE_REAL("tmux", tmux_missing());
     TempDir dir;
     dir.mkdir("work");
     dir.write("work/alpha.txt", "a");
@@ -47,7 +48,7 @@ TEST(PrintWaitInATerminal, SigtermWhileTheSpoolerHangsEndsTheProgramAtOnce) {
 }
 
 TEST(PrintWaitInATerminal, KeysTypedDuringTheWaitDoNotAnswerTheFailureBox) {
-    if (!Tmux::available() || tamrovex_binary().empty()) GTEST_SKIP() << "no tmux or binary";
+    REQUIRE_REAL("tmux", tmux_missing());
     TempDir dir;
     dir.write("alpha.txt", "a");
     FakeLp lp(std::string(FakeLp::Records) + "; touch \"$d/waiting\"; sleep 2; exit 1");

@@ -274,8 +274,10 @@ TEST_F(NotesDb, NothingToKeepLeavesNoDatabase) {
     ASSERT_EQ(save_notes(1), 0);
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
     EXPECT_EQ(Directory.NotesHandle, -1);
-    // An empty table: no file either.
+    // An empty table: no file either (of one loaded; a file another program wrote since would
+    // be merged).
     write_db(16, 1, db_record("A.TXT", "old", 16));
+    load();
     release_file_table();
     ASSERT_EQ(save_notes(0), 0);
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));

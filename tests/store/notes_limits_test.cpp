@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "dialogs/critical_error.h"
@@ -113,6 +114,9 @@ TEST_F(NotesLimits, AThreeGigabyteDatabaseIsReadAsAStream) {
     sparse.write("TAMRO###.DB", head);
     const off_t size = 3LL << 30;
     ASSERT_EQ(truncate("TAMRO###.DB", size), 0);
+    // Written long ago: damaged as it stands, not a writer in the middle of it.
+    timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, "TAMRO###.DB", old, 0), 0);
     long before = peak_kib();
     load();
     EXPECT_LT(peak_kib() - before, 64L * 1024) << "KiB more at the peak";

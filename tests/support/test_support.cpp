@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -219,6 +220,41 @@ bool shown(const SessionResult &r, int column, int row, const std::string &text)
     for (const ScreenSnapshot &s : r.screens)
         if (s.text(column, row, static_cast<int>(text.size())) == text) return true;
     return false;
+}
+
+namespace {
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+} // namespace
+
+std::string message_box_text(const ScreenSnapshot &s) {
+    std::string second = trimmed(s.text(27, 12, 35));
+    return trimmed(s.text(20, 11, 42)) + (second.empty() ? "" : " " + second);
+}
+
+int times_shown(const SessionResult &r, const std::string &text) {
+    int n = 0;
+    for (const ScreenSnapshot &s : r.screens)
+        n += message_box_text(s) == text;
+    return n;
+}
+
+std::vector<std::string> files_in(const std::string &path) {
+    std::vector<std::string> out;
+    if (DIR *d = opendir(path.c_str())) {
+        while (dirent *e = readdir(d)) {
+            std::string file = path + "/" + e->d_name;
+            struct stat st {};
+            if (e->d_name[0] != '.' && lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                out.push_back(file);
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace tvx::test

@@ -61,6 +61,15 @@ SessionResult run_session(const std::vector<std::string> &script,
                           std::function<void(std::size_t, const ScreenSnapshot &)> on_key = {},
                           const std::set<std::size_t> &typed_ahead = {});
 
+// The regular files of a folder (recovery files, say), as paths in name order; sub-folders
+// (another feature's records) are not among them.
+std::vector<std::string> files_in(const std::string &path);
+
+// The message box's text, its two rows joined, trailing blanks gone ("" when none shows).
+std::string message_box_text(const ScreenSnapshot &s);
+// How many of the screens read before a key show that message.
+int times_shown(const SessionResult &r, const std::string &text);
+
 struct ScriptRun {
     int status = -1;
     std::string out, err;

@@ -1,0 +1,491 @@
+// The merge of a notes database changed on disk with the table, at the save.
+//
+// The rule, record by record, keyed by the DOS name (the name field, letters without regard to
+// case), between what was loaded or last saved (base), what is on disk now (theirs) and the
+// table (ours). A missing record and a blank note are the same: no note.
+//   - ours equal to theirs: nothing to do;
+//   - ours equal to base (not changed here): theirs, also when they removed it;
+//   - theirs equal to base (not changed there): ours;
+//   - one side removed the note, the other changed it: the change;
+//   - both changed it to different texts: a clash.
+//   - a database the other side deleted: every note changed here is a clash.
+// A record of a file the table does not list is kept when the other side added or changed it
+// (a file made since the listing) and carried by every save until the next load; one they left
+// as it was is dropped, as at any save. "< Deleted > " rows are this program's own.
+// A clash is asked about (1016): Y merges and takes this side's text where both changed; N
+// keeps both, the file as it is and the table's notes in a recovery file. Where nobody can be
+// asked (a signal, a script) the file's text of a clash stays, this side's goes to a recovery
+// file, and the rest is merged.
+#include "store/notes_merge.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialogs/config_block.h"
+#include "dialogs/messages.h"
+#include "platform/dos_stamp.h"
+#include "platform/dosfs.h"
+#include "platform/memory.h"
+#include "store/directory_state.h"
+#include "store/file_table.h"
+#include "store/notes_db.h"
+#include "store/notes_recovery.h"
+
+namespace tvx {
+
+namespace {
+
+std::uint64_t mix(std::uint64_t v, std::uint64_t w) {
+    v = (v ^ w) * 0x100000001B3ull;
+    return v ^ (v >> 29);
+}
+
+} // namespace
+
+std::uint64_t NotesDigest::sum() const {
+    return mix(mix(value, word), size);
+}
+
+void NotesDigest::add(const std::uint8_t *bytes, std::size_t n) {
+    // A word at a time, so that a database of gigabytes is read at the speed of the disk; the
+    // words are those of the whole run of bytes, wherever a piece ends.
+    std::uint64_t v = value, w = word;
+    std::size_t at = 0;
+    for (; at < n && size % 8 != 0; ++at) {
+        w |= std::uint64_t(bytes[at]) << (8 * (size % 8));
+        if (++size % 8 == 0) {
+            v = mix(v, w);
+            w = 0;
+        }
+    }
+    for (; n - at >= 8; at += 8, size += 8) {
+        std::uint64_t x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&x, bytes + at, 8);
+        } else {
+            for (int k = 7; k >= 0; --k)
+                x = x << 8 | bytes[at + k];
+        }
+        v = mix(v, x);
+    }
+    for (; at < n; ++at, ++size)
+        w |= std::uint64_t(bytes[at]) << (8 * (size % 8));
+    value = v;
+    word = w;
+}
+
+namespace {
+
+using Key = std::array<std::uint8_t, NameFieldSize>;
+
+Key key_of(const std::uint8_t *field) {
+    Key k;
+    for (int i = 0; i < NameFieldSize; ++i)
+        k[i] = field[i] >= 'a' && field[i] <= 'z' ? field[i] - 32 : field[i];
+    return k;
+}
+
+bool is_deleted_row(const std::uint8_t *field) {
+    return std::memcmp(field, DeletedNameField, NameFieldSize) == 0;
+}
+
+// The note without its trailing blanks (spaces and NUL bytes), so that notes of two lengths
+// and a missing record compare as what they say.
+std::string note_text(const std::uint8_t *note, int n) {
+    while (n > 0 && (note[n - 1] == ' ' || note[n - 1] == 0))
+        --n;
+    return std::string(reinterpret_cast<const char *>(note), static_cast<std::size_t>(n));
+}
+
+std::uint64_t note_hash(const std::string &text) {
+    NotesDigest d;
+    d.add(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    return d.sum();
+}
+
+const std::uint64_t NoNote = note_hash("");
+
+int sort_order_in_use() {
+    return Config ? Config->SortOrder & 0xFF : 1;
+}
+
+struct BaseNote {
+    Key key;
+    std::uint64_t note; // note_hash of its text
+};
+
+struct CarriedRecord {
+    Key key;
+    std::array<std::uint8_t, NameFieldSize> field; // as the other side stored it
+    std::string note;
+};
+
+struct NotesMergeState {
+    bool known = false; // stamp and bytes are what is on disk as this program last saw it
+    DosFileStamp stamp; // of the file, or one that does not exist
+    std::int64_t stamp_taken_ns = 0; // when the stamp was taken
+    NotesDigest bytes;               // of its bytes
+    bool bytes_known = false;
+    std::vector<BaseNote> base; // sorted by key, one per key (of several the last in the file)
+    std::vector<CarriedRecord> carried; // sorted by key
+    // The file on disk is another program's, merged and not written since: left alone while
+    // the table says what it says (header too).
+    bool foreign = false;
+    int note_size = -1, sort_order = -1;
+    DosFileStamp reading; // the file's stamp when the load began to read it
+};
+NotesMergeState Merge;
+
+// Sorts notes by key; of several of one key the last added stays.
+template <class T> void keep_last_of_each(std::vector<T> &v) {
+    std::stable_sort(v.begin(), v.end(), [](const T &a, const T &b) { return a.key < b.key; });
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i + 1 < v.size() && v[i + 1].key == v[i].key) continue;
+        if (out != i) v[out] = std::move(v[i]);
+        ++out;
+    }
+    v.resize(out);
+}
+
+template <class T> const T *find_key(const std::vector<T> &v, const Key &key) {
+    auto it = std::lower_bound(v.begin(), v.end(), key,
+                               [](const T &a, const Key &k) { return a.key < k; });
+    return it != v.end() && it->key == key ? &*it : nullptr;
+}
+
+// The database as it is on disk now.
+struct TheirNote {
+    Key key;
+    std::array<std::uint8_t, NameFieldSize> field;
+    std::string note; // note_text
+};
+struct Theirs {
+    DosFileStamp stamp;
+    NotesDigest bytes;
+    int note_size = -1, sort_order = -1; // of the header, -1 where it has none
+    bool damaged = false; // a file that ends inside a record, or without a note length
+    std::vector<TheirNote> notes;
+};
+
+void parse_theirs(const std::string &raw, Theirs &t) {
+    std::string data = text_decode(raw);
+    const auto *p = reinterpret_cast<const std::uint8_t *>(data.data());
+    if (data.empty()) return;
+    int note_size = p[0];
+    t.note_size = note_size;
+    if (data.size() > 1) t.sort_order = p[1];
+    if (note_size == 0) {
+        t.damaged = true;
+        return;
+    }
+    const std::size_t record = static_cast<std::size_t>(note_size) + NoteOffset;
+    for (std::size_t at = 2; at < data.size(); at += record) {
+        std::size_t have = std::min(record, data.size() - at);
+        if (have < record) t.damaged = true;
+        if (have < NoteOffset) break; // not even the whole name
+        TheirNote n;
+        std::memcpy(n.field.data(), p + at, NameFieldSize);
+        n.key = key_of(p + at);
+        n.note = note_text(p + at + NoteOffset, static_cast<int>(have - NoteOffset));
+        if (!is_deleted_row(p + at)) t.notes.push_back(std::move(n));
+    }
+    keep_last_of_each(t.notes);
+}
+
+constexpr int MostReads = 10;   // of a file that keeps changing while it is read
+constexpr int DamagedReads = 3; // of one that reads as damaged: a writer may be in the middle
+
+// Reads the file now on disk. 0, or 1 when it is there but cannot be read.
+int read_theirs(Theirs &t) {
+    for (int read = 1;; ++read) {
+        t = Theirs{};
+        int h = dos_open_own(NotesFileName, DosReadOnlyMode);
+        if (h < 0) {
+            t.stamp = dos_file_stamp(NotesFileName);
+            return t.stamp.exists ? 1 : 0;
+        }
+        DosFileStamp before = dos_handle_stamp(h);
+        std::string raw;
+        int r = dos_read_all(h, raw);
+        DosFileStamp after = dos_handle_stamp(h);
+        dos_close(h);
+        if (r != 0) return 1;
+        t.stamp = after;
+        t.bytes.add(reinterpret_cast<const std::uint8_t *>(raw.data()), raw.size());
+        parse_theirs(raw, t);
+        bool settled = before == after && after.size == raw.size();
+        if (read == MostReads || (settled && (!t.damaged || read >= DamagedReads))) return 0;
+        merge_reread_pause();
+    }
+}
+
+// A row of the table against base (its note_hash) and theirs.
+enum class Pick { Ours, Theirs, Clash };
+
+Pick pick(const std::string &ours, std::uint64_t base, const TheirNote *their, bool deleted) {
+    const std::string &theirs_text = their ? their->note : std::string();
+    std::uint64_t o = note_hash(ours), t = note_hash(theirs_text);
+    if (o == t) return Pick::Ours;
+    if (o == base) return Pick::Theirs;
+    if (deleted) return Pick::Clash;
+    if (t == base) return Pick::Ours;
+    if (theirs_text.empty()) return Pick::Ours; // removed there, changed here
+    if (ours.empty()) return Pick::Theirs;      // removed here, changed there
+    return Pick::Clash;
+}
+
+void put_note(std::uint8_t *note, const std::string &text) {
+    std::memset(note, ' ', static_cast<std::size_t>(Files.NoteSize));
+    std::memcpy(note, text.data(), std::min(text.size(), static_cast<std::size_t>(Files.NoteSize)));
+}
+
+// The bytes of a database of the given rows of the table, as a save would write them.
+std::string rows_file(const std::vector<std::size_t> &rows) {
+    std::string data;
+    data += static_cast<char>(Files.NoteSize);
+    data += static_cast<char>(sort_order_in_use());
+    for (std::size_t i : rows)
+        data.append(reinterpret_cast<const char *>(Files.record(i)),
+                    static_cast<std::size_t>(Files.RecordSize));
+    return text_encode(data);
+}
+
+// The table's notes for the recovery file: what a compacting save would write.
+int keep_table_apart() {
+    std::size_t size = 0, records = 0;
+    std::uint8_t *bytes = notes_file_bytes(1, size, records);
+    if (!bytes) return 1;
+    int r = keep_notes_apart(bytes, size, "this program's notes are kept");
+    mem_free(bytes);
+    return r;
+}
+
+// True when a note of the table, or the header, is not what the file on disk holds.
+bool table_differs_from_base() {
+    if (Merge.note_size != Files.NoteSize || Merge.sort_order != sort_order_in_use()) return true;
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i) {
+        const std::uint8_t *r = Files.record(i);
+        if (is_deleted_row(r)) continue;
+        const BaseNote *b = find_key(Merge.base, key_of(r));
+        if (note_hash(note_text(r + NoteOffset, Files.NoteSize)) != (b ? b->note : NoNote))
+            return true;
+    }
+    return false;
+}
+
+void take_theirs_as_base(const Theirs &t, std::int64_t looked) {
+    Merge.foreign = true;
+    Merge.note_size = t.note_size;
+    Merge.sort_order = t.sort_order;
+    Merge.known = true;
+    Merge.stamp = t.stamp;
+    Merge.stamp_taken_ns = looked;
+    Merge.bytes = t.bytes;
+    Merge.bytes_known = true;
+    Merge.base.clear();
+    for (const TheirNote &n : t.notes)
+        if (!n.note.empty()) Merge.base.push_back({n.key, note_hash(n.note)});
+}
+
+} // namespace
+
+void merge_reread_pause() {
+    dos_pause_for_writer();
+}
+
+void merge_load_begin() {
+    Merge.foreign = false;
+    Merge.base.clear();
+    Merge.carried.clear();
+    Merge.bytes = NotesDigest{};
+    Merge.reading =
+        Directory.NotesHandle > 0 ? dos_handle_stamp(Directory.NotesHandle) : DosFileStamp{};
+    Merge.stamp_taken_ns = dos_time_now_ns();
+}
+
+void merge_loaded_bytes(const std::uint8_t *bytes, std::size_t n) {
+    Merge.bytes.add(bytes, n);
+}
+
+void merge_loaded_record(const std::uint8_t *record, int note_bytes) {
+    if (is_deleted_row(record)) return;
+    std::string text = note_text(record + NoteOffset, note_bytes);
+    if (!text.empty()) Merge.base.push_back({key_of(record), note_hash(text)});
+}
+
+bool merge_load_end() {
+    keep_last_of_each(Merge.base);
+    if (Directory.NotesHandle <= 0) {
+        // No file, or one that could not be opened: what is there now is all the other side's.
+        Merge.stamp = dos_file_stamp(NotesFileName);
+        Merge.known = !Merge.stamp.exists;
+        Merge.bytes_known = Merge.known;
+        return true;
+    }
+    DosFileStamp now = dos_handle_stamp(Directory.NotesHandle);
+    Merge.known = now.exists;
+    Merge.stamp = now;
+    Merge.bytes_known = Merge.bytes.size == now.size; // read to its end
+    return now == Merge.reading;
+}
+
+bool merge_loaded_just_written() {
+    // Its contents' time alone: a writer moves it with every write.
+    DosFileStamp contents = Merge.stamp;
+    contents.changed_ns = contents.modified_ns;
+    return dos_stamp_is_racy(contents, Merge.stamp_taken_ns);
+}
+
+namespace {
+
+// The table's names in order, "< Deleted > " rows left out.
+std::vector<Key> listed_keys() {
+    std::vector<Key> listed;
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        if (!is_deleted_row(Files.record(i))) listed.push_back(key_of(Files.record(i)));
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
+} // namespace
+
+MergeResult merge_with_disk(bool &damaged) {
+    // A carried record whose name the table has taken since (a copy, a rename) is the table's.
+    if (!Merge.carried.empty()) {
+        std::vector<Key> listed = listed_keys();
+        std::erase_if(Merge.carried, [&](const CarriedRecord &c) {
+            return std::binary_search(listed.begin(), listed.end(), c.key);
+        });
+    }
+    // The same stamp says the same file, unless it was taken so soon after a write that another
+    // write could hide in the same step of the file times: then the bytes say it.
+    const std::int64_t looked = dos_time_now_ns();
+    const MergeResult as_it_is =
+        Merge.foreign && !table_differs_from_base() ? MergeResult::Settled : MergeResult::Save;
+    // A file the load could not read in full is kept aside whole by the save, unless another
+    // one has taken its place since: there is nothing to merge it with.
+    const bool same = Merge.known && dos_file_stamp(NotesFileName) == Merge.stamp;
+    if (same && (damaged || !dos_stamp_is_racy(Merge.stamp, Merge.stamp_taken_ns))) return as_it_is;
+    Theirs t;
+    if (read_theirs(t) != 0) {
+        // A file that was already unreadable at the load is kept aside by the save.
+        return damaged ? MergeResult::Save : MergeResult::Failed;
+    }
+    if (Merge.known && Merge.bytes_known && t.stamp.exists == Merge.stamp.exists &&
+        t.bytes == Merge.bytes) {
+        Merge.stamp = t.stamp; // touched, or written again as it was
+        Merge.stamp_taken_ns = looked;
+        return as_it_is;
+    }
+    // What could not be read in full at the load is gone from the disk now; the file there is
+    // kept aside only when it cannot be read in full itself.
+    damaged = t.damaged;
+    const bool deleted = Merge.stamp.exists && !t.stamp.exists;
+
+    // Ours, row by row; then the records of files the table does not list.
+    std::vector<Pick> picks(Files.storage ? Files.EntryCount : 0, Pick::Ours);
+    std::vector<const TheirNote *> their_of(picks.size(), nullptr);
+    std::vector<std::size_t> clashes;
+    for (std::size_t i = 0; i < picks.size(); ++i) {
+        const std::uint8_t *r = Files.record(i);
+        if (is_deleted_row(r)) continue;
+        Key key = key_of(r);
+        const BaseNote *b = find_key(Merge.base, key);
+        their_of[i] = find_key(t.notes, key);
+        picks[i] = pick(note_text(r + NoteOffset, Files.NoteSize), b ? b->note : NoNote,
+                        their_of[i], deleted);
+        if (picks[i] == Pick::Clash) clashes.push_back(i);
+    }
+    const std::vector<Key> listed = listed_keys();
+    std::vector<CarriedRecord> carried;
+    for (const TheirNote &n : t.notes) {
+        if (n.note.empty() || std::binary_search(listed.begin(), listed.end(), n.key)) continue;
+        const BaseNote *b = find_key(Merge.base, n.key);
+        if (find_key(Merge.carried, n.key) || !b || b->note != note_hash(n.note))
+            carried.push_back({n.key, n.field, n.note});
+    }
+
+    Pick clash_pick = Pick::Ours;
+    if (!clashes.empty()) {
+        if (can_ask()) {
+            if (ask_yes_no(msg::NotesChanged) != 'Y') {
+                if (keep_table_apart() != 0) return MergeResult::Failed;
+                show_error(msg::NotesKeptApart);
+                return MergeResult::KeptApart;
+            }
+        } else {
+            // Nobody to ask: the file's text stays, this side's goes where it can be found.
+            std::string kept = rows_file(clashes);
+            if (keep_notes_apart(reinterpret_cast<const std::uint8_t *>(kept.data()), kept.size(),
+                                 "this program's notes that clash with it are kept") != 0)
+                return MergeResult::Failed;
+            clash_pick = Pick::Theirs;
+        }
+    }
+    // Where every note merged is the file's own, the file already says it all: it is left as
+    // the other side wrote it (a Quit with nothing typed writes nothing).
+    bool ours_kept = t.note_size != Files.NoteSize || t.sort_order != sort_order_in_use();
+    for (std::size_t i = 0; i < picks.size(); ++i) {
+        Pick p = picks[i] == Pick::Clash ? clash_pick : picks[i];
+        const std::string theirs = their_of[i] ? their_of[i]->note : std::string();
+        if (p == Pick::Theirs)
+            put_note(Files.note(i), theirs);
+        else if (!is_deleted_row(Files.record(i)) &&
+                 note_text(Files.note(i), Files.NoteSize) != theirs)
+            ours_kept = true;
+    }
+    Merge.carried = std::move(carried);
+    take_theirs_as_base(t, looked);
+    return ours_kept ? MergeResult::Save : MergeResult::Settled;
+}
+
+bool merge_disk_holds(const NotesDigest &bytes) {
+    return Merge.known && Merge.bytes_known && Merge.stamp.exists && Merge.bytes == bytes &&
+           dos_file_stamp(NotesFileName) == Merge.stamp;
+}
+
+void merge_saved(int handle, const NotesDigest &bytes) {
+    Merge.known = true;
+    Merge.bytes_known = true;
+    Merge.foreign = false;
+    Merge.base.clear();
+    Merge.stamp_taken_ns = dos_time_now_ns();
+    if (handle <= 0) {
+        Merge.stamp = dos_file_stamp(NotesFileName);
+        Merge.bytes = NotesDigest{};
+        return;
+    }
+    Merge.stamp = dos_handle_stamp(handle);
+    Merge.bytes = bytes;
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i) {
+        const std::uint8_t *r = Files.record(i);
+        if (is_deleted_row(r)) continue;
+        std::string text = note_text(r + NoteOffset, Files.NoteSize);
+        if (!text.empty()) Merge.base.push_back({key_of(r), note_hash(text)});
+    }
+    for (const CarriedRecord &c : Merge.carried)
+        Merge.base.push_back({key_of(c.field.data()), note_hash(c.note)});
+    keep_last_of_each(Merge.base);
+}
+
+std::size_t merge_carried_count() {
+    return Merge.carried.size();
+}
+
+void merge_carried_record(std::size_t i, std::uint8_t *out) {
+    const CarriedRecord &c = Merge.carried[i];
+    std::memcpy(out, c.field.data(), NameFieldSize);
+    out[NameFieldSize] = 0;
+    put_note(out + NoteOffset, c.note);
+}
+
+void notes_merge_reset() {
+    Merge = NotesMergeState{};
+}
+
+} // namespace tvx
