@@ -49,8 +49,8 @@ int state_file_update(const char *name, const std::function<bool(std::string &)>
         errno = ENOENT;
         return 1;
     }
-    if (!make_directories(state)) return 1;
     std::string path = state + "/" + name;
+    if (!make_directories(path.substr(0, path.find_last_of('/')))) return 1;
     int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0) return 1;
     while (flock(lock, LOCK_EX) != 0) {

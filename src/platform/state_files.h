@@ -9,6 +9,8 @@
 
 namespace tvx {
 
+// name is relative to the state directory ("follow/notes-index"); its folders are made, mode
+// 0700, as needed.
 // 0 and the file's bytes; 1 when there is none or it cannot be read (bytes empty).
 int state_file_read(const char *name, std::string &bytes);
 // Reads the file, lets update change its bytes (empty when there is none) and writes them back

@@ -47,8 +47,8 @@ namespace tvx {
 
 namespace {
 
-constexpr char IndexFile[] = "notes-index";
-constexpr char LostFile[] = "notes-lost";
+constexpr char IndexFile[] = "follow/notes-index";
+constexpr char LostFile[] = "follow/notes-lost";
 constexpr char IndexMagic[] = "TVXNIDX1";
 constexpr char LostMagic[] = "TVXLOST1";
 constexpr std::size_t MagicSize = 8;

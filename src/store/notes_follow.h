@@ -2,9 +2,9 @@
 // Notes that follow their files. TAMRO###.DB knows a file only by its DOS name, so a file that
 // another program renames or moves would lose its note. Beside the databases, in the user's
 // state directory, two files keep what is needed to bring it back:
-// - the identity index ("notes-index"): for each noted file seen at a save, its device and
+// - the identity index ("follow/notes-index"): for each noted file seen at a save, its device and
 //   inode, this machine's name, its directory, its host name, its name field and its note;
-// - the lost-and-found ("notes-lost"): the notes of the records a save dropped because their
+// - the lost-and-found ("follow/notes-lost"): the notes of the records a save dropped because their
 //   file was not there, with the file's last path, identity and the time.
 // Each is capped (the oldest entries go first), replaced whole and changed under a lock, and
 // nothing of it is written into the listed directory.

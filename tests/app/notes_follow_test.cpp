@@ -231,11 +231,12 @@ TEST_F(NotesFollow, AFullLostAndFoundLetsItsOldestNotesGo) {
     if (cap - entries.size() > bare + 4)
         entries += lost_entry(5, "/gone", "last", std::string(cap - entries.size() - bare - 4, 'l'));
     ASSERT_EQ(mkdir((dir.state + "/tamrovex").c_str(), 0700), 0);
-    std::ofstream(dir.state + "/tamrovex/notes-lost", std::ios::binary) << entries;
+    ASSERT_EQ(mkdir((dir.state + "/tamrovex/follow").c_str(), 0700), 0);
+    std::ofstream(dir.state + "/tamrovex/follow/notes-lost", std::ios::binary) << entries;
     note("letters/a.txt", "the newest");
     ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
     save_letters();
-    std::ifstream f(dir.state + "/tamrovex/notes-lost", std::ios::binary | std::ios::ate);
+    std::ifstream f(dir.state + "/tamrovex/follow/notes-lost", std::ios::binary | std::ios::ate);
     std::string kept(static_cast<std::size_t>(f.tellg()), '\0');
     f.seekg(0);
     f.read(kept.data(), static_cast<std::streamsize>(kept.size()));
