@@ -76,6 +76,7 @@ struct UnmatchedRecord {
 
 struct NotesFollowState {
     std::vector<UnmatchedRecord> unmatched; // of the last load, until the next save
+    std::size_t unmatched_bytes = 0;        // of their notes: no more than the lost-and-found takes
     std::vector<std::string> known;         // DOS names of listed files the two files know
     std::size_t followed = 0;               // at the last load
     bool skip_once = false;
@@ -338,11 +339,16 @@ bool is_own_file(const char *dos_name) {
 
 void begin_matching_notes() {
     Follow.unmatched.clear();
+    Follow.unmatched_bytes = 0;
     Follow.followed = 0;
 }
 
 void keep_unmatched_record(const std::uint8_t *name_field, const std::uint8_t *note, int size) {
     if (is_deleted_field(name_field) || note_is_blank(note, size)) return;
+    // A database full of records of files long gone costs no more memory than the
+    // lost-and-found could keep of them.
+    if (Follow.unmatched_bytes > MostStateBytes) return;
+    Follow.unmatched_bytes += NameFieldSize + static_cast<std::size_t>(size);
     UnmatchedRecord r;
     std::memcpy(r.field, name_field, NameFieldSize);
     r.note = note_bytes(note, size);
@@ -495,7 +501,9 @@ void remember_saved_notes() {
     // The noted files here, and those the two files know that have no note here now.
     std::set<std::string> known(Follow.known.begin(), Follow.known.end());
     std::vector<Entry> present;
-    for (std::size_t i = 0; i < Files.EntryCount && Files.storage; ++i) {
+    std::size_t present_bytes = 0; // past the index's cap the rest would go at once: not taken
+    for (std::size_t i = 0; i < Files.EntryCount && Files.storage && present_bytes < MostStateBytes;
+         ++i) {
         const std::uint8_t *record = Files.record(i);
         if (is_deleted_field(record)) continue;
         std::string dos = name_field_to_dos(record);
@@ -512,7 +520,9 @@ void remember_saved_notes() {
         e.name = f.host_name;
         std::memcpy(e.field, record, NameFieldSize);
         if (noted) e.note = note_bytes(Files.note(i), Files.NoteSize);
-        if (storable(e)) present.push_back(std::move(e));
+        if (!storable(e)) continue;
+        present_bytes += size_of(e);
+        present.push_back(std::move(e));
     }
     auto is_here = [&](const Slice &e) { return e.machine == machine && e.directory == here; };
     // A directory the index knows nothing of, with nothing to remember, costs no write.
@@ -591,6 +601,7 @@ void remember_saved_notes() {
         if (storable(e)) dropped.push_back(std::move(e));
     }
     Follow.unmatched.clear();
+    Follow.unmatched_bytes = 0;
     std::string lost_bytes;
     state_file_read(LostFile, lost_bytes);
     if (dropped.empty() && lost_bytes.size() <= MagicSize) return;

@@ -117,6 +117,23 @@ TEST_F(NotesFollow, AFileMovedToAnotherDirectoryTakesItsNote) {
     }
 }
 
+// Each user has an index of their own: a note follows for the user who listed the directory.
+TEST_F(NotesFollow, ANoteFollowsForTheUserWhoSavedIt) {
+    note("letters/a.txt", "root's");
+    mv("letters/a.txt", "archive/a.txt");
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    dir.mkdir("nobody");
+    ASSERT_EQ(chown(dir.sub("nobody").c_str(), 65534, 65534), 0);
+    Outcome other =
+        tamrovex({"--list", "archive"}, "XDG_STATE_HOME=" + shell_quote(dir.sub("nobody")) +
+                                            " setpriv --reuid=nobody --regid=nogroup "
+                                            "--clear-groups");
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(other.out, "");
+    EXPECT_EQ(other.err, "");
+    EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\troot's\n");
+}
+
 // A rename in place, any number of files swapped by name, and an editor that writes a new file
 // under the old name (the note stays with the name).
 TEST_F(NotesFollow, RenamedSwappedAndRewrittenFilesKeepTheRightNotes) {
@@ -229,7 +246,8 @@ TEST_F(NotesFollow, AFullLostAndFoundLetsItsOldestNotesGo) {
     // Full to a few bytes: the last entry's note takes up the rest.
     const std::size_t bare = lost_entry(5, "/gone", "last", "").size();
     if (cap - entries.size() > bare + 4)
-        entries += lost_entry(5, "/gone", "last", std::string(cap - entries.size() - bare - 4, 'l'));
+        entries +=
+            lost_entry(5, "/gone", "last", std::string(cap - entries.size() - bare - 4, 'l'));
     ASSERT_EQ(mkdir((dir.state + "/tamrovex").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((dir.state + "/tamrovex/follow").c_str(), 0700), 0);
     std::ofstream(dir.state + "/tamrovex/follow/notes-lost", std::ios::binary) << entries;

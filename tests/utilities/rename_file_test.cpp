@@ -131,8 +131,8 @@ TEST_P(RenameSession, ANewCaseADirectoryAndAReadOnlyFile) {
         bool found = false;
         for (int row = 3; row <= 21; ++row)
             if (n.at(n.answer).text(2, row, 12) == (elsewhere ? "< Deleted > " : k.field))
-                found = trim_right(n.at(n.answer).text(17, row, 16)) ==
-                        (elsewhere ? "" : "alpha note");
+                found =
+                    trim_right(n.at(n.answer).text(17, row, 16)) == (elsewhere ? "" : "alpha note");
         EXPECT_TRUE(found);
         if (elsewhere) {
             EXPECT_EQ(dir.read("sub/TAMRO###.DB"), DbHeader + db_record(k.field, "alpha note"));
