@@ -24,6 +24,8 @@ bool path_identity(const std::string &path, FileIdentity &id);
 // When the file at a host path (a link itself) was made, in nanoseconds, where the file system
 // keeps it; 0 when it does not. An inode freed and given to a new file is told apart by it.
 std::int64_t birth_time(const std::string &path);
+// path_identity and birth_time in one call: false when nothing is there.
+bool path_identity_and_birth(const std::string &path, FileIdentity &id, std::int64_t &born);
 // Whether a directory path (a link to one followed) is the current directory.
 bool is_current_directory(const std::string &path);
 // This machine's name ("" when it has none): an identity means something only on the machine

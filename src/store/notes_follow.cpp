@@ -512,8 +512,8 @@ void remember_saved_notes() {
         ListedFile f;
         if (!dos_file_by_dos_name(dos.c_str(), f)) continue;
         Entry e;
-        e.id = f.id;
-        e.born = birth_time(f.host_name);
+        // A file gone since the listing is not remembered here: its inode may be another's.
+        if (!path_identity_and_birth(f.host_name, e.id, e.born)) continue;
         e.time = now;
         e.machine = machine;
         e.directory = here;
