@@ -245,7 +245,7 @@ struct SambaShare : ::testing::Test {
         dos_reset();
         std::string smbd_path = find_program("smbd");
         smbclient = find_program("smbclient");
-        REQUIRE_REAL("samba", smbd_path.empty()    ? "smbd is not installed"
+        REQUIRE_REAL("samba", smbd_path.empty()   ? "smbd is not installed"
                               : smbclient.empty() ? "smbclient is not installed"
                                                   : "");
         // smbd's helpers outlive it by a moment; as their subreaper the test reaps them.
