@@ -279,7 +279,9 @@ bool same_birth(std::int64_t a, std::int64_t b) {
 // Whether the entry's path still holds the file.
 bool holds(const Entry &e, const FileIdentity &id, std::int64_t born) {
     FileIdentity there;
-    return path_identity(e.path(), there) && there == id && same_birth(birth_time(e.path()), born);
+    std::int64_t there_born = 0;
+    return path_identity_and_birth(e.path(), there, there_born) && there == id &&
+           same_birth(there_born, born);
 }
 
 // The table's records by name field, for the few files a lookup found.
