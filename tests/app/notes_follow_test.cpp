@@ -206,6 +206,32 @@ TEST_F(NotesFollow, AFileGoneAtASaveKeepsItsNoteUntilItComesBack) {
     EXPECT_EQ(tamrovex({"--list", "letters"}).out, "a.txt\tkept\\\\for later\nc.txt\tsaved 2\n");
 }
 
+// An inode freed is soon given to a new file: that file is not the one the note was kept for.
+TEST_F(NotesFollow, ANewFileOnAFreedInodeTakesNoNote) {
+    note("letters/a.txt", "a's own");
+    struct stat st {};
+    ASSERT_EQ(stat(dir.sub("letters/a.txt").c_str(), &st), 0);
+    ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
+    // New files until one has the old inode (ext4 and tmpfs give it to the next one made).
+    std::string reused;
+    for (int i = 0; i < 50 && reused.empty(); ++i) {
+        std::string name = "archive/new" + std::to_string(i);
+        dir.write(name, "n");
+        struct stat now {};
+        if (stat(dir.sub(name).c_str(), &now) == 0 && now.st_ino == st.st_ino) reused = name;
+    }
+    if (reused.empty()) GTEST_SKIP() << "this file system gave the freed inode to none of 50 files";
+    Outcome listed = tamrovex({"--list", "archive"});
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.err, "");
+    // Nor when the note waits in the lost-and-found.
+    save_letters();
+    ASSERT_NE(tamrovex({"--lost"}).out.find("a's own"), std::string::npos);
+    listed = tamrovex({"--list", "archive"});
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.err, "");
+}
+
 // The lost-and-found's entries as the program writes them, for a full one made in place.
 std::string lost_entry(std::uint64_t inode, const std::string &directory, const std::string &name,
                        const std::string &note) {
