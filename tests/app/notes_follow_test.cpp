@@ -212,23 +212,24 @@ TEST_F(NotesFollow, ANewFileOnAFreedInodeTakesNoNote) {
     struct stat st {};
     ASSERT_EQ(stat(dir.sub("letters/a.txt").c_str(), &st), 0);
     ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
-    // New files until one has the old inode (ext4 and tmpfs give it to the next one made).
+    // New files beside it until one has the old inode (ext4 and tmpfs give it to the next file
+    // made near it, unless another program takes it first).
     std::string reused;
-    for (int i = 0; i < 50 && reused.empty(); ++i) {
-        std::string name = "archive/new" + std::to_string(i);
+    for (int i = 0; i < 200 && reused.empty(); ++i) {
+        std::string name = "letters/new" + std::to_string(i);
         dir.write(name, "n");
         struct stat now {};
         if (stat(dir.sub(name).c_str(), &now) == 0 && now.st_ino == st.st_ino) reused = name;
     }
-    if (reused.empty()) GTEST_SKIP() << "this file system gave the freed inode to none of 50 files";
-    Outcome listed = tamrovex({"--list", "archive"});
+    if (reused.empty()) GTEST_SKIP() << "the freed inode went to none of 200 new files";
+    Outcome listed = tamrovex({"--list", "letters"});
     EXPECT_EQ(listed.out, "");
     EXPECT_EQ(listed.err, "");
     // Nor when the note waits in the lost-and-found.
     save_letters();
     ASSERT_NE(tamrovex({"--lost"}).out.find("a's own"), std::string::npos);
-    listed = tamrovex({"--list", "archive"});
-    EXPECT_EQ(listed.out, "");
+    listed = tamrovex({"--list", "letters"});
+    EXPECT_EQ(listed.out, "c.txt\tsaved 1\n");
     EXPECT_EQ(listed.err, "");
 }
 
