@@ -212,16 +212,16 @@ TEST_F(NotesFollow, ANewFileOnAFreedInodeTakesNoNote) {
     struct stat st {};
     ASSERT_EQ(stat(dir.sub("letters/a.txt").c_str(), &st), 0);
     ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
-    // New files beside it until one has the old inode (ext4 and tmpfs give it to the next file
-    // made near it, unless another program takes it first).
+    // New files beside it until one has the old inode: ext4 gives a new file the lowest free
+    // inode near its directory, once those other programs freed meanwhile are taken.
     std::string reused;
-    for (int i = 0; i < 200 && reused.empty(); ++i) {
+    for (int i = 0; i < 3000 && reused.empty(); ++i) {
         std::string name = "letters/new" + std::to_string(i);
         dir.write(name, "n");
         struct stat now {};
         if (stat(dir.sub(name).c_str(), &now) == 0 && now.st_ino == st.st_ino) reused = name;
     }
-    if (reused.empty()) GTEST_SKIP() << "the freed inode went to none of 200 new files";
+    if (reused.empty()) GTEST_SKIP() << "the freed inode went to none of 3000 new files";
     Outcome listed = tamrovex({"--list", "letters"});
     EXPECT_EQ(listed.out, "");
     EXPECT_EQ(listed.err, "");
