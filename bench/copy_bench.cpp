@@ -19,7 +19,7 @@
 
 #include "app/program.h"
 #include "platform/dos_copy.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "support/test_support.h"
 
 namespace {

@@ -14,13 +14,13 @@
 
 #include "app/program.h"
 #include "platform/dosfs.h"
-#include "platform/headless.h"
 #include "platform/terminal.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "support/headless.h"
 #include "support/test_support.h"
 
 namespace {

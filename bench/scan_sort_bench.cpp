@@ -11,11 +11,11 @@
 #include <string>
 
 #include "bench_files.h"
-#include "platform/headless.h"
 #include "platform/terminal.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
+#include "support/headless.h"
 #include "support/test_support.h"
 
 namespace {

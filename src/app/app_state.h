@@ -7,7 +7,6 @@ namespace tvx {
 
 struct AppState {
     std::string StartDirectory;
-    int StartDrive = 2; // C
     std::int16_t QuitFlag = 0;
 };
 

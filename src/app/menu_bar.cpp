@@ -32,17 +32,17 @@ void draw_main_screen() {
                c.PrimaryWindowColor.background);
     put_text(67, 0, c.ConstantColor, "TAMROVEX Plus");
     show_current_path();
-    show_footer(1);
+    show_footer(FooterInEditor);
     for (int menu = 0; menu < MenuCount; ++menu)
         normal_title(menu);
-    Menu.CurrentMenu = 0;
+    Menu.CurrentMenu = FileMenu;
     // Every cell was drawn anew: let the terminal repaint them all in these colours.
     video_invalidate();
 }
 
 void show_footer(int mode) {
-    static const char *const labels[3] = {"Esc-Edit", "Esc-Menu", "Esc-Exit"};
-    if (mode < 0 || mode > 2) return;
+    static const char *const labels[] = {"Esc-Edit", "Esc-Menu", "Esc-Exit"};
+    if (mode < FooterOnMenuBar || mode > FooterInPulldown) return;
     const ConfigBlock &c = *Config;
     char line[23];
     std::memset(line, 205, 10);
@@ -71,17 +71,17 @@ void highlight_title(int menu) {
 }
 
 void normal_item(int menu) {
-    put_text(Menus[menu].column, Menu.CurrentItem + 2, Config->ConstantColor,
+    put_text(Menus[menu].column, PulldownTop + 1 + Menu.CurrentItem, Config->ConstantColor,
              Menus[menu].items[Menu.CurrentItem].label);
 }
 
 void highlight_item(int menu) {
-    put_text(Menus[menu].column, Menu.CurrentItem + 2, HighlightAttribute, 0,
+    put_text(Menus[menu].column, PulldownTop + 1 + Menu.CurrentItem, HighlightAttribute, 0,
              Menus[menu].items[Menu.CurrentItem].label);
 }
 
 void open_pulldown() {
-    show_footer(2);
+    show_footer(FooterInPulldown);
     if (has_pulldown(Menu.CurrentMenu)) {
         highlight_title(Menu.CurrentMenu);
         draw_pulldown(Menu.CurrentMenu);
@@ -108,12 +108,13 @@ void draw_pulldown(int menu) {
     middle[24] = static_cast<char>(179);
     bottom[24] = static_cast<char>(217);
     top[25] = middle[25] = bottom[25] = '\0';
-    put_text(column, 1, c.PrimaryWindowColor, top);
-    for (int row = 2; row < 2 + ItemsPerMenu; ++row)
+    put_text(column, PulldownTop, c.PrimaryWindowColor, top);
+    for (int row = PulldownTop + 1; row < PulldownBottom; ++row)
         put_text(column, row, c.PrimaryWindowColor, middle);
-    put_text(column, 2 + ItemsPerMenu, c.PrimaryWindowColor, bottom);
+    put_text(column, PulldownBottom, c.PrimaryWindowColor, bottom);
     for (int item = 0; item < ItemsPerMenu; ++item)
-        put_text(Menus[menu].column, item + 2, c.ConstantColor, Menus[menu].items[item].label);
+        put_text(Menus[menu].column, PulldownTop + 1 + item, c.ConstantColor,
+                 Menus[menu].items[item].label);
     Menu.CurrentItem = 0;
     highlight_item(menu);
 }

@@ -1,4 +1,6 @@
 #pragma once
+// The menu bar and its pull-downs: the main screen drawn, titles and items shown plain or
+// highlighted, and the moves between them.
 #include "app/menu_state.h"
 #include "app/shell.h"
 #include "dialogs/key_input.h"

@@ -22,27 +22,27 @@ using C = Command;
 
 // clang-format off
 const MenuEntry Menus[MenuCount] = {
-    {"File", 'F', 3, {1, 6, 2, 27}, C::None, {
+    {"File", 'F', 3, {PulldownTop, PulldownBottom, 2, 27}, C::None, {
         {" Save              F2  ", C::Save, true},
         {" Cancel         ALT-C  ", C::Cancel, true},
         {" New                   ", C::New, true},
         {" Change Path ...   F3  ", C::ChangePath, true}}},
-    {"Information", 'I', 10, {1, 6, 9, 40}, C::None, {
+    {"Information", 'I', 10, {PulldownTop, PulldownBottom, 9, 40}, C::None, {
         {" File Information  F4  ", C::FileInformation, false},
         {" Disk Information      ", C::DiskInformation, false},
         {" Sort Criteria ...     ", C::SortCriteria, true},
         {" File Attributes ...   ", C::FileAttributes, false}}},
-    {"Print Notes", 'P', 24, {1, 6, 23, 48}, C::None, {
+    {"Print Notes", 'P', 24, {PulldownTop, PulldownBottom, 23, 48}, C::None, {
         {" Print Notes to Disk   ", C::PrintToDisk, false},
         {" Print Notes to Lpt1   ", C::PrintToPrinter, false},
         {" Print Selected Note   ", C::PrintSelectedNote, false},
         {" Printer Set / Reset   ", C::PrinterSetReset, false}}},
-    {"Utilities", 'U', 38, {1, 6, 37, 62}, C::None, {
+    {"Utilities", 'U', 38, {PulldownTop, PulldownBottom, 37, 62}, C::None, {
         {" Delete Selected File  ", C::DeleteFile, false},
         {" Copy Selected File    ", C::CopyFile, false},
         {" Rename Selected File  ", C::RenameFile, false},
         {" Browse Selected File  ", C::BrowseFile, false}}},
-    {"Options", 'O', 50, {1, 6, 49, 74}, C::None, {
+    {"Options", 'O', 50, {PulldownTop, PulldownBottom, 49, 74}, C::None, {
         {" Text Colors ...       ", C::TextColors, true},
         {" Change Setup String ..", C::SetupString, true},
         {" Note Size ...         ", C::NoteSize, true},

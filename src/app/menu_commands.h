@@ -17,6 +17,9 @@ struct ScreenRect {
     int top, bottom, left, right;
 };
 
+// Every pull-down's rows: its top line under the bar, an item a row, its bottom line.
+constexpr int PulldownTop = 1, PulldownBottom = PulldownTop + ItemsPerMenu + 1;
+
 struct MenuEntry {
     const char *title;
     char hot; // the title's first letter, in either case, opens it from the menu bar

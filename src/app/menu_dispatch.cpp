@@ -6,6 +6,7 @@
 #include "dialogs/messages.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
+#include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
@@ -31,7 +32,7 @@ void select_menu(int menu) {
     highlight_title(Menu.CurrentMenu);
     open_pulldown();
     run_menu();
-    show_footer(0);
+    show_footer(FooterOnMenuBar);
 }
 
 void run_menu() {
@@ -67,12 +68,7 @@ void quit_command() {
 
 int cancel_edits() {
     reset_edit_view();
-    open_notes_db(); // closes the one open first
-    if (load_file_table() != 0) {
-        App.QuitFlag = 1;
-        return 1;
-    }
-    if (match_notes() == 1) {
+    if (load_directory() != 0) { // closes the database open first
         App.QuitFlag = 1;
         return 1;
     }

@@ -1,4 +1,6 @@
 #pragma once
+// The menu bar's loop over the pull-downs, and the commands that end or undo the session: Quit
+// and Cancel.
 #include "app/shell.h"
 
 namespace tvx {

@@ -3,6 +3,8 @@
 // below ask for a change through app/shell.h.
 #include <cstdint>
 
+#include "app/shell.h"
+
 namespace tvx {
 
 struct MenuState {
@@ -13,8 +15,8 @@ struct MenuState {
 };
 extern MenuState Menu;
 
-constexpr int MenuCount = 6;    // File ... Quit
-constexpr int ItemsPerMenu = 4; // every pull-down but Quit's
+constexpr int MenuCount = QuitMenu + 1; // File ... Quit
+constexpr int ItemsPerMenu = 4;         // every pull-down but Quit's
 constexpr int HighlightAttribute = 120;
 
 } // namespace tvx

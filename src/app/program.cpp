@@ -13,8 +13,8 @@
 #include "platform/terminal.h"
 #include "print/notes_report.h"
 #include "screen/video_setup.h"
-#include "store/comment_attribute.h"
 #include "store/config_file.h"
+#include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
@@ -34,7 +34,6 @@ void move_title(int step) {
 
 void save_start_directory() {
     dos_get_current_directory(App.StartDirectory);
-    App.StartDrive = 2;
 }
 
 void read_current_path() {
@@ -66,13 +65,13 @@ void main_loop() {
                 if (has_pulldown(Menu.CurrentMenu)) {
                     open_pulldown();
                     run_menu();
-                    show_footer(0);
+                    show_footer(FooterOnMenuBar);
                 } else {
                     run_command(Menus[Menu.CurrentMenu].title_command);
                 }
                 break;
             case key::Esc:
-                show_footer(1);
+                show_footer(FooterInEditor);
                 edit_notes();
                 break;
             case key::Left: move_title(-1); break;
@@ -118,10 +117,7 @@ int start_up() {
     logo_box();
     draw_main_screen();
     Files.NoteSize = Config->NoteSize;
-    open_notes_db();
-    if (load_file_table() != 0) return 1;
-    if (match_notes() == 1) return 1;
-    pick_up_comments();
+    if (load_directory({.comments = true}) != 0) return 1;
     redraw_list();
     return 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The shell's state: start-up, the menu-bar loop, shutdown.
 #include "app/app_state.h"
-#include "app/program_state.h"
 
 namespace tvx {
 

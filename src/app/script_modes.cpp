@@ -19,6 +19,7 @@
 #include "store/comment_attribute.h"
 #include "store/config_file.h"
 #include "store/descript_ion.h"
+#include "store/directory_load.h"
 #include "store/file_table.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"
@@ -31,11 +32,7 @@ int load_notes(NotesLock lock) {
     read_current_path();
     if (load_config() != 0) return 1;
     Files.NoteSize = Config->NoteSize;
-    if (open_notes_db(lock) != 0) return 1;
-    if (load_file_table() != 0) return 1;
-    if (match_notes() == 1) return 1;
-    pick_up_comments();
-    return 0;
+    return load_directory({.lock = lock, .needs_database = true, .comments = true});
 }
 
 namespace {

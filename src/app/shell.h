@@ -20,8 +20,13 @@ enum class Command {
 // clang-format on
 void run_command(Command command);
 
-// The footer label on the bottom frame line: 0 "Esc-Edit", 1 "Esc-Menu", 2 "Esc-Exit".
+// The footer label on the bottom frame line, which says what Esc does: "Esc-Edit" on the menu
+// bar, "Esc-Menu" in the editor, "Esc-Exit" in a pull-down.
+enum FooterMode : int { FooterOnMenuBar = 0, FooterInEditor = 1, FooterInPulldown = 2 };
 void show_footer(int mode);
+
+// The menus by their place on the bar, as app/menu_commands.cpp lists them.
+enum MenuIndex : int { FileMenu, InformationMenu, PrintMenu, UtilitiesMenu, OptionsMenu, QuitMenu };
 
 // The pull-down loop ends after the running command returns, as if Esc had been read.
 void shell_close_pulldown();

@@ -19,7 +19,6 @@ constexpr int Left = 17, Top = 5, Right = 75, Bottom = 22;
 constexpr int PointerColumn = 21, LabelColumn = 25;
 constexpr int ForegroundColumn = 49, BackgroundColumn = 66;
 constexpr int WholeWindow = 99;
-constexpr int OptionsMenu = 4;
 constexpr int ColourCount = 16;
 
 // The entries in screen order, each with its row, label, pair and the part that shows it.

@@ -11,12 +11,16 @@ namespace tvx {
 constexpr int ConfigBlockSize = 133;
 constexpr int ConfigPathSize = 65;
 constexpr int PrinterCodeCount = 18;
+constexpr std::int16_t NoPrinterCode = 32; // a PrinterCodes entry that sends nothing
 constexpr int DefaultNoteSize = 16;
 constexpr int MaxNoteSize = 255;
+// The SortOrder codes (low byte). Any other code sorts by the full name as 1 does; the report
+// calls 0 unsorted.
+constexpr int SortUnsorted = 0, SortFullName = 1, SortNameOnly = 2, SortExtension = 3;
 
 struct ConfigBlock {
     char ConfigPath[ConfigPathSize] = {};             // offset 0
-    std::int16_t SortOrder = 1;                       // 65
+    std::int16_t SortOrder = SortFullName;            // 65
     std::int16_t NoteSize = DefaultNoteSize;          // 67
     ColourPair ConstantColor;                         // 69
     ColourPair BorderColor;                           // 73

@@ -1,4 +1,6 @@
 #pragma once
+// The critical-error handler: a failing disk or device said in a box of its own, and the flag
+// that tells the caller it has been said.
 #include <cstdint>
 
 namespace tvx {

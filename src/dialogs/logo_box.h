@@ -1,4 +1,5 @@
 #pragma once
+// The box with the program's name and version shown at start-up.
 namespace tvx {
 // The version the logo box shows, and --version.
 inline constexpr char ProgramVersion[] = "3.01";

@@ -154,7 +154,7 @@ void status_box(const char *text, int mode) {
     const ConfigBlock &c = box_colours();
     std::string shown = text ? std::string(text).substr(0, StatusTextWidth) : std::string();
     switch (mode) {
-    case 0:
+    case StatusOpen:
         if (!StatusBox.is_open()) {
             if (!StatusBox.open(StatusLeft, StatusTop, StatusRight, StatusBottom, &StatusReserve))
                 return;
@@ -164,12 +164,12 @@ void status_box(const char *text, int mode) {
         put_text(35, 11, c.MessagesColor, shown.c_str());
         terminal_flush(); // the step it stands for waits for nothing: show it now
         break;
-    case 1:
+    case StatusUpdate:
         if (!StatusBox.is_open()) break;
         put_text(35, 11, c.MessagesColor, shown.c_str());
         terminal_flush();
         break;
-    case 2: StatusBox.close(); break;
+    case StatusClose: StatusBox.close(); break;
     default: break;
     }
 }

@@ -50,7 +50,8 @@ std::string with_cause(const char *message, const std::string &cause);
 int ask_yes_no(const char *question);
 // False where a question is answered N unasked: no screen yet, or the program must end.
 bool can_ask();
-// Mode 0 open, 1 new text, 2 close.
+// The status box's modes: open it showing text, show text in it if it is open, close it.
+enum StatusBoxMode : int { StatusOpen = 0, StatusUpdate = 1, StatusClose = 2 };
 void status_box(const char *text, int mode);
 void beep(int frequency);
 // Messages (and critical errors) met before the screen existed, one a line, for standard

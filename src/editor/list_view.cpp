@@ -150,7 +150,7 @@ void draw_list() {
 
 void redraw_list() {
     draw_list();
-    set_cursor_position(EditView.CursorColumn + 1, EditView.CursorRow + 4);
+    set_cursor_position(EditView.CursorColumn + 1, HomeCursorRow + EditView.CursorRow);
 }
 
 void show_end_of_list() {

@@ -1,4 +1,5 @@
 #pragma once
+// The list of files and their notes on screen rows 3 to 21, with the rulers above and below.
 namespace tvx {
 
 struct ListViewState {

@@ -68,7 +68,7 @@ void act_on_ascii(int code) {
     case key::Esc:
         cursor_off();
         shell_highlight_current_title();
-        show_footer(0);
+        show_footer(FooterOnMenuBar);
         break;
     default: type_char(code); break;
     }
@@ -123,7 +123,7 @@ void act_on_scan(int code) {
 } // namespace
 
 void move_text_cursor() {
-    set_cursor_position(EditView.CursorColumn + 1, EditView.CursorRow + 4);
+    set_cursor_position(EditView.CursorColumn + 1, HomeCursorRow + EditView.CursorRow);
 }
 
 void edit_notes() {
@@ -310,11 +310,11 @@ void note_home() {
 void note_end() {
     const int size = Files.NoteSize;
     if (Files.EntryCount == 0 || EditView.NotePosition == size) return refuse();
-    if (size > 59) {
+    if (size > NoteWindowWidth) {
         EditView.CursorColumn = LastNoteColumn;
-        EditView.ScrollOffset = size - 59;
+        EditView.ScrollOffset = size - NoteWindowWidth;
     } else {
-        EditView.CursorColumn = 16 + size;
+        EditView.CursorColumn = FirstNoteColumn - 1 + size;
         EditView.ScrollOffset = 0;
     }
     EditView.NotePosition = size;

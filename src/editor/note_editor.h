@@ -1,4 +1,5 @@
 #pragma once
+// The note editor: the keys that move through the list and type the notes in place.
 namespace tvx {
 
 // The editor loop; returns on Esc.

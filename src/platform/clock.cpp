@@ -13,7 +13,10 @@ std::uint64_t virtual_now = 0;
 } // namespace
 
 std::uint64_t clock_now_ms() {
-    if (virtual_clock) return virtual_now;
+    return virtual_clock ? virtual_now : clock_monotonic_ms();
+}
+
+std::uint64_t clock_monotonic_ms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
@@ -37,10 +40,6 @@ void clock_sleep_ms(int ms) {
 void clock_use_virtual(bool on) {
     virtual_clock = on;
     virtual_now = 0;
-}
-
-bool clock_is_virtual() {
-    return virtual_clock;
 }
 
 } // namespace tvx

@@ -51,7 +51,7 @@ int rename_no_replace(const std::string &from, const std::string &to) {
 // The host path of a typed name: its directory part looked up component by component, its
 // final component as given. "" when the directory is not there.
 std::string host_path(const std::string &name) {
-    std::size_t sep = name.find_last_of("/\\");
+    std::size_t sep = dos_last_separator(name);
     if (sep == std::string::npos) return name;
     bool ok;
     std::string dir = resolve_directory(name.substr(0, sep + 1), ok);

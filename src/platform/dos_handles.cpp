@@ -436,12 +436,6 @@ int dos_replace_file_keeping_old(const std::string &dos_name, DosContents &conte
     return replace_file(dos_name, contents, new_handle, &kept);
 }
 
-int dos_replace_file_keeping_old(const std::string &dos_name, const void *data, std::size_t n,
-                                 int *new_handle, std::string &kept) {
-    BlockContents contents(data, n);
-    return dos_replace_file_keeping_old(dos_name, contents, new_handle, kept);
-}
-
 int dos_move_aside(const std::string &dos_name, std::string &kept) {
     kept.clear();
     std::string host = dos_resolve(dos_name);
@@ -467,27 +461,6 @@ int dos_delete(const std::string &dos_name) {
     if (S_ISDIR(lst.st_mode) || (target && S_ISDIR(st.st_mode))) return 1;
     if (target && is_read_only(host, st)) return 1;
     if (unlink(host.c_str()) != 0) {
-        report_errno();
-        return 1;
-    }
-    return 0;
-}
-
-int dos_rename(const std::string &old_name, const std::string &new_name) {
-    std::string from = dos_resolve(old_name);
-    struct stat from_st {};
-    if (lstat(from.c_str(), &from_st) != 0) {
-        report_errno();
-        return 1;
-    }
-    if (!dos_is_valid_83(new_name)) return 1;
-    std::string to = ascii_upper(new_name);
-    std::string existing = dos_resolve(to);
-    struct stat to_st {};
-    if (lstat(existing.c_str(), &to_st) == 0 &&
-        !(to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino))
-        return 1; // the new name is taken (only a change of case of the same file goes on)
-    if (rename(from.c_str(), to.c_str()) != 0) {
         report_errno();
         return 1;
     }

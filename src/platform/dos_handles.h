@@ -53,8 +53,6 @@ int dos_replace_file(const std::string &dos_name, DosContents &contents, int *ne
 // dos_replace_file that first keeps the old file, when there is one, under a free numbered name
 // beside it (TAMRO###.DB -> TAMRO###.001, TAMRO###.002 ...): kept is then its DOS name, also
 // when the replace fails afterwards. Where the old file cannot be kept the replace fails.
-int dos_replace_file_keeping_old(const std::string &dos_name, const void *data, std::size_t n,
-                                 int *new_handle, std::string &kept);
 int dos_replace_file_keeping_old(const std::string &dos_name, DosContents &contents,
                                  int *new_handle, std::string &kept);
 // Moves the file to a free numbered name beside it, as above; 0 and its DOS name, or 1.
@@ -62,7 +60,6 @@ int dos_move_aside(const std::string &dos_name, std::string &kept);
 
 // 0 deleted, 1 failed (missing, read-only, not allowed).
 int dos_delete(const std::string &dos_name);
-int dos_rename(const std::string &old_name, const std::string &new_name);
 bool dos_file_exists(const std::string &dos_name);
 
 // Test hook: the next host call of a step fails with errno_value as the host would report it

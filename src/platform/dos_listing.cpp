@@ -32,10 +32,6 @@ using dosfs::View;
 
 namespace {
 
-bool is_separator(char c) {
-    return c == '/' || c == '\\';
-}
-
 bool exists_l(const std::string &path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
@@ -133,12 +129,12 @@ std::string dosfs::resolve_directory(const std::string &path, bool &ok) {
     ok = true;
     std::string cur;
     std::size_t i = 0;
-    bool tilde = !path.empty() && path[0] == '~' && (path.size() == 1 || is_separator(path[1]));
+    bool tilde = !path.empty() && path[0] == '~' && (path.size() == 1 || dos_is_separator(path[1]));
     std::string home = tilde ? home_directory() : "";
     if (!home.empty()) {
         cur = home;
         i = 1;
-    } else if (!path.empty() && is_separator(path[0])) {
+    } else if (!path.empty() && dos_is_separator(path[0])) {
         cur = "/";
     } else if (dos_get_current_directory(cur) != 0) {
         ok = false;
@@ -146,7 +142,7 @@ std::string dosfs::resolve_directory(const std::string &path, bool &ok) {
     }
     while (i < path.size()) {
         std::size_t j = i;
-        while (j < path.size() && !is_separator(path[j]))
+        while (j < path.size() && !dos_is_separator(path[j]))
             ++j;
         std::string comp = path.substr(i, j - i);
         i = j + 1;
@@ -522,30 +518,8 @@ bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order)
     return true;
 }
 
-int dos_find_files(std::vector<DosEntry> &out) {
-    out.clear();
-    std::size_t count = 0;
-    std::uint64_t total = 0;
-    if (dos_list_directory(count, total) != 0) return 1;
-    const View &view = Fs.Listing;
-    std::vector<std::uint32_t> order(count);
-    if (!view.in_host_order(order.data())) return 1;
-    out.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        DosEntry &e = out[k];
-        view.dos_name(order[k], e.name);
-        e.host_name = view.host(order[k]);
-        struct stat st {};
-        if (stat(e.host_name.c_str(), &st) != 0) continue;
-        e.attributes = attributes_of(e.host_name, st);
-        e.size = static_cast<std::uint64_t>(st.st_size);
-        dos_pack_time(st.st_mtime, e.date, e.time);
-    }
-    return 0;
-}
-
 std::string dos_resolve(const std::string &dos_name) {
-    std::size_t sep = dos_name.find_last_of("/\\");
+    std::size_t sep = dos_last_separator(dos_name);
     if (sep == std::string::npos) return resolve_plain(dos_name);
     std::string base = dos_name.substr(sep + 1);
     bool ok;
@@ -577,7 +551,7 @@ std::string dos_name_in_directory(const std::string &dir, const std::string &hos
 
 int dos_resolve_typed(const std::string &typed, std::string &host) {
     host.clear();
-    std::size_t sep = typed.find_last_of("/\\");
+    std::size_t sep = dos_last_separator(typed);
     std::string base = sep == std::string::npos ? typed : typed.substr(sep + 1);
     std::string dir_part = sep == std::string::npos ? "" : typed.substr(0, sep + 1);
     // A final "~" (alone), "." or ".." is a directory, never a file to look up.

@@ -26,9 +26,17 @@ int dos_check_listing();
 // the k-th file: in the listing's order, or with in_name_order in the order of the packed names
 // (which costs no sort). False when the memory for the listing's order could not be had.
 bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order);
-// The listing as entries, each with its host name, attributes, size, date and time.
-// Returns 0, or 1 when the directory cannot be read or there was no memory.
-int dos_find_files(std::vector<DosEntry> &out);
+
+// '/' and '\' both separate the components of a path the user types or a DOS name gives.
+constexpr bool dos_is_separator(char c) {
+    return c == '/' || c == '\\';
+}
+// The place of the last separator in path, or std::string::npos.
+inline std::size_t dos_last_separator(const std::string &path) {
+    for (std::size_t i = path.size(); i-- > 0;)
+        if (dos_is_separator(path[i])) return i;
+    return std::string::npos;
+}
 
 // The host name a DOS name stands for in the current directory: the file the last listing
 // showed under that name; else the exact spelling if it exists; else the first

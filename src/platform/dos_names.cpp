@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "platform/packed_key.h"
 #include "platform/samba_case.h"
 
 namespace tvx {
@@ -137,50 +138,21 @@ void mangle_into(const char *name, std::size_t n, bool keep_case, char out[13]) 
     out[end] = 0;
 }
 
-// A packed name as two integers that compare as its bytes do.
-struct Keyed {
-    std::uint64_t high; // bytes 0-7
-    std::uint32_t low;  // bytes 8-11
-    std::uint32_t index;
-};
-
-Keyed keyed(const char *dos_name, std::uint32_t index) {
+PackedKey keyed(const char *dos_name, std::uint32_t index) {
     std::uint8_t p[PackedNameSize];
     dos_pack_name(dos_name, p);
-    Keyed k{0, 0, index};
-    for (int i = 0; i < 8; ++i)
-        k.high = k.high << 8 | p[i];
-    for (int i = 8; i < PackedNameSize; ++i)
-        k.low = k.low << 8 | p[i];
-    return k;
-}
-
-bool same_name(const Keyed &a, const Keyed &b) {
-    return a.high == b.high && a.low == b.low;
-}
-
-// Function objects, so that the sorts inline them.
-constexpr auto name_less = [](const Keyed &a, const Keyed &b) {
-    return a.high != b.high ? a.high < b.high : a.low < b.low;
-};
-constexpr auto keyed_less = [](const Keyed &a, const Keyed &b) {
-    return !same_name(a, b) ? name_less(a, b) : a.index < b.index;
-};
-
-// Byte depth (0-11) of a key.
-unsigned key_byte(const Keyed &k, int depth) {
-    return depth < 8 ? static_cast<unsigned>(k.high >> (56 - 8 * depth)) & 0xFF
-                     : static_cast<unsigned>(k.low >> (24 - 8 * (depth - 8))) & 0xFF;
+    return PackedKey::of(p, PackedNameSize, index);
 }
 
 // Sorts the keys a byte at a time from byte depth on: in place into buckets by that byte, then
 // each bucket by the next, until a bucket is small enough to sort at once. Each key is moved a
 // few times in all, and never far once its bucket fits in the cache.
-void sort_keys(Keyed *keys, std::size_t count, int depth = 0) {
-    if (count < 64 || depth == PackedNameSize) return std::sort(keys, keys + count, keyed_less);
+void sort_keys(PackedKey *keys, std::size_t count, int depth = 0) {
+    if (count < 64 || depth == PackedNameSize)
+        return std::sort(keys, keys + count, bytes_then_place_less);
     std::size_t next[256] = {}, end[256];
     for (std::size_t i = 0; i < count; ++i)
-        ++next[key_byte(keys[i], depth)];
+        ++next[keys[i].byte(depth)];
     for (std::size_t b = 0, at = 0; b < 256; ++b) {
         at += next[b];
         end[b] = at;
@@ -189,11 +161,11 @@ void sort_keys(Keyed *keys, std::size_t count, int depth = 0) {
     // Each key goes to the next free place of its bucket; the one there is carried on.
     for (unsigned b = 0; b < 256; ++b) {
         while (next[b] < end[b]) {
-            Keyed k = keys[next[b]];
-            unsigned d = key_byte(k, depth);
+            PackedKey k = keys[next[b]];
+            unsigned d = k.byte(depth);
             while (d != b) {
                 std::swap(k, keys[next[d]++]);
-                d = key_byte(k, depth);
+                d = k.byte(depth);
             }
             keys[next[b]++] = k;
         }
@@ -244,7 +216,7 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
                         std::uint32_t *order, std::vector<DosRenamed> &renamed) {
     renamed.clear();
     auto host = [&](std::size_t i) { return pool + offsets[i]; };
-    auto *keys = static_cast<Keyed *>(mem_alloc(count * sizeof(Keyed)));
+    auto *keys = static_cast<PackedKey *>(mem_alloc(count * sizeof(PackedKey)));
     if (!keys) return false;
     char name[DosNameSize];
     for (std::size_t i = 0; i < count; ++i) {
@@ -254,20 +226,20 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
     // By name: each name's claimants stand together.
     sort_keys(keys, count);
     auto host_less = [&](std::size_t x, std::size_t y) {
-        return std::strcmp(host(keys[x].index), host(keys[y].index)) < 0;
+        return std::strcmp(host(keys[x].place), host(keys[y].place)) < 0;
     };
     std::vector<std::size_t> losers; // places in keys of the names the rule changes
     for (std::size_t a = 0, b; a < count; a = b) {
-        for (b = a + 1; b < count && same_name(keys[a], keys[b]);)
+        for (b = a + 1; b < count && same_bytes(keys[a], keys[b]);)
             ++b;
         if (b - a == 1) continue;
         // The keeper is the file a Samba client reaches by the name: the host name equal to
         // it, else the first in directory order, which the sort by index left first.
-        const char *h = host(keys[a].index);
+        const char *h = host(keys[a].place);
         dos_name_into(h, std::strlen(h), name);
         std::size_t keeper = a;
         for (std::size_t k = a; k < b; ++k)
-            if (std::strcmp(host(keys[k].index), name) == 0) keeper = k;
+            if (std::strcmp(host(keys[k].place), name) == 0) keeper = k;
         for (std::size_t k = a; k < b; ++k)
             if (k != keeper) losers.push_back(k);
     }
@@ -275,15 +247,15 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
         // In byte order of their host names: every natural name is taken, and so is each name
         // given so far.
         std::sort(losers.begin(), losers.end(), host_less);
-        std::vector<Keyed> given;
+        std::vector<PackedKey> given;
         std::set<std::pair<std::uint64_t, std::uint32_t>> taken;
         auto used = [&](const std::string &candidate) {
-            Keyed k = keyed(candidate.c_str(), 0);
-            return std::binary_search(keys, keys + count, k, name_less) ||
+            PackedKey k = keyed(candidate.c_str(), 0);
+            return std::binary_search(keys, keys + count, k, bytes_less) ||
                    taken.count({k.high, k.low});
         };
         for (std::size_t place : losers) {
-            std::uint32_t index = keys[place].index;
+            std::uint32_t index = keys[place].place;
             std::string next = dos_mangle(host(index), true);
             if (used(next)) {
                 // Step the last digit round; should all 36 be taken, count on through the others.
@@ -311,7 +283,7 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
                   [](const DosRenamed &x, const DosRenamed &y) { return x.index < y.index; });
     }
     for (std::size_t k = 0; k < count; ++k)
-        order[k] = keys[k].index;
+        order[k] = keys[k].place;
     mem_free(keys);
     return true;
 }

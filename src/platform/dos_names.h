@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/packed_key.h"
+
 namespace tvx {
 
-constexpr int DosNameSize = 13;    // "ABCDEFGH.XYZ" and its zero byte
-constexpr int PackedNameSize = 12; // dos_pack_name
+constexpr int DosNameSize = 13;                // "ABCDEFGH.XYZ" and its zero byte
+constexpr int PackedNameSize = PackedKeyBytes; // dos_pack_name
 
 // The DOS name of one host name without regard to the rest of the directory: the name itself
 // upper-cased when it is a valid 8.3 name, else its hash2 mangled name.

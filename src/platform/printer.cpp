@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/critical.h"
 #include "platform/terminal.h"
 
@@ -41,13 +42,6 @@ struct Job {
 
 Job Current;
 int TimeoutMs = PrinterTimeoutMs;
-
-std::uint64_t now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-}
 
 void sleep_ms(int ms) {
     timespec req{ms / 1000, (ms % 1000) * 1000000L};
@@ -153,14 +147,14 @@ bool must_abandon() {
 // Waits for lp to end, up to timeout_ms, then kills it; it is always reaped. True when it
 // exited with status 0.
 bool reap(int timeout_ms) {
-    std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(timeout_ms);
+    std::uint64_t deadline = clock_monotonic_ms() + static_cast<std::uint64_t>(timeout_ms);
     int status = 0;
     int step = 1;
     for (;;) {
         pid_t r = waitpid(Current.pid, &status, WNOHANG);
         if (r == Current.pid) break;
         if (r < 0 && errno != EINTR) return false;
-        if (r == 0 && (now_ms() >= deadline || must_abandon())) {
+        if (r == 0 && (clock_monotonic_ms() >= deadline || must_abandon())) {
             kill(Current.pid, SIGKILL);
             while (waitpid(Current.pid, &status, 0) < 0 && errno == EINTR) {
             }
@@ -186,7 +180,7 @@ bool flush_pending() {
     sigaction(SIGPIPE, &ignore, &old);
     bool ok = true;
     std::size_t done = 0;
-    std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(TimeoutMs);
+    std::uint64_t deadline = clock_monotonic_ms() + static_cast<std::uint64_t>(TimeoutMs);
     while (done < Current.pending.size()) {
         if (must_abandon()) {
             ok = false;
@@ -195,11 +189,11 @@ bool flush_pending() {
         ssize_t w = write(Current.fd, Current.pending.data() + done, Current.pending.size() - done);
         if (w > 0) {
             done += static_cast<std::size_t>(w);
-            deadline = now_ms() + static_cast<std::uint64_t>(TimeoutMs);
+            deadline = clock_monotonic_ms() + static_cast<std::uint64_t>(TimeoutMs);
             continue;
         }
         if (w < 0 && errno == EINTR) continue;
-        std::uint64_t now = now_ms();
+        std::uint64_t now = clock_monotonic_ms();
         if (w < 0 && errno == EAGAIN && now < deadline) {
             pollfd p{Current.fd, POLLOUT, 0};
             int slice = static_cast<int>(std::min<std::uint64_t>(deadline - now, WaitSliceMs));

@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
+#include "platform/text_mode.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
@@ -19,7 +20,6 @@ PrintState Printing;
 
 namespace {
 
-constexpr std::int16_t NoCode = 32;
 constexpr int CodesPerSet = PrinterCodeCount / 2; // On codes 0-8, Off codes 9-17
 constexpr int AbandonBeep = 600;
 constexpr char PrintAbandonedText[] =
@@ -38,10 +38,10 @@ constexpr char FormFeed = '\f';
 constexpr char ContinuationMark = '\xAF'; // a right-pointing double angle in code page 437
 
 const char *sort_text() {
-    switch (Config ? Config->SortOrder & 0xFF : 1) {
-    case 0: return "  UNSORTED  ";
-    case 2: return "  Name Only ";
-    case 3: return "  Extension ";
+    switch (Config ? Config->SortOrder & 0xFF : SortFullName) {
+    case SortUnsorted: return "  UNSORTED  ";
+    case SortNameOnly: return "  Name Only ";
+    case SortExtension: return "  Extension ";
     default: return "  Full Name "; // every other value sorts by the full name
     }
 }
@@ -86,7 +86,7 @@ void send_code(std::int16_t code) {
 void send_codes(int first, bool stop_on_error) {
     if (!Config) return;
     for (int i = first; i < first + CodesPerSet; ++i) {
-        if (Config->PrinterCodes[i] == NoCode) continue;
+        if (Config->PrinterCodes[i] == NoPrinterCode) continue;
         send_code(Config->PrinterCodes[i]);
         if (stop_on_error && CriticalErrorFlag == 'Y') return;
     }
@@ -103,13 +103,13 @@ void end_print_job() {
 // One printer job: the On codes, the report and the Off codes. The print is abandoned when a
 // critical error stands after the On codes.
 void print_to_printer(long first, ReportMode mode) {
-    status_box(" Printing ", 0);
+    status_box(" Printing ", StatusOpen);
     send_on_codes();
     if (CriticalErrorFlag == 'Y') {
         end_print_job();
         beep(AbandonBeep);
         CriticalErrorFlag = 'N';
-        status_box("", 2);
+        status_box("", StatusClose);
         return;
     }
     std::string report;
@@ -117,7 +117,7 @@ void print_to_printer(long first, ReportMode mode) {
     printer_write(report.data(), report.size());
     send_off_codes();
     end_print_job();
-    status_box("", 2);
+    status_box("", StatusClose);
 }
 
 } // namespace
@@ -180,7 +180,7 @@ void print_report(std::string &stream, long first, ReportMode mode) {
 }
 
 void print_notes_to_disk() {
-    status_box(" Printing ", 0);
+    status_box(" Printing ", StatusOpen);
     // The report is written beside the old one and renamed into place, so a failed print (a
     // full disk part way) leaves the old report whole and no truncated file.
     int selection_line = Printing.SelectionLine;
@@ -192,7 +192,7 @@ void print_notes_to_disk() {
         show_error(msg::PrintDiskError);
         if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the 3011 box has said it
     }
-    status_box("", 2);
+    status_box("", StatusClose);
 }
 
 void print_notes_to_printer() {

@@ -18,7 +18,6 @@ constexpr int OnRow = 6, OffRow = 7;
 constexpr int CodesPerRow = PrinterCodeCount / 2;
 constexpr int FirstField = 16, FieldStep = 6; // the first column of each 3-column field
 constexpr int CodeDigits = 3;
-constexpr std::int16_t NoCode = 32;
 
 int field_column(int field) {
     return FirstField + FieldStep * (field % CodesPerRow);
@@ -34,7 +33,7 @@ void draw_field(int field) {
     int column = field_column(field), row = field_row(field);
     put_text(column - 1, row, c.ConstantColor, "[");
     std::int16_t code = c.PrinterCodes[field];
-    std::string value = code == NoCode ? std::string(CodeDigits, ' ') : std::to_string(code);
+    std::string value = code == NoPrinterCode ? std::string(CodeDigits, ' ') : std::to_string(code);
     value.resize(CodeDigits, ' '); // a value too long for the field (a damaged file) is cut
     put_text(column, row, c.TextColor, value.c_str());
     put_text(column + CodeDigits, row, c.ConstantColor, "]");
@@ -42,7 +41,7 @@ void draw_field(int field) {
 
 // Three blanks are no code; otherwise the number as strtol reads it (0 without digits).
 std::int16_t code_of(const char *entry) {
-    if (std::strcmp(entry, "   ") == 0) return NoCode;
+    if (std::strcmp(entry, "   ") == 0) return NoPrinterCode;
     return static_cast<std::int16_t>(std::strtol(entry, nullptr, 10));
 }
 

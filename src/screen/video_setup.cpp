@@ -8,14 +8,6 @@ VideoState Video;
 
 namespace {
 
-// The emulated display is a VGA in colour text mode: the BIOS keeps the rows and the
-// character height.
-void detect_adapter() {
-    Video.ega_active = 0;
-    Video.vga_active = 1;
-    Video.bios_rows = Video.ega_active || Video.vga_active ? 1 : 0;
-}
-
 // Mode 3, 80 columns, page 0 displayed; the grid is the emulated page 0.
 int read_video_mode() {
     Video.mode = VideoMode;
@@ -31,7 +23,6 @@ bool inside_grid(int row, int column) {
 } // namespace
 
 int video_setup() {
-    detect_adapter();
     int mode = read_video_mode();
     Video.startup_start = VideoStartupCursorStart;
     Video.startup_end = VideoStartupCursorEnd;
@@ -39,8 +30,6 @@ int video_setup() {
     Video.page_size = 4096; // the BIOS page size of an 80 x 25 text mode
     Video.rows = Video.page_size / (2 * Video.columns);
     Video.cursor_shape = get_cursor_shape();
-    Video.mono = (mode == 7 || mode == 15) ? 1 : 0;
-    Video.char_height = Video.bios_rows ? 16 : (Video.mono ? 14 : 8);
     return mode;
 }
 
@@ -54,11 +43,8 @@ void set_cursor_shape(std::uint8_t start, std::uint8_t end) {
         Video.cursor_shape = 0;
         return;
     }
-    std::uint8_t ch = start;
-    std::uint8_t cl = end;
-    if (Video.ega_active && Video.rows != 25)
-        cl = end < Video.char_height - 1 ? static_cast<std::uint8_t>(end + 1) : 0;
-    video_set_cursor_shape(ch, cl);
+    // The emulated display is a VGA in colour text mode, which takes the shape as given.
+    video_set_cursor_shape(start, end);
     Video.cursor_shape = static_cast<std::uint16_t>(start << 8 | end);
 }
 

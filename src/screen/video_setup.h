@@ -11,9 +11,6 @@ struct VideoState {
     int rows = 25;
     std::uint16_t *grid = nullptr; // cell (0,0) of page 0; null before video_setup
     int page = 0;
-    int mono = 0;
-    int ega_active = 0, vga_active = 0, bios_rows = 0;
-    int char_height = 16;
     std::uint16_t cursor_shape = 0;
     std::uint16_t saved_shape = 0;
     std::uint8_t startup_start = 0, startup_end = 0;

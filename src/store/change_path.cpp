@@ -8,6 +8,7 @@
 #include "platform/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
@@ -19,15 +20,6 @@ namespace tvx {
 
 namespace {
 
-// The notes database, the files and their notes of the current directory. 0, or 1 when a
-// load failed (reported).
-int load_directory() {
-    open_notes_db();
-    if (load_file_table() != 0) return 1;
-    if (match_notes() == 1) return 1;
-    return 0;
-}
-
 // A directory with an options file of its own brings its whole ConfigBlock, and the screen is
 // drawn again in its colours.
 void take_directory_options() {
@@ -36,7 +28,7 @@ void take_directory_options() {
     if (Directory.ConfigHandle > 0) dos_close(Directory.ConfigHandle);
     Directory.ConfigHandle = handle;
     read_config(); // without memory for it (1001 shown) the block in force stays
-    shell_redraw_screen(0);
+    shell_redraw_screen(FileMenu);
 }
 
 // Makes the typed path the current directory. 0 changed; 1 the same directory, or refused.
@@ -84,7 +76,7 @@ int change_path() {
         return 1;
     }
     reset_edit_view();
-    set_cursor_position(FirstNoteColumn + 1, FirstListRow + 1);
+    set_cursor_position(HomeCursorColumn, HomeCursorRow);
     if (load_directory() != 0) return 1;
     take_directory_options();
     Directory.ListChanged = -1;

@@ -8,6 +8,7 @@
 #include "dialogs/messages.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "platform/text_mode.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"
 
@@ -52,12 +53,12 @@ void fill_defaults(ConfigBlock &b) {
     if (path.size() > ConfigPathSize - 2) path = ConfigFileName;
     std::memcpy(b.ConfigPath, path.data(), path.size());
     b.ConfigPath[ConfigPathSize - 1] = 'a';
-    b.SortOrder = 1;
+    b.SortOrder = SortFullName;
     b.NoteSize = DefaultNoteSize;
     for (auto pair : ColourPairs)
         b.*pair = ColourPair{DefaultBackground, DefaultForeground};
     for (std::int16_t &code : b.PrinterCodes)
-        code = 32;
+        code = NoPrinterCode;
     b.Reserved129 = 0;
     b.Reserved131 = 1;
 }

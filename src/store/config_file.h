@@ -1,4 +1,5 @@
 #pragma once
+// "TAMRO###.CFG": the ConfigBlock read from and written to the options file, and its defaults.
 #include <cstdint>
 
 #include "dialogs/config_block.h"

@@ -11,6 +11,9 @@ constexpr int FirstListRow = 3;     // screen row of list row 0
 constexpr int FirstNoteColumn = 17; // screen column of a note window's first cell
 constexpr int NoteWindowWidth = 59; // note cells on screen, columns 17 ... 75
 constexpr int LastNoteColumn = FirstNoteColumn + NoteWindowWidth - 1;
+// The text cursor's home, the first note cell of list row 0, as set_cursor_position takes it
+// (1-based).
+constexpr int HomeCursorColumn = FirstNoteColumn + 1, HomeCursorRow = FirstListRow + 1;
 
 struct EditViewState {
     std::size_t TopRecord = 0;

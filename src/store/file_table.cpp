@@ -37,7 +37,7 @@ void empty_table() {
 // The failure for lack of storage: the table empty, 1002.
 int lack_of_storage() {
     empty_table();
-    status_box("", 2);
+    status_box("", StatusClose);
     show_error(msg::FilenamesAlloc);
     return 1;
 }
@@ -66,7 +66,7 @@ std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]) {
 }
 
 int load_file_table() {
-    status_box(" Loading  ", 0);
+    status_box(" Loading  ", StatusOpen);
     Files.ListingError = 0;
     std::size_t count = 0;
     std::uint64_t total_size = 0;
@@ -78,22 +78,22 @@ int load_file_table() {
         int cause = errno;
         empty_table();
         Files.ListingError = cause ? cause : EIO;
-        status_box("", 2);
+        status_box("", StatusClose);
         if (CriticalErrorFlag == 'Y')
             CriticalErrorFlag = 'N'; // the critical-error box has said it
         else
             show_error(listing_failure(Files.ListingError).c_str());
         Directory.ListChanged = -1;
-        set_cursor_position(18, 4);
+        set_cursor_position(HomeCursorColumn, HomeCursorRow);
         return 1;
     }
     if (count == 0) {
         empty_table();
-        status_box("", 2);
+        status_box("", StatusClose);
         show_error(msg::NoFiles);
         Directory.ListChanged = -1;
         beep(200);
-        set_cursor_position(18, 4);
+        set_cursor_position(HomeCursorColumn, HomeCursorRow);
         return 1;
     }
     Files.NoteSize = note_size_in_use();
@@ -110,7 +110,7 @@ int load_file_table() {
     reset_edit_view();
     // Every name is unique, so the full-name sort of the listing's order is the listing in
     // order of its names: taken in that order, the sort finds the table sorted in one pass.
-    int order = Config ? Config->SortOrder : 1;
+    int order = Config ? Config->SortOrder : SortFullName;
     if (!dos_listed_names(storage, static_cast<std::size_t>(Files.RecordSize),
                           sorts_by_full_name(order)))
         return lack_of_storage();
@@ -118,7 +118,7 @@ int load_file_table() {
         Files.record(i)[NameFieldSize] = 0;
     Files.DirectorySize = total_size;
     if (Files.EntryCount > 1) {
-        status_box(" Sorting  ", 1);
+        status_box(" Sorting  ", StatusUpdate);
         sort_file_table(order);
         reset_edit_view();
     }

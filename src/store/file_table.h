@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ascii.h"
+#include "platform/dos_names.h"
+#include "platform/packed_key.h"
+
 namespace tvx {
 
-constexpr int NameFieldSize = 12;
+constexpr int NameFieldSize = PackedNameSize; // the packed DOS name (dos_pack_name)
 constexpr int NoteOffset = 13;
 
 struct FileTableState {
@@ -32,6 +36,14 @@ extern FileTableState Files;
 
 // The name field of a DOS name: "AB.X" -> A B, six spaces, '.', X, NUL, NUL.
 void make_name_field(const char *dos_name, std::uint8_t field[NameFieldSize]);
+// The key of a name field without regard to letter case (its bytes upper-cased), with place
+// beside it: how a stored note finds the file of its name.
+inline PackedKey name_field_key(const std::uint8_t *field, std::uint32_t place) {
+    std::uint8_t upper[NameFieldSize];
+    for (int k = 0; k < NameFieldSize; ++k)
+        upper[k] = static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])));
+    return PackedKey::of(upper, NameFieldSize, place);
+}
 // The DOS name back from a name field ("" for a "< Deleted > " record).
 std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]);
 extern const char DeletedNameField[NameFieldSize + 1]; // "< Deleted > "

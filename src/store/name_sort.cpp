@@ -6,6 +6,7 @@
 #include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/memory.h"
+#include "platform/packed_key.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
@@ -20,27 +21,11 @@ struct KeySpan {
 
 KeySpan key_of(int order) {
     switch (order & 0xFF) {
-    case 3: return {9, 3};
-    case 2: return {0, 8};
+    case SortExtension: return {9, 3};
+    case SortNameOnly: return {0, 8};
     default: return {0, NameFieldSize};
     }
 }
-
-// Up to eight key bytes from p as an integer that compares as they do.
-std::uint64_t packed(const std::uint8_t *p, int n) {
-    std::uint64_t v = 0;
-    for (int k = 0; k < 8; ++k)
-        v = v << 8 | (k < n ? p[k] : 0);
-    return v;
-}
-
-// A key of up to twelve bytes and the record's place: distinct for every record, so that an
-// unstable sort of them is the stable sort of the records.
-struct WideKey {
-    std::uint64_t high;
-    std::uint32_t low;
-    std::uint32_t from;
-};
 
 // Puts the records in the order where place i takes the record now at from(i), following each
 // cycle with one record aside; done(i) marks a place as filled.
@@ -99,31 +84,24 @@ void sort_records(std::uint8_t *records, std::size_t count, int record_size, int
         auto *keys = static_cast<std::uint64_t *>(mem_alloc(count * sizeof(std::uint64_t)));
         if (!keys) return exchange_sort(records, count, size, key);
         for (std::size_t i = 0; i < count; ++i)
-            keys[i] = (packed(at(i), key.length) & ~std::uint64_t(0xFFFFFFFF)) | i;
+            keys[i] = PackedKey::of(at(i), key.length, 0).high | i;
         std::sort(keys, keys + count);
         permute(
             records, count, size, aside, [&](std::size_t i) { return keys[i] & 0xFFFFFFFFu; },
             [&](std::size_t i) { keys[i] = (keys[i] & ~std::uint64_t(0xFFFFFFFF)) | i; });
         mem_free(keys);
     } else {
-        auto *keys = static_cast<WideKey *>(mem_alloc(count * sizeof(WideKey)));
+        auto *keys = static_cast<PackedKey *>(mem_alloc(count * sizeof(PackedKey)));
         if (!keys || count > 0xFFFFFFFFu) {
             mem_free(keys);
             return exchange_sort(records, count, size, key);
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t *k = at(i);
-            keys[i] = {packed(k, std::min(key.length, 8)),
-                       static_cast<std::uint32_t>(packed(k + 8, key.length - 8) >> 32),
-                       static_cast<std::uint32_t>(i)};
-        }
-        std::sort(keys, keys + count, [](const WideKey &a, const WideKey &b) {
-            if (a.high != b.high) return a.high < b.high;
-            return a.low != b.low ? a.low < b.low : a.from < b.from;
-        });
+        for (std::size_t i = 0; i < count; ++i)
+            keys[i] = PackedKey::of(at(i), key.length, static_cast<std::uint32_t>(i));
+        std::sort(keys, keys + count, bytes_then_place_less);
         permute(
-            records, count, size, aside, [&](std::size_t i) { return keys[i].from; },
-            [&](std::size_t i) { keys[i].from = static_cast<std::uint32_t>(i); });
+            records, count, size, aside, [&](std::size_t i) { return keys[i].place; },
+            [&](std::size_t i) { keys[i].place = static_cast<std::uint32_t>(i); });
         mem_free(keys);
     }
 }
@@ -134,11 +112,11 @@ void sort_file_table(int order) {
 }
 
 void resort_file_table(int order) {
-    status_box(" Sorting  ", 0);
+    status_box(" Sorting  ", StatusOpen);
     sort_file_table(order);
     reset_edit_view();
     Directory.ListChanged = -1;
-    status_box("", 2);
+    status_box("", StatusClose);
 }
 
 } // namespace tvx

@@ -158,7 +158,7 @@ int relayout_notes(int new_size) {
     Files.RecordSize = record_size;
     Files.NoteSize = new_size;
     reset_edit_view();
-    set_cursor_position(FirstNoteColumn + 1, FirstListRow + 1);
+    set_cursor_position(HomeCursorColumn, HomeCursorRow);
     return -1;
 }
 

@@ -10,15 +10,17 @@
 #include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos_lock.h"
 #include "platform/dos_stamp.h"
 #include "platform/dosfs.h"
 #include "platform/gallop.h"
 #include "platform/memory.h"
+#include "platform/packed_key.h"
 #include "platform/terminal.h"
+#include "platform/text_mode.h"
 #include "screen/video_setup.h"
+#include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
@@ -64,8 +66,9 @@ std::uint64_t notes_fingerprint() {
         for (std::size_t k = 0; k < n; ++k)
             h = (h ^ p[k]) * 0x100000001b3ull;
     };
-    const std::uint8_t header[2] = {static_cast<std::uint8_t>(Files.NoteSize),
-                                    static_cast<std::uint8_t>(Config ? Config->SortOrder : 1)};
+    const std::uint8_t header[2] = {
+        static_cast<std::uint8_t>(Files.NoteSize),
+        static_cast<std::uint8_t>(Config ? Config->SortOrder : SortFullName)};
     add(header, sizeof header);
     for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
         if (has_note(i)) add(Files.record(i), static_cast<std::size_t>(Files.RecordSize));
@@ -139,35 +142,11 @@ class NotesStream {
     std::size_t read(std::uint8_t *out, std::size_t n) {
         std::size_t got = 0;
         while (got < n) {
-            if (pos_ == have_ && !refill()) {
-                if (cr_) {
-                    out[got++] = '\r';
-                    cr_ = false;
-                }
+            if (at_ == end_of_chunk_ && !refill()) {
+                got += decoder_.finish(out + got);
                 break;
             }
-            if (cr_) {
-                cr_ = false;
-                if (chunk_[pos_] == '\n') {
-                    out[got++] = '\n';
-                    ++pos_;
-                } else {
-                    out[got++] = '\r';
-                }
-                continue;
-            }
-            std::size_t room = std::min(n - got, have_ - pos_);
-            const void *cr = std::memchr(chunk_ + pos_, '\r', room);
-            std::size_t run = cr ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(cr) -
-                                                            (chunk_ + pos_))
-                                 : room;
-            std::memcpy(out + got, chunk_ + pos_, run);
-            got += run;
-            pos_ += run;
-            if (cr) {
-                ++pos_;
-                cr_ = true;
-            }
+            got += decoder_.decode(at_, end_of_chunk_, out + got, n - got);
         }
         return got;
     }
@@ -182,15 +161,16 @@ class NotesStream {
             end_ = true;
             return false;
         }
-        have_ = static_cast<std::size_t>(r);
-        pos_ = 0;
-        merge_loaded_bytes(chunk_, have_);
+        at_ = chunk_;
+        end_of_chunk_ = chunk_ + r;
+        merge_loaded_bytes(chunk_, static_cast<std::size_t>(r));
         return true;
     }
     int handle_;
     std::uint8_t *chunk_;
-    std::size_t have_ = 0, pos_ = 0;
-    bool cr_ = false, end_ = false, failed_ = false;
+    const std::uint8_t *at_ = nullptr, *end_of_chunk_ = nullptr; // what is left of the chunk
+    TextDecoder decoder_;
+    bool end_ = false, failed_ = false;
 };
 
 // The first FileRecord of each name field, letters without regard to case. The names are
@@ -204,60 +184,28 @@ class NameIndex {
     bool build() {
         count_ = Files.EntryCount;
         if (in_name_order()) return true;
-        entries_ = static_cast<Entry *>(mem_alloc(count_ * sizeof(Entry)));
+        entries_ = static_cast<PackedKey *>(mem_alloc(count_ * sizeof(PackedKey)));
         if (!entries_) return false;
-        for (std::size_t i = 0; i < count_; ++i) {
-            std::uint8_t upper[NameFieldSize];
-            upper_name(Files.record(i), upper);
-            Key key = name_key(upper);
-            entries_[i] = {key.high, key.low, static_cast<std::uint32_t>(i)};
-        }
+        for (std::size_t i = 0; i < count_; ++i)
+            entries_[i] = name_field_key(Files.record(i), static_cast<std::uint32_t>(i));
         // Of two records of one name the first comes first.
-        std::sort(entries_, entries_ + count_, [](const Entry &a, const Entry &b) {
-            if (a.high != b.high) return a.high < b.high;
-            return a.low != b.low ? a.low < b.low : a.record < b.record;
-        });
+        std::sort(entries_, entries_ + count_, bytes_then_place_less);
         return true;
     }
     // The record of that name field, or -1.
     long find(const std::uint8_t *field) {
-        std::uint8_t upper[NameFieldSize];
-        upper_name(field, upper);
-        const Key key = name_key(upper);
-        std::size_t at =
-            gallop_lower_bound(count_, next_, [&](std::size_t i) { return key_at(i) < key; });
-        bool found = at < count_ && key_at(at) == key;
+        const PackedKey key = name_field_key(field, 0);
+        std::size_t at = gallop_lower_bound(
+            count_, next_, [&](std::size_t i) { return bytes_less(key_at(i), key); });
+        bool found = at < count_ && same_bytes(key_at(at), key);
         next_ = found ? at + 1 : at;
         if (!found) return -1;
-        return entries_ ? static_cast<long>(entries_[at].record) : static_cast<long>(at);
+        return entries_ ? static_cast<long>(entries_[at].place) : static_cast<long>(at);
     }
 
   private:
-    struct Key {
-        std::uint64_t high; // bytes 0-7
-        std::uint32_t low;  // bytes 8-11
-        bool operator==(const Key &o) const { return high == o.high && low == o.low; }
-        bool operator<(const Key &o) const { return high != o.high ? high < o.high : low < o.low; }
-    };
-    struct Entry {
-        std::uint64_t high;
-        std::uint32_t low;
-        std::uint32_t record;
-    };
-    static void upper_name(const std::uint8_t *field, std::uint8_t upper[NameFieldSize]) {
-        for (int k = 0; k < NameFieldSize; ++k)
-            upper[k] = static_cast<std::uint8_t>(ascii_upper(static_cast<char>(field[k])));
-    }
-    static Key name_key(const std::uint8_t *field) {
-        Key key{0, 0};
-        for (int k = 0; k < 8; ++k)
-            key.high = key.high << 8 | field[k];
-        for (int k = 8; k < NameFieldSize; ++k)
-            key.low = key.low << 8 | field[k];
-        return key;
-    }
-    Key key_at(std::size_t i) const {
-        return entries_ ? Key{entries_[i].high, entries_[i].low} : name_key(Files.record(i));
+    PackedKey key_at(std::size_t i) const {
+        return entries_ ? entries_[i] : PackedKey::of(Files.record(i), NameFieldSize, 0);
     }
     // Name fields in order and without lower-case letters, so that they are their own keys.
     static bool in_name_order() {
@@ -270,8 +218,8 @@ class NameIndex {
         return true;
     }
     std::size_t count_ = 0;
-    Entry *entries_ = nullptr; // none: the table is its own index
-    std::size_t next_ = 0;     // where the next search starts
+    PackedKey *entries_ = nullptr; // none: the table is its own index
+    std::size_t next_ = 0;         // where the next search starts
 };
 
 // Matches the stored records onto the table, reading the file as a stream: only a chunk, one
@@ -352,20 +300,20 @@ class NotesContents final : public DosContents {
         if (!header_done_) {
             const std::uint8_t header[2] = {
                 static_cast<std::uint8_t>(Files.NoteSize),
-                static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : 1)};
-            used = put(header, sizeof header, buffer_);
+                static_cast<std::uint8_t>(Config ? Config->SortOrder & 0xFF : SortFullName)};
+            used = text_encode_into(header, sizeof header, buffer_);
             header_done_ = true;
         }
         // Whole records, as long as one more fits even with every byte doubled.
         const std::size_t size = static_cast<std::size_t>(Files.RecordSize);
         for (; next_ < count() && used + 2 * size <= PieceSize; ++next_)
-            if (kept(next_)) used += put(Files.record(next_), size, buffer_ + used);
+            if (kept(next_)) used += text_encode_into(Files.record(next_), size, buffer_ + used);
         // Then the records of files this table does not list, which another program added.
         std::uint8_t carried[MostRecordSize];
         for (; next_ == count() && carried_ < merge_carried_count() && used + 2 * size <= PieceSize;
              ++carried_) {
             merge_carried_record(carried_, carried);
-            used += put(carried, size, buffer_ + used);
+            used += text_encode_into(carried, size, buffer_ + used);
         }
         return used;
     }
@@ -379,22 +327,6 @@ class NotesContents final : public DosContents {
     static constexpr std::size_t PieceSize = std::size_t(1) << 20;
     static std::size_t count() { return Files.storage ? Files.EntryCount : 0; }
     bool kept(std::size_t i) const { return !compact_ || has_note(i); }
-    // Translates n bytes into out; the bytes written.
-    static std::size_t put(const std::uint8_t *p, std::size_t n, std::uint8_t *out) {
-        std::uint8_t *w = out;
-        for (const std::uint8_t *end = p + n; p < end;) {
-            const auto *lf = static_cast<const std::uint8_t *>(std::memchr(p, '\n', end - p));
-            std::size_t run = static_cast<std::size_t>((lf ? lf : end) - p);
-            std::memcpy(w, p, run);
-            w += run;
-            p += run;
-            if (lf) {
-                *w++ = '\r';
-                *w++ = *p++;
-            }
-        }
-        return static_cast<std::size_t>(w - out);
-    }
     int compact_;
     std::uint8_t *buffer_ = nullptr;
     bool header_done_ = false;
@@ -421,32 +353,6 @@ std::uint8_t *notes_file_bytes(int compact, std::size_t &size, std::size_t &reco
 
 void notes_db_reset() {
     NotesDb = NotesDbState{};
-}
-
-std::string text_encode(const std::string &data) {
-    std::string out;
-    out.reserve(data.size() + data.size() / 16);
-    std::size_t start = 0;
-    for (std::size_t i = data.find('\n'); i != std::string::npos; i = data.find('\n', i + 1)) {
-        out.append(data, start, i - start);
-        out += "\r\n";
-        start = i + 1;
-    }
-    out.append(data, start, std::string::npos);
-    return out;
-}
-
-std::string text_decode(const std::string &bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t start = 0;
-    for (std::size_t i = bytes.find("\r\n"); i != std::string::npos;
-         i = bytes.find("\r\n", i + 1)) {
-        out.append(bytes, start, i - start); // the 13 before a 10 is dropped
-        start = i + 1;
-    }
-    out.append(bytes, start, std::string::npos);
-    return out;
 }
 
 int open_notes_db(NotesLock lock) {
@@ -518,13 +424,13 @@ void read_db_header() {
 }
 
 int match_notes() {
-    status_box(" Matching ", 1);
+    status_box(" Matching ", StatusUpdate);
     begin_matching_notes();
     if (Directory.NotesHandle <= 0) {
         merge_load_begin();
         merge_load_end();
         take_baseline();
-        status_box("", 2);
+        status_box("", StatusClose);
         follow_moved_notes();
         return -1;
     }
@@ -536,7 +442,7 @@ int match_notes() {
         merge_load_begin();
         if (match_stored_notes() != 0) {
             show_error(msg::MatchAlloc);
-            status_box("", 2);
+            status_box("", StatusClose);
             return 1;
         }
         bool settled = merge_load_end();
@@ -550,7 +456,7 @@ int match_notes() {
             std::memset(Files.note(i), ' ', static_cast<std::size_t>(Files.NoteSize));
     }
     take_baseline();
-    status_box("", 2);
+    status_box("", StatusClose);
     follow_moved_notes();
     return 0;
 }
@@ -653,12 +559,10 @@ int delete_all_notes() {
         if (!NotesDb.read_only) dos_delete(NotesFileName); // another program's file stays
     }
     reset_edit_view();
-    set_cursor_position(18, 4);
+    set_cursor_position(HomeCursorColumn, HomeCursorRow);
     Directory.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
-    if (load_file_table() != 0) return 1;
-    skip_following_once(); // the notes were deleted on purpose: none comes back from elsewhere
-    if (match_notes() == 1) return 1;
-    return 0;
+    skip_following_once();      // the notes were deleted on purpose: none comes back from elsewhere
+    return load_directory({.open_database = false});
 }
 
 } // namespace tvx

@@ -45,8 +45,4 @@ std::uint8_t *notes_file_bytes(int compact, std::size_t &size, std::size_t &reco
 // Back to a fresh program's state.
 void notes_db_reset();
 
-// The DOS text-mode translation: every 10 written as 13 10; a 13 right before a 10 dropped.
-std::string text_encode(const std::string &data);
-std::string text_decode(const std::string &bytes);
-
 } // namespace tvx

@@ -38,6 +38,7 @@
 #include "platform/dos_lock.h"
 #include "platform/file_identity.h"
 #include "platform/state_files.h"
+#include "platform/text_mode.h"
 #include "screen/video_setup.h"
 #include "store/file_table.h"
 #include "store/note_text.h"

@@ -30,6 +30,8 @@
 #include "platform/dos_stamp.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "platform/packed_key.h"
+#include "platform/text_mode.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
@@ -80,13 +82,11 @@ void NotesDigest::add(const std::uint8_t *bytes, std::size_t n) {
 
 namespace {
 
-using Key = std::array<std::uint8_t, NameFieldSize>;
+// A name without regard to letter case; the keys compare by their bytes alone.
+using Key = PackedKey;
 
 Key key_of(const std::uint8_t *field) {
-    Key k;
-    for (int i = 0; i < NameFieldSize; ++i)
-        k[i] = field[i] >= 'a' && field[i] <= 'z' ? field[i] - 32 : field[i];
-    return k;
+    return name_field_key(field, 0);
 }
 
 bool is_deleted_row(const std::uint8_t *field) {
@@ -110,7 +110,7 @@ std::uint64_t note_hash(const std::string &text) {
 const std::uint64_t NoNote = note_hash("");
 
 int sort_order_in_use() {
-    return Config ? Config->SortOrder & 0xFF : 1;
+    return Config ? Config->SortOrder & 0xFF : SortFullName;
 }
 
 struct BaseNote {
@@ -142,10 +142,11 @@ NotesMergeState Merge;
 
 // Sorts notes by key; of several of one key the last added stays.
 template <class T> void keep_last_of_each(std::vector<T> &v) {
-    std::stable_sort(v.begin(), v.end(), [](const T &a, const T &b) { return a.key < b.key; });
+    std::stable_sort(v.begin(), v.end(),
+                     [](const T &a, const T &b) { return bytes_less(a.key, b.key); });
     std::size_t out = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i + 1 < v.size() && v[i + 1].key == v[i].key) continue;
+        if (i + 1 < v.size() && same_bytes(v[i + 1].key, v[i].key)) continue;
         if (out != i) v[out] = std::move(v[i]);
         ++out;
     }
@@ -154,8 +155,8 @@ template <class T> void keep_last_of_each(std::vector<T> &v) {
 
 template <class T> const T *find_key(const std::vector<T> &v, const Key &key) {
     auto it = std::lower_bound(v.begin(), v.end(), key,
-                               [](const T &a, const Key &k) { return a.key < k; });
-    return it != v.end() && it->key == key ? &*it : nullptr;
+                               [](const T &a, const Key &k) { return bytes_less(a.key, k); });
+    return it != v.end() && same_bytes(it->key, key) ? &*it : nullptr;
 }
 
 // The database as it is on disk now.
@@ -348,7 +349,7 @@ std::vector<Key> listed_keys() {
     std::vector<Key> listed;
     for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
         if (!is_deleted_row(Files.record(i))) listed.push_back(key_of(Files.record(i)));
-    std::sort(listed.begin(), listed.end());
+    std::sort(listed.begin(), listed.end(), bytes_less);
     return listed;
 }
 
@@ -359,7 +360,7 @@ MergeResult merge_with_disk(bool &damaged) {
     if (!Merge.carried.empty()) {
         std::vector<Key> listed = listed_keys();
         std::erase_if(Merge.carried, [&](const CarriedRecord &c) {
-            return std::binary_search(listed.begin(), listed.end(), c.key);
+            return std::binary_search(listed.begin(), listed.end(), c.key, bytes_less);
         });
     }
     // The same stamp says the same file, unless it was taken so soon after a write that another
@@ -404,7 +405,8 @@ MergeResult merge_with_disk(bool &damaged) {
     const std::vector<Key> listed = listed_keys();
     std::vector<CarriedRecord> carried;
     for (const TheirNote &n : t.notes) {
-        if (n.note.empty() || std::binary_search(listed.begin(), listed.end(), n.key)) continue;
+        if (n.note.empty() || std::binary_search(listed.begin(), listed.end(), n.key, bytes_less))
+            continue;
         const BaseNote *b = find_key(Merge.base, n.key);
         if (find_key(Merge.carried, n.key) || !b || b->note != note_hash(n.note))
             carried.push_back({n.key, n.field, n.note});

@@ -7,6 +7,7 @@
 #include "dialogs/messages.h"
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
+#include "platform/text_mode.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
@@ -19,10 +20,6 @@ namespace tvx {
 namespace {
 
 constexpr char OptionsName[] = "TAMRO###", OptionsExtension[] = ".CFG";
-
-bool is_separator(char c) {
-    return c == '/' || c == '\\';
-}
 
 std::string config_path_text() {
     std::size_t n = 0;
@@ -55,9 +52,8 @@ bool write_options(const std::string &path) {
 } // namespace
 
 std::string options_file_path(const std::string &typed) {
-    std::size_t cut = typed.size();
-    while (cut > 0 && !is_separator(typed[cut - 1]))
-        --cut;
+    std::size_t sep = dos_last_separator(typed);
+    std::size_t cut = sep == std::string::npos ? 0 : sep + 1;
     std::string directory = typed.substr(0, cut);
     std::string file = typed.substr(cut);
     std::size_t dot = file.find('.');
@@ -68,7 +64,7 @@ std::string options_file_path(const std::string &typed) {
     if (!equal_ignoring_case(name, OptionsName) ||
         !equal_ignoring_case(extension, OptionsExtension))
         directory += name;
-    if (!directory.empty() && !is_separator(directory.back())) directory += '/';
+    if (!directory.empty() && !dos_is_separator(directory.back())) directory += '/';
     return directory + OptionsName + OptionsExtension;
 }
 

@@ -109,7 +109,7 @@ void copy_selected_file() {
     std::memcpy(added, name.field, NameFieldSize);
     added[NameFieldSize] = 0;
     std::memcpy(added + NoteOffset, note.data(), static_cast<std::size_t>(Files.NoteSize));
-    resort_file_table(Config ? Config->SortOrder : 1);
+    resort_file_table(Config ? Config->SortOrder : SortFullName);
     shell_close_pulldown();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// Utilities, Copy Selected File.
 namespace tvx {
 
 // " Copy File ": copies the selected file to the name typed; the copy gets a record of its own

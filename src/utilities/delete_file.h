@@ -1,4 +1,5 @@
 #pragma once
+// Utilities, Delete Selected File.
 namespace tvx {
 
 // " Delete File ": asks for Y or N; on Y deletes the selected file, whose record stays with its

@@ -1,4 +1,5 @@
 #pragma once
+// Information, File Attributes: the DOS attribute bits of the selected file.
 namespace tvx {
 
 // " File Attributes ": the selected file's read-only, system, hidden and archive bits as they

@@ -1,4 +1,5 @@
 #pragma once
+// Utilities, Browse Selected File: the file's bytes a page at a time.
 namespace tvx {
 
 // " Browse File ": the selected file's bytes, 57 x 17 a page, each byte shown as its glyph;

@@ -47,7 +47,7 @@ void rename_selected_file() {
         return;
     }
     std::memcpy(record, name.field, NameFieldSize);
-    resort_file_table(Config ? Config->SortOrder : 1);
+    resort_file_table(Config ? Config->SortOrder : SortFullName);
     shell_close_pulldown();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// Utilities, Rename Selected File.
 namespace tvx {
 
 // " Rename File ": gives the selected file the name typed, which must not be another file's in

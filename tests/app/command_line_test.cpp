@@ -23,6 +23,7 @@
 #include "app/script_modes.h"
 #include "platform/dos_comment.h"
 #include "platform/dos_names.h"
+#include "platform/text_mode.h"
 #include "platform/utf8.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"

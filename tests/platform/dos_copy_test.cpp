@@ -15,6 +15,7 @@
 namespace tvx {
 namespace {
 
+using test::dos_find_files;
 using test::TempDir;
 
 struct DosCopy : ::testing::TestWithParam<bool> {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/critical.h"
+#include "platform/dos_copy.h"
 #include "platform/dos_file_info.h"
 #include "platform/dosfs.h"
 #include "support/test_support.h"
@@ -26,6 +27,7 @@ namespace tvx {
 namespace {
 
 using test::as_unprivileged;
+using test::dos_find_files;
 using test::TempDir;
 
 std::vector<int> Raised;
@@ -226,21 +228,9 @@ TEST_F(DosFs, ReadOnlyFilesCannotBeWrittenOrDeletedButCanBeRenamed) {
         EXPECT_GT(h, 0) << f;
         dos_close(h);
     }
-    EXPECT_EQ(dos_rename("MODE.TXT", "renamed.txt"), 0);
+    EXPECT_EQ(dos_rename_no_replace("MODE.TXT", "RENAMED.TXT"), 0);
     EXPECT_TRUE(dir.exists("RENAMED.TXT"));
     EXPECT_EQ(dir.read("RENAMED.TXT"), "old");
-}
-
-TEST_F(DosFs, RenameRefusesTakenInvalidAndMissingNames) {
-    dir.write("A.TXT", "a");
-    dir.write("b.txt", "b");
-    EXPECT_EQ(dos_rename("A.TXT", "B.TXT"), 1); // taken (another case)
-    EXPECT_EQ(dos_rename("A.TXT", "NOT VALID.TXT"), 1);
-    EXPECT_EQ(dos_rename("A.TXT", "sub/C.TXT"), 1);
-    EXPECT_EQ(dos_rename("NONE.TXT", "C.TXT"), 1);
-    EXPECT_EQ(dos_rename("b.txt", "B.TXT"), 0); // the same file in another case
-    EXPECT_TRUE(dir.exists("B.TXT"));
-    EXPECT_EQ(dir.read("A.TXT"), "a");
 }
 
 TEST_F(DosFs, AttributesFromModeBitsAndTheExtendedAttribute) {

@@ -20,6 +20,7 @@
 namespace tvx {
 namespace {
 
+using test::dos_find_files;
 using test::TempDir;
 
 constexpr uid_t Nobody = 65534, Other = 65533;

@@ -42,6 +42,7 @@ extern char **environ;
 namespace tvx {
 namespace {
 
+using test::dos_find_files;
 using test::TempDir;
 using Clock = std::chrono::steady_clock;
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "support/headless.h"
 
 namespace tvx::test {
 

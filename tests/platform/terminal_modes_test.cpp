@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/headless.h"
 #include "platform/terminal_fixture.h"
+#include "support/headless.h"
 
 namespace tvx::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "dialogs/config_block.h"
-#include "platform/headless.h"
 #include "platform/video.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "support/headless.h"
 #include "support/screen_picture.h"
 #include "support/test_support.h"
 

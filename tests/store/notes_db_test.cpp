@@ -7,6 +7,7 @@
 
 #include "dialogs/messages.h"
 #include "platform/critical.h"
+#include "platform/text_mode.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/notes_db.h"
@@ -14,22 +15,6 @@
 
 namespace tvx::test {
 namespace {
-
-TEST(TextTranslation, EveryTenGetsAThirteenAndReadsBack) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"a\nb", "a\r\nb"},
-        {"\r\n", "\r\r\n"},
-        {std::string("\r\x1a\0", 3), std::string("\r\x1a\0", 3)},
-        {"\n\n", "\r\n\r\n"},
-        {"x\r", "x\r"},
-        {"", ""},
-    };
-    for (const auto &[data, file] : cases) {
-        EXPECT_EQ(text_encode(data), file);
-        EXPECT_EQ(text_decode(file), data);
-    }
-    EXPECT_EQ(text_decode("a\r\r\nb\n"), "a\r\nb\n");
-}
 
 struct NotesDb : StoreTest {
     // The load of a directory: database, header, scan, matching.

@@ -14,12 +14,12 @@
 #include "app/program.h"
 #include "dialogs/config_block.h"
 #include "platform/dosfs.h"
-#include "platform/headless.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
+#include "support/headless.h"
 #include "support/test_support.h"
 
 namespace tvx::test {

@@ -18,9 +18,12 @@
 #include "app/program.h"
 #include "app/script_modes.h"
 #include "platform/clock.h"
+#include "platform/dosfs.h"
+#include "platform/dosfs_internal.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 #include "store/file_table.h"
+#include "support/program_state.h"
 
 namespace tvx::test {
 namespace {
@@ -57,6 +60,28 @@ const bool StateHomeSet = [] {
 }();
 
 } // namespace
+
+int dos_find_files(std::vector<DosEntry> &out) {
+    out.clear();
+    std::size_t count = 0;
+    std::uint64_t total = 0;
+    if (dos_list_directory(count, total) != 0) return 1;
+    const dosfs::View &view = dosfs::Fs.Listing;
+    std::vector<std::uint32_t> order(count);
+    if (!view.in_host_order(order.data())) return 1;
+    out.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        DosEntry &e = out[k];
+        view.dos_name(order[k], e.name);
+        e.host_name = view.host(order[k]);
+        struct stat st {};
+        if (stat(e.host_name.c_str(), &st) != 0) continue;
+        e.attributes = dosfs::attributes_of(e.host_name, st);
+        e.size = static_cast<std::uint64_t>(st.st_size);
+        dos_pack_time(st.st_mtime, e.date, e.time);
+    }
+    return 0;
+}
 
 TempDir::TempDir() {
     char cwd[4096];

@@ -8,9 +8,15 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/headless.h"
+#include "platform/dos_types.h"
+#include "support/headless.h"
 
 namespace tvx::test {
+
+// The last listing of the current directory (made anew) as entries in the listing's order,
+// each with its host name, attributes, size, date and time. 0, or 1 when the directory cannot
+// be read or there was no memory.
+int dos_find_files(std::vector<DosEntry> &out);
 
 // Creates a fresh temporary directory (and a fresh state directory) and makes it the current
 // directory; removes them and goes back on destruction.

@@ -1,4 +1,4 @@
-#include "app/program_state.h"
+#include "support/program_state.h"
 
 #include "app/app_state.h"
 #include "app/menu_state.h"
