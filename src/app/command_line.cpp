@@ -22,9 +22,12 @@ constexpr OptionSpec Options[] = {
     {"dos-names", RunMode::List, &CommandLine::dos_names},
     {"export-descript", RunMode::ExportDescript},
     {"export-xattr", RunMode::ExportXattr},
+    {"find", RunMode::Find},
+    {"forget", RunMode::Lost, &CommandLine::forget},
     {"help", RunMode::Help},
     {"import-descript", RunMode::ImportDescript},
     {"list", RunMode::List},
+    {"lost", RunMode::Lost},
     {"note", RunMode::Note},
     {"prefer-descript", RunMode::Screen, nullptr, 2},
     {"prefer-notes", RunMode::Screen, nullptr, 1},
@@ -35,6 +38,7 @@ constexpr const char ShortUsage[] =
     "Usage: tamrovex [DIR]\n"
     "       tamrovex --list [--all] [--dos-names] [DIR] | --note FILE [TEXT]\n"
     "       tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
+    "       tamrovex --lost [DIR] | --lost --forget PATH | --find TEXT [DIR...]\n"
     "Try 'tamrovex --help' for more information.\n";
 
 constexpr const char Help[] =
@@ -42,6 +46,8 @@ constexpr const char Help[] =
     "  or:  tamrovex --list [--all] [--dos-names] [DIR]\n"
     "  or:  tamrovex --note FILE [TEXT]\n"
     "  or:  tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
+    "  or:  tamrovex --lost [DIR] | --lost --forget PATH\n"
+    "  or:  tamrovex --find TEXT [DIR...]\n"
     "Keep a one-line note for every file of a directory, in TAMRO###.DB there.\n"
     "Without an option, run the full-screen program in DIR (the current directory by default).\n"
     "\n"
@@ -56,8 +62,20 @@ constexpr const char Help[] =
     "  --prefer-notes      with either: where a note and its description differ, the note wins\n"
     "  --prefer-descript   with either: the description wins (else the side changed last)\n"
     "  --export-xattr      write each note into its file's user.xdg.comment attribute\n"
+    "  --lost              print the notes kept for files that were gone at a save (of DIR\n"
+    "                      alone when given): the file's last path, a tab, the note, a tab,\n"
+    "                      the time it was kept\n"
+    "  --forget PATH       with --lost, let the notes kept for PATH go\n"
+    "  --find TEXT         print every noted file under the DIRs (the current directory by\n"
+    "                      default) whose note holds TEXT in any letter case: its path, a\n"
+    "                      tab, the note; exit status 0 found, 1 none\n"
     "  --help              display this help and exit\n"
     "  --version           output version information and exit\n"
+    "\n"
+    "A note follows its file when another program moves or renames it, copies and\n"
+    "renames into another directory carry it there (\"1015\" says how many followed),\n"
+    "and the note of a file gone at a save is kept until it comes back. What this needs\n"
+    "is kept in the state directory below, never beside the files.\n"
     "\n"
     "Files are listed in the program's order. Names and notes are printed in UTF-8; tabs,\n"
     "backslashes and control characters are written as \\t, \\\\, \\n, \\r and \\xHH.\n"
@@ -157,7 +175,8 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         mode_option = o->name;
     }
     if (qualifier && line.mode != qualifier->mode)
-        return usage_error(err, std::string("--") + qualifier->name + " goes with --list");
+        return usage_error(err, std::string("--") + qualifier->name + " goes with --" +
+                                    (qualifier->mode == RunMode::Lost ? "lost" : "list"));
     if (line.prefer != 0 && line.mode != RunMode::ExportDescript &&
         line.mode != RunMode::ImportDescript)
         return usage_error(err, std::string("--prefer-") +
@@ -170,6 +189,14 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         line.set_note = operands.size() > 1;
         if (line.set_note) line.text = operands[1];
         most = 2;
+    } else if (line.mode == RunMode::Lost && line.forget) {
+        if (operands.empty()) return usage_error(err, "missing PATH after --forget");
+        line.file = operands[0];
+    } else if (line.mode == RunMode::Find) {
+        if (operands.empty()) return usage_error(err, "missing TEXT after --find");
+        line.text = operands[0];
+        line.directories.assign(operands.begin() + 1, operands.end());
+        most = operands.size();
     } else if (!operands.empty()) {
         line.directory = operands[0];
     }

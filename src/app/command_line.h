@@ -3,6 +3,7 @@
 // work without a terminal (long options, unique abbreviations, "--" ends the options).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tvx {
 
@@ -14,18 +15,22 @@ enum class RunMode {
     Note,
     ExportDescript,
     ImportDescript,
-    ExportXattr
+    ExportXattr,
+    Lost,
+    Find
 };
 
 struct CommandLine {
     RunMode mode = RunMode::Screen;
-    bool all = false;       // --list --all
-    bool dos_names = false; // --list --dos-names
-    std::string directory;  // DIR; "" is the current directory
-    std::string file;       // --note FILE
-    std::string text;       // --note FILE TEXT
-    bool set_note = false;  // TEXT was given
-    int prefer = 0;         // --prefer-notes 1, --prefer-descript 2 (with the descript.ion modes)
+    bool all = false;                     // --list --all
+    bool dos_names = false;               // --list --dos-names
+    bool forget = false;                  // --lost --forget PATH
+    std::string directory;                // DIR; "" is the current directory
+    std::string file;                     // --note FILE, --lost --forget PATH
+    std::string text;                     // --note FILE TEXT, --find TEXT
+    std::vector<std::string> directories; // --find TEXT DIR...; none is the current one
+    bool set_note = false;                // TEXT was given
+    int prefer = 0; // --prefer-notes 1, --prefer-descript 2 (with the descript.ion modes)
 };
 
 // 0, or 2 for a wrong command line (the error and a short usage have been written to err).

@@ -11,9 +11,12 @@
 #include "dialogs/messages.h"
 #include "platform/ascii.h"
 #include "platform/critical.h"
+#include "platform/directory_walk.h"
 #include "platform/dos_disks.h"
+#include "platform/dos_handles.h"
 #include "platform/dos_listing.h"
 #include "platform/samba_case.h"
+#include "platform/state_files.h"
 #include "store/comment_attribute.h"
 #include "store/config_file.h"
 #include "store/descript_ion.h"
@@ -21,6 +24,7 @@
 #include "store/file_table.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"
+#include "store/notes_follow.h"
 #include "store/notes_recovery.h"
 
 namespace tvx {
@@ -35,6 +39,11 @@ int load_notes(NotesLock lock) {
 }
 
 namespace {
+
+// The notes that followed their files at the load, said once (the full screen shows a box).
+void tell_followed(std::FILE *err) {
+    if (std::size_t n = followed_at_last_load()) print_error(err, followed_message(n));
+}
 
 std::string plural(std::size_t n, const char *word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
@@ -164,6 +173,7 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
         enter_directory(slash == 0 ? "/" : line.file.substr(0, slash), err) != 0)
         return 1;
     if (load_notes(line.set_note ? NotesLock::Wait : NotesLock::None) != 0) return 1;
+    tell_followed(err);
     std::string name = escape_name(line.file);
     long found = find_record(base);
     if (found < 0) {
@@ -248,6 +258,7 @@ int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err) {
     // Only the modes that may save need the lock; one that only reads needs none.
     NotesLock lock = line.mode == RunMode::List ? NotesLock::None : NotesLock::Wait;
     if (enter_directory(line.directory, err) != 0 || load_notes(lock) != 0) return 1;
+    tell_followed(err);
     switch (line.mode) {
     case RunMode::List: return list_notes(line, out);
     case RunMode::ExportDescript: return export_descript_notes(line, out, err);
@@ -255,6 +266,116 @@ int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err) {
     case RunMode::ExportXattr: return export_xattr_notes(out, err);
     default: return 2;
     }
+}
+
+std::string absolute_path(const std::string &path) {
+    if (!path.empty() && path[0] == '/') return path;
+    std::string here;
+    if (dos_get_current_directory(here) != 0) return path;
+    if (path.empty() || path == ".") return here;
+    return (here == "/" ? "" : here) + "/" + path;
+}
+
+// --lost [DIR]: PATH, NOTE and the time it was kept, oldest first; --lost --forget PATH.
+int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
+    if (line.forget) {
+        std::string path = absolute_path(line.file);
+        int result = forget_lost_note(path);
+        if (result == -1) print_error(err, escape_name(line.file) + ": no note is kept for it");
+        if (result == 1)
+            print_error(err,
+                        std::string("the lost notes cannot be written: ") + std::strerror(errno));
+        return result == 0 ? 0 : 1;
+    }
+    std::string only;
+    if (!line.directory.empty()) {
+        if (enter_directory(line.directory, err) != 0) return 1;
+        if (dos_get_current_directory(only) != 0) return 1;
+        if (only != "/") only += '/';
+    }
+    std::vector<LostNote> lost;
+    if (read_lost_notes(lost) != 0) {
+        print_error(err, "the lost notes cannot be read");
+        return 1;
+    }
+    std::string text;
+    for (const LostNote &n : lost) {
+        if (!only.empty() && (n.path.compare(0, only.size(), only) != 0 ||
+                              n.path.find('/', only.size()) != std::string::npos))
+            continue;
+        text += escape_name(n.path);
+        text += '\t';
+        text += escape_note(reinterpret_cast<const std::uint8_t *>(n.note.data()),
+                            static_cast<int>(n.note.size()));
+        text += '\t';
+        text += local_time_text(n.time);
+        text += '\n';
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    return 0;
+}
+
+// The lines of --find for the current directory: its noted files whose note holds wanted
+// (upper case), each path after shown. True when there was one.
+bool find_here(const std::string &wanted, const std::string &shown, std::FILE *out) {
+    if (dos_own_file(NotesFileName) != DosOwnRegular) return false;
+    read_current_path();
+    if (load_config() != 0) return false;
+    Files.NoteSize = Config->NoteSize;
+    if (open_notes_db(NotesLock::None) != 0 || load_file_table() != 0) return false;
+    skip_following_once(); // the databases as they are saved
+    if (match_notes() != 0) return false;
+    std::string text;
+    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+        if (note_is_blank(Files.note(i), Files.NoteSize)) continue;
+        std::string note = note_to_utf8(Files.note(i), Files.NoteSize);
+        if (samba_upper(note).find(wanted) == std::string::npos) continue;
+        text += escape_name(shown + record_host_name(i));
+        text += '\t';
+        text += escape_note(Files.note(i), Files.NoteSize);
+        text += '\n';
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    return !text.empty();
+}
+
+// --find TEXT [DIR...]: every noted file of the databases under the directories whose note
+// holds TEXT, letters in any case. 0 found, 1 none (as grep); unreadable folders are named.
+int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
+    const std::string wanted = samba_upper(line.text);
+    std::vector<std::string> roots = line.directories;
+    if (roots.empty()) roots.push_back(".");
+    std::string start;
+    if (dos_get_current_directory(start) != 0) return 1;
+    bool found = false;
+    for (const std::string &root : roots) {
+        dos_set_current_directory(start);
+        const std::string base = absolute_path(root);
+        // A path as the root was given; below the current directory (no DIR) as grep -r
+        // shows it, without "./".
+        auto shown_path = [&](const std::string &dir) {
+            std::string below = dir.substr(base.size());
+            if (!line.directories.empty()) return root + below;
+            return below.empty() ? below : below.substr(1);
+        };
+        walk_directories(
+            base,
+            [&](const std::string &dir) {
+                if (dos_set_current_directory(dir) != 0) return;
+                std::string shown = shown_path(dir);
+                if (!shown.empty() && shown.back() != '/') shown += '/';
+                found = find_here(wanted, shown, out) || found;
+            },
+            [&](const std::string &dir, int cause) {
+                print_error(err, "cannot read '" + escape_name(shown_path(dir)) +
+                                     "': " + std::strerror(cause));
+            });
+        close_files();
+        release_file_table();
+    }
+    dos_set_current_directory(start);
+    report_pending_messages(err);
+    return found ? 0 : 1;
 }
 
 } // namespace
@@ -286,6 +407,10 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
         print_help(out);
     } else if (line.mode == RunMode::Version) {
         print_version(out);
+    } else if (line.mode == RunMode::Lost) {
+        status = lost_notes(line, out, err);
+    } else if (line.mode == RunMode::Find) {
+        status = find_notes(line, out, err);
     } else {
         status = run_on_directory(line, out, err);
         close_files();

@@ -344,7 +344,8 @@ bool sort_names(const char *names, const std::uint32_t *offsets, std::uint32_t *
 // Makes the view of the names read, in order of their DOS names: they are copied in that order
 // into a block of their own, so that the list reads them front to back. False when the memory
 // for it could not be had.
-bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets, View &view,
+bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
+                   const Growing<std::uint64_t> &inodes, View &view,
                    std::vector<ListedComment> &comments) {
     const std::size_t n = offsets.size;
     auto *order = static_cast<std::uint32_t *>(mem_alloc(n * sizeof(std::uint32_t)));
@@ -354,7 +355,10 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets, View &
         return false;
     }
     auto *sorted = static_cast<char *>(mem_alloc(names.size));
-    if (!sorted) {
+    auto *sorted_inodes = static_cast<std::uint64_t *>(mem_alloc(n * sizeof(std::uint64_t)));
+    if (!sorted || !sorted_inodes) {
+        mem_free(sorted);
+        mem_free(sorted_inodes);
         mem_free(order);
         return false;
     }
@@ -366,6 +370,7 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets, View &
         const char *name = names.data + offsets.data[order[k]];
         std::size_t length = std::strlen(name) + 1;
         std::memcpy(sorted + at, name, length);
+        sorted_inodes[k] = inodes.data[order[k]];
         // The old offsets are done with: they take the new place of each file.
         offsets.data[order[k]] = static_cast<std::uint32_t>(k);
         order[k] = at;
@@ -383,6 +388,7 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets, View &
     mem_free(offsets.release());
     view.names = sorted;
     view.offsets = order;
+    view.inodes = sorted_inodes;
     view.count = n;
     view.renamed = std::move(renamed);
     return true;
@@ -447,11 +453,13 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     if (this == &other) return *this;
     mem_free(names);
     mem_free(offsets);
+    mem_free(inodes);
     valid = other.valid;
     dev = other.dev;
     ino = other.ino;
     names = std::exchange(other.names, nullptr);
     offsets = std::exchange(other.offsets, nullptr);
+    inodes = std::exchange(other.inodes, nullptr);
     count = std::exchange(other.count, 0);
     next_lookup = std::exchange(other.next_lookup, 0);
     renamed = std::move(other.renamed);
@@ -468,6 +476,7 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
 dosfs::View::~View() {
     mem_free(names);
     mem_free(offsets);
+    mem_free(inodes);
 }
 
 namespace {
@@ -579,9 +588,11 @@ struct NamesRead {
 // Lists the directory open as dir_fd, which is the current directory, into view. 0; 1 when it
 // could not be read (view.error the errno); 2 when there was no memory (view.error -1).
 int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
-    // Only the names and the sum of the sizes are kept: one flat block of names, one of offsets.
+    // Only the names, their inodes (which the entries carry) and the sum of the sizes are kept:
+    // one flat block of names, one of offsets, one of inodes.
     Growing<char> names;
     Growing<std::uint32_t> offsets;
+    Growing<std::uint64_t> inodes;
     std::string others;
     struct TakeBack {
         NamesRead *lent;
@@ -608,8 +619,10 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
                 continue;
             }
             auto offset = static_cast<std::uint32_t>(names.size);
+            std::uint64_t inode = e->d_ino;
             no_memory = names.size > std::numeric_limits<std::uint32_t>::max() - 256 ||
-                        !offsets.append(&offset, 1) || !names.append(name, std::strlen(name) + 1);
+                        !offsets.append(&offset, 1) || !inodes.append(&inode, 1) ||
+                        !names.append(name, std::strlen(name) + 1);
         }
     }
     // A read that fails part way (an I/O error) is no end of the directory.
@@ -648,12 +661,14 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
         }
         for (std::size_t k = c; k < comments.size() && comments[k].index == i; ++k)
             comments[k].index = static_cast<std::uint32_t>(kept);
+        inodes.data[kept] = inodes.data[i];
         offsets.data[kept++] = offsets.data[i];
     }
     mem_free(keep);
     offsets.size = kept;
+    inodes.size = kept;
     if (!comments_read) comments.clear();
-    if (!in_name_order(names, offsets, view, comments)) {
+    if (!in_name_order(names, offsets, inodes, view, comments)) {
         view.error = -1;
         return 2;
     }
@@ -864,6 +879,25 @@ std::string dos_resolve(const std::string &dos_name) {
     if (base.empty()) return dir;
     std::string found = find_component(dir, base, false, no_reserved);
     return join(dir, found.empty() ? base : found);
+}
+
+std::string dos_name_in_directory(const std::string &dir, const std::string &host_name) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+            if (dosfs::is_temp_name(e->d_name)) continue;
+            if (is_wanted_kind(dir, e, false)) names.push_back(e->d_name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> dos_names = dos_names_for_directory(names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == host_name) return dos_names[i];
+    char name[DosNameSize];
+    dos_name_into(host_name.c_str(), host_name.size(), name);
+    return name;
 }
 
 int dos_resolve_typed(const std::string &typed, std::string &host) {

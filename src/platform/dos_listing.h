@@ -62,5 +62,8 @@ std::string dos_resolve(const std::string &dos_name);
 // -1 only its final component is not there, and host ends with it upper-cased, as DOS creates
 // a name; 1 a directory on the way is not there (host is empty).
 int dos_resolve_typed(const std::string &typed, std::string &host);
+// The DOS name a file of another directory has there (as that directory's listing would give
+// it, the collision rule over its files), or the name its host name alone gives.
+std::string dos_name_in_directory(const std::string &dir, const std::string &host_name);
 
 } // namespace tvx

@@ -39,6 +39,25 @@ int dos_lock_directory() {
     return 0;
 }
 
+int dos_lock_other_directory(const std::string &path) {
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -2;
+    for (int tries = 0; tries < 20; ++tries) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            close(fd);
+            return -2;
+        }
+        usleep(50000);
+    }
+    close(fd);
+    return -1;
+}
+
+void dos_unlock_other_directory(int lock) {
+    if (lock >= 0) close(lock);
+}
+
 void dos_unlock_directory() {
     if (LockFd >= 0) close(LockFd);
     LockFd = -1;

@@ -42,6 +42,7 @@ struct View {
     ino_t ino = 0;
     char *names = nullptr;            // zero-terminated host names
     std::uint32_t *offsets = nullptr; // offset in names of file i
+    std::uint64_t *inodes = nullptr;  // the inode of file i's directory entry
     std::size_t count = 0;
     std::vector<DosRenamed> renamed;     // names the collision rule gave, by file
     mutable std::size_t next_lookup = 0; // where find_dos starts

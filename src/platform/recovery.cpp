@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::size_t MostDirectoryChars = 150;
 
+} // namespace
+
 std::string state_directory() {
     const char *state = std::getenv("XDG_STATE_HOME");
     if (state && state[0] == '/') return std::string(state) + "/tamrovex";
@@ -31,7 +33,6 @@ std::string state_directory() {
     return base + "/.local/state/tamrovex";
 }
 
-// Makes every missing directory of the path, mode 0700. True when it is a directory now.
 bool make_directories(const std::string &path) {
     for (std::size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/') continue;
@@ -41,6 +42,8 @@ bool make_directories(const std::string &path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+namespace {
 
 // "/home/ann/letters" -> "home_ann_letters"; the end of a long path is kept.
 std::string directory_part(const std::string &directory) {
@@ -53,6 +56,8 @@ std::string directory_part(const std::string &directory) {
     return out.empty() ? "_" : out;
 }
 
+} // namespace
+
 bool write_all(int fd, const void *data, std::size_t n) {
     const char *p = static_cast<const char *>(data);
     while (n > 0) {
@@ -64,6 +69,8 @@ bool write_all(int fd, const void *data, std::size_t n) {
     }
     return true;
 }
+
+namespace {
 
 // The memory file of a directory: its path's readable end and a hash of the whole path, so
 // that two long paths with one end do not share it.

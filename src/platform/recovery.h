@@ -5,6 +5,13 @@
 
 namespace tvx {
 
+// $XDG_STATE_HOME/tamrovex, else ~/.local/state/tamrovex; "" when there is no home directory.
+std::string state_directory();
+// Makes every missing directory of the path, mode 0700. True when it is a directory now.
+bool make_directories(const std::string &path);
+// Writes all n bytes, again after an interruption. False on failure (errno set).
+bool write_all(int fd, const void *data, std::size_t n);
+
 // Writes data to a new file in the user's state directory ($XDG_STATE_HOME/tamrovex, else
 // ~/.local/state/tamrovex; made with mode 0700 when missing), named after the directory the
 // notes belong to and the local time: "home_ann_letters.20250131-142203.DB" (a number follows

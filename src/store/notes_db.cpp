@@ -24,6 +24,7 @@
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
+#include "store/notes_follow.h"
 #include "store/notes_merge.h"
 
 namespace tvx {
@@ -262,6 +263,8 @@ int match_stored_notes() {
             long i = index.find(buffer);
             if (i >= 0)
                 std::memcpy(Files.note(static_cast<std::size_t>(i)), buffer + NoteOffset, copied);
+            else if (n == stored_size)
+                keep_unmatched_record(buffer, buffer + NoteOffset, stored_note);
             if (n < stored_size) break;
         }
     }
@@ -422,11 +425,13 @@ void read_db_header() {
 
 int match_notes() {
     status_box(" Matching ", StatusUpdate);
+    begin_matching_notes();
     if (Directory.NotesHandle <= 0) {
         merge_load_begin();
         merge_load_end();
         take_baseline();
         status_box("", StatusClose);
+        follow_moved_notes();
         return -1;
     }
     // A file written while it is read (a Samba client writing in place) is read again, also
@@ -452,6 +457,7 @@ int match_notes() {
     }
     take_baseline();
     status_box("", StatusClose);
+    follow_moved_notes();
     return 0;
 }
 
@@ -483,6 +489,7 @@ int save_notes(int compact) {
     case MergeResult::Failed: return save_failed();
     case MergeResult::KeptApart: return 1; // the question said it
     case MergeResult::Settled:
+        remember_saved_notes();
         if (compact) compact_file_table();
         take_baseline();
         return 0;
@@ -512,6 +519,7 @@ int save_notes(int compact) {
         }
         close_notes_handle();
         merge_saved(-1, NotesDigest{});
+        remember_saved_notes();
         if (compact) compact_file_table();
         return 0;
     }
@@ -523,6 +531,7 @@ int save_notes(int compact) {
         bytes.add(piece, n);
     contents.restart();
     if (!NotesDb.damaged && merge_disk_holds(bytes)) {
+        remember_saved_notes();
         if (compact) compact_file_table();
         take_baseline();
         return 0;
@@ -537,6 +546,7 @@ int save_notes(int compact) {
     close_notes_handle();
     Directory.NotesHandle = handle;
     merge_saved(handle, bytes);
+    remember_saved_notes();
     if (compact) compact_file_table();
     take_baseline();
     return 0;
@@ -551,6 +561,7 @@ int delete_all_notes() {
     reset_edit_view();
     set_cursor_position(HomeCursorColumn, HomeCursorRow);
     Directory.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
+    skip_following_once();      // the notes were deleted on purpose: none comes back from elsewhere
     return load_directory({.open_database = false});
 }
 

@@ -8,11 +8,13 @@
 #include "dialogs/messages.h"
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
+#include "platform/file_identity.h"
 #include "platform/key_codes.h"
 #include "platform/owners.h"
 #include "screen/video_setup.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
+#include "store/notes_follow.h"
 #include "utilities/dialog_box.h"
 #include "utilities/new_file_name.h"
 #include "utilities/selected_file.h"
@@ -87,6 +89,15 @@ void copy_selected_file() {
     int replace = check_target(source, name, target);
     if (replace < 0 || !copy_bytes(source, target, replace == 1, buffer)) return;
 
+    // A copy in another directory takes the note into that directory's database.
+    std::string directory, host_name;
+    split_host_path(target, directory, host_name);
+    if (!is_current_directory(directory)) {
+        if (carry_note_to_directory(directory, host_name, record + NoteOffset) == 1)
+            show_error(msg::NotesSaveError);
+        shell_close_pulldown();
+        return;
+    }
     // The new record carries the source's note, taken before the table moves.
     std::array<std::uint8_t, MaxNoteSize> note{};
     std::memcpy(note.data(), record + NoteOffset, static_cast<std::size_t>(Files.NoteSize));

@@ -16,6 +16,12 @@ constexpr int FieldColumn = 35, FieldRow = 10; // 0-based cell of the field's fi
 
 } // namespace
 
+void split_host_path(const std::string &path, std::string &directory, std::string &name) {
+    std::size_t slash = path.find_last_of('/');
+    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 NewFileName parse_new_file_name(const std::string &typed) {
     NewFileName out;
     std::size_t sep = typed.find_last_of("\\/:");

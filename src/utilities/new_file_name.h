@@ -21,6 +21,9 @@ struct NewFileName {
     bool valid = false;
 };
 
+// The host path's directory and final component: "/a/b.txt" -> "/a", "b.txt".
+void split_host_path(const std::string &path, std::string &directory, std::string &name);
+
 // Splits a typed name: the final component follows the last '\', '/' or ':'; its extension is
 // its last '.' and at most three characters after it, its base name what precedes, cut to 8.
 // A name with only a '.' after the base has no extension. "C:" is a directory name like any.

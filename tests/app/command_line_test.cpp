@@ -150,6 +150,7 @@ const std::string Usage =
     "Usage: tamrovex [DIR]\n"
     "       tamrovex --list [--all] [--dos-names] [DIR] | --note FILE [TEXT]\n"
     "       tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
+    "       tamrovex --lost [DIR] | --lost --forget PATH | --find TEXT [DIR...]\n"
     "Try 'tamrovex --help' for more information.\n";
 
 std::string usage_error(const std::string &message) {

@@ -120,7 +120,9 @@ TEST(NotesRecovery, NothingUnsavedLeavesNoRecoveryFile) {
             if (key + 1 == c.keys.size() && c.injected) dos_inject_write_error(c.injected);
         });
         EXPECT_EQ(r.status, 0) << c.what;
-        EXPECT_TRUE(names_in(dir.sub("state/tamrovex")).empty()) << c.what;
+        // No recovery file (the index of the noted files lives there too).
+        for (const std::string &name : names_in(dir.sub("state/tamrovex")))
+            EXPECT_EQ(name.find(".DB"), std::string::npos) << c.what << ": " << name;
         // F2 wrote every record, the hang-up's save nothing.
         EXPECT_EQ(dir.read("TAMRO###.DB"), c.read_only
                                                ? Header + record(Alpha, "stored")

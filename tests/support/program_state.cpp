@@ -24,6 +24,7 @@
 #include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "store/notes_follow.h"
 #include "store/notes_merge.h"
 #include "store/notes_recovery.h"
 
@@ -34,6 +35,7 @@ void reset_program_state() {
     Files = FileTableState{};
     release_config();
     notes_db_reset();
+    notes_follow_reset();
     notes_merge_reset();
     notes_recovery_reset();
     App = AppState{};

@@ -49,12 +49,14 @@ void remove_tree(const std::string &path) {
 
 std::unique_ptr<HeadlessTerminal> current_terminal;
 
-// A program that must end and cannot save writes a recovery file to the user's state
-// directory: in the tests (and the programs they start) that is a folder of their own.
+// The program keeps files in the user's state directory (recovery files, what follows the
+// notes): in the tests (and the programs they start) that is a folder of their own, never the
+// user's, and each TempDir has a fresh one, so that no test sees what another one left there
+// (an inode of one test's files may come back in the next one's).
 const bool StateHomeSet = [] {
     const char *base = std::getenv("TMPDIR");
     std::string dir = std::string(base && *base ? base : "/tmp") + "/tamrovex-test-state";
-    return setenv("XDG_STATE_HOME", dir.c_str(), 0) == 0;
+    return setenv("XDG_STATE_HOME", dir.c_str(), 1) == 0;
 }();
 
 } // namespace
@@ -90,6 +92,13 @@ TempDir::TempDir() {
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) std::abort();
     path = buf.data();
+    std::string state_tmpl = path + "-state-XXXXXX";
+    std::vector<char> state_buf(state_tmpl.begin(), state_tmpl.end());
+    state_buf.push_back('\0');
+    if (!mkdtemp(state_buf.data())) std::abort();
+    state = state_buf.data();
+    if (const char *old = std::getenv("XDG_STATE_HOME")) saved_state = old;
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
     if (chdir(path.c_str()) != 0) std::abort();
 }
 
@@ -98,6 +107,8 @@ TempDir::~TempDir() {
     }
     chmod(path.c_str(), 0700);
     remove_tree(path);
+    remove_tree(state);
+    setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
 }
 
 void TempDir::write(const std::string &name, const std::string &bytes) const {

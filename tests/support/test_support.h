@@ -18,8 +18,8 @@ namespace tvx::test {
 // be read or there was no memory.
 int dos_find_files(std::vector<DosEntry> &out);
 
-// Creates a fresh temporary directory and makes it the current directory; removes it and
-// goes back on destruction.
+// Creates a fresh temporary directory (and a fresh state directory) and makes it the current
+// directory; removes them and goes back on destruction.
 struct TempDir {
     TempDir();
     ~TempDir();
@@ -27,6 +27,8 @@ struct TempDir {
     TempDir &operator=(const TempDir &) = delete;
     std::string path;
     std::string old_cwd;
+    // The state directory of the programs run meanwhile ($XDG_STATE_HOME), a fresh one.
+    std::string state, saved_state;
 
     // Writes a file (relative to path) with the given bytes.
     void write(const std::string &name, const std::string &bytes) const;

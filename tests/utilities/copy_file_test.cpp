@@ -4,6 +4,8 @@
 // link-and-unlink rename that stand in for them where a file system lacks them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,8 +141,15 @@ TEST_P(CopySession, TypedNamesAreCutAsDosCutsThemAndDirectoriesAreHonoured) {
         write_notes();
         Copy c = copy(k.typed);
         EXPECT_EQ(dir.read(k.file), AlphaBytes);
-        EXPECT_EQ(note_of(c.at(c.after), k.field), "alpha note");
         EXPECT_EQ(message_on(c.at(c.answer)), "");
+        if (std::string(k.file).find('/') == std::string::npos) {
+            EXPECT_EQ(note_of(c.at(c.after), k.field), "alpha note");
+        } else {
+            // A copy in another directory has its note there, not in this list.
+            EXPECT_EQ(note_of(c.at(c.after), k.field), "(not listed)");
+            EXPECT_EQ(dir.read("Sub/TAMRO###.DB"), DbHeader + db_record(k.field, "alpha note"));
+            unlink(dir.sub("Sub/TAMRO###.DB").c_str());
+        }
         unlink(dir.sub(k.file).c_str()); // the next copy is of alpha.txt again
     }
 }
@@ -173,10 +182,47 @@ TEST_P(CopySession, ATypedTargetGoesWhereItSays) {
         EXPECT_EQ(message_on(c.at(c.answer)), k.overlay ? "4021 - Overlay Existing File ?" : "");
         EXPECT_EQ(dir.read(k.file), AlphaBytes);
     }
-    EXPECT_EQ(names("Foo"), (std::vector<std::string>{"X.TXT"}));
-    EXPECT_EQ(names("foo"), (std::vector<std::string>{"B.TXT", "X.TXT", "b.txt"}));
+    EXPECT_EQ(names("Foo"), (std::vector<std::string>{"TAMRO###.DB", "X.TXT"}));
+    EXPECT_EQ(names("foo"), (std::vector<std::string>{"B.TXT", "TAMRO###.DB", "X.TXT", "b.txt"}));
     EXPECT_EQ(dir.read("foo/B.TXT"), "upper");
-    EXPECT_EQ(names("home"), (std::vector<std::string>{"X.TXT"}));
+    EXPECT_EQ(names("home"), (std::vector<std::string>{"TAMRO###.DB", "X.TXT"}));
+    // Each copy's note is in its directory's database, under the DOS name the copy has there:
+    // b.txt's is hashed, B.TXT being its own DOS name.
+    EXPECT_EQ(dir.read("Foo/TAMRO###.DB"), DbHeader + db_record("X       .TXT", "alpha note"));
+    const std::string foo = dir.read("foo/TAMRO###.DB");
+    EXPECT_EQ(foo.size(), DbHeader.size() + 2 * db_record("X       .TXT", "").size()) << foo;
+    EXPECT_EQ(foo.find(db_record("B       .TXT", "alpha note")), std::string::npos) << foo;
+    EXPECT_NE(foo.find("alpha note"), foo.rfind("alpha note")) << foo;
+}
+
+// A copy into another directory merges its record into that directory's database (another
+// file's record kept, an old record of the name replaced); while another program lists that
+// directory the note waits in the lost-and-found and comes back at its next load there.
+TEST_P(CopySession, ACopyIntoAnotherDirectoryTakesItsNoteIntoThatDatabase) {
+    dir.mkdir("sub");
+    dir.write("sub/other.txt", "o");
+    dir.write("sub/TAMRO###.DB", DbHeader + db_record("OTHER   .TXT", "other note") +
+                                     db_record("COPY    .TXT", "stale"));
+    Copy c = copy("sub/copy.txt");
+    EXPECT_EQ(message_on(c.at(c.answer)), "");
+    EXPECT_EQ(listed(c.at(c.after)), (std::vector<std::string>{Alpha, Beta, Readme, Notes}));
+    EXPECT_EQ(dir.read("sub/TAMRO###.DB"), DbHeader + db_record("OTHER   .TXT", "other note") +
+                                               db_record("COPY    .TXT", "alpha note"));
+
+    dir.mkdir("bz");
+    int held = open(dir.sub("bz").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    write_notes();
+    c = copy("bz/copy.txt");
+    EXPECT_EQ(message_on(c.at(c.answer)), "");
+    close(held);
+    EXPECT_FALSE(dir.exists("bz/TAMRO###.DB"));
+    ASSERT_EQ(chdir(dir.sub("bz").c_str()), 0);
+    SessionResult r = run_session({Enter, F2});
+    EXPECT_TRUE(shown(r, 20, 11, "1015 - 1 Notes Followed Their Files !"));
+    EXPECT_EQ(dir.read("bz/TAMRO###.DB"), DbHeader + db_record("COPY    .TXT", "alpha note"));
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
 }
 
 TEST_P(CopySession, RefusedNamesChangeNothingAndLeaveThePulldownOpen) {

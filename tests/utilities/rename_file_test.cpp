@@ -125,11 +125,19 @@ TEST_P(RenameSession, ANewCaseADirectoryAndAReadOnlyFile) {
         EXPECT_EQ(message_on(n.at(n.answer)), "");
         EXPECT_EQ(dir.read(k.file), "alpha bytes");
         EXPECT_EQ(mode(k.file), 0444u);
+        // In another directory the note is in that directory's database, and the file's row
+        // here reads as a deleted one's.
+        bool elsewhere = std::string(k.file).find('/') != std::string::npos;
         bool found = false;
         for (int row = 3; row <= 21; ++row)
-            if (n.at(n.answer).text(2, row, 12) == k.field)
-                found = trim_right(n.at(n.answer).text(17, row, 16)) == "alpha note";
+            if (n.at(n.answer).text(2, row, 12) == (elsewhere ? "< Deleted > " : k.field))
+                found =
+                    trim_right(n.at(n.answer).text(17, row, 16)) == (elsewhere ? "" : "alpha note");
         EXPECT_TRUE(found);
+        if (elsewhere) {
+            EXPECT_EQ(dir.read("sub/TAMRO###.DB"), DbHeader + db_record(k.field, "alpha note"));
+            unlink(dir.sub("sub/TAMRO###.DB").c_str());
+        }
         chmod(dir.sub(k.file).c_str(), 0644);
         unlink(dir.sub(k.file).c_str());
     }
@@ -155,8 +163,10 @@ TEST_P(RenameSession, ATypedTargetGoesWhereItSays) {
         EXPECT_EQ(dir.read(file), "alpha bytes");
         EXPECT_FALSE(dir.exists("alpha.txt"));
     }
-    EXPECT_EQ(names("sub"), (std::vector<std::string>{"X.TXT"}));
-    EXPECT_EQ(names("Sub"), (std::vector<std::string>{"Y.TXT"}));
+    EXPECT_EQ(names("sub"), (std::vector<std::string>{"TAMRO###.DB", "X.TXT"}));
+    EXPECT_EQ(names("Sub"), (std::vector<std::string>{"TAMRO###.DB", "Y.TXT"}));
+    EXPECT_EQ(dir.read("sub/TAMRO###.DB"), DbHeader + db_record("X       .TXT", "alpha note"));
+    EXPECT_EQ(dir.read("home/TAMRO###.DB"), DbHeader + db_record("Z       .TXT", "alpha note"));
 }
 
 TEST_P(RenameSession, ADeletedRecordEscAndNoMemory) {

@@ -1,0 +1,344 @@
+// Notes that follow their files, through whole runs of the real binary in script modes: files
+// moved, renamed, swapped or replaced by other programs, gone and back, the lost-and-found when
+// full, and --find over a tree.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "support/tmux.h"
+
+namespace tvx::test {
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+const std::string Followed1 = "tamrovex: 1015 - 1 Notes Followed Their Files !\n";
+
+struct NotesFollow : ::testing::Test {
+    TempDir dir;
+    void SetUp() override {
+        ASSERT_FALSE(tamrovex_binary().empty());
+        dir.mkdir("letters");
+        dir.mkdir("archive");
+        dir.write("letters/a.txt", "a");
+        dir.write("letters/b.txt", "b");
+        dir.write("letters/c.txt", "c");
+    }
+    // The binary in the temporary folder with these arguments (each quoted for sh); prefix runs
+    // before it (an environment, setpriv).
+    Outcome tamrovex(const std::vector<std::string> &args, const std::string &prefix = "") {
+        std::string command =
+            "cd " + shell_quote(dir.path) + " && " + prefix + " " + shell_quote(tamrovex_binary());
+        for (const std::string &a : args)
+            command += " " + shell_quote(a);
+        command += " </dev/null >" +
+                   shell_quote(dir.state + "/../out-" + std::to_string(getpid())) + " 2>" +
+                   shell_quote(dir.state + "/../err-" + std::to_string(getpid()));
+        Outcome r;
+        int w = std::system(command.c_str());
+        r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+        r.out = read_out("out");
+        r.err = read_out("err");
+        return r;
+    }
+    std::string read_out(const char *kind) {
+        std::string path = dir.state + "/../" + kind + "-" + std::to_string(getpid());
+        std::string bytes;
+        if (FILE *f = std::fopen(path.c_str(), "rb")) {
+            char buf[4096];
+            while (std::size_t n = std::fread(buf, 1, sizeof buf, f))
+                bytes.append(buf, n);
+            std::fclose(f);
+        }
+        unlink(path.c_str());
+        return bytes;
+    }
+    void note(const std::string &file, const std::string &text) {
+        Outcome r = tamrovex({"--note", file, text});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    // A save of letters that changes only c.txt's note.
+    void save_letters() { note("letters/c.txt", "saved " + std::to_string(++saves)); }
+    void mv(const std::string &from, const std::string &to) {
+        ASSERT_EQ(rename(dir.sub(from).c_str(), dir.sub(to).c_str()), 0) << from;
+    }
+    std::string lost_line(const std::string &path, const std::string &note) const {
+        return dir.sub(path) + "\t" + note + "\t";
+    }
+    int saves = 0;
+};
+
+// Moved to another directory, whichever of the two is listed first; the source's next save
+// drops the record, and the note is in one place once both have saved.
+TEST_F(NotesFollow, AFileMovedToAnotherDirectoryTakesItsNote) {
+    dir.write("archive/z.txt", "z");
+    for (bool target_first : {true, false}) {
+        SCOPED_TRACE(target_first ? "target first" : "source first");
+        note("letters/a.txt", "A's note");
+        mv("letters/a.txt", "archive/a.txt");
+        if (!target_first) {
+            save_letters();
+            Outcome lost = tamrovex({"--lost"});
+            EXPECT_EQ(lost.out.rfind(lost_line("letters/a.txt", "A's note"), 0), 0u) << lost.out;
+        }
+        Outcome listed = tamrovex({"--list", "archive"});
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_EQ(listed.out, "a.txt\tA's note\n");
+        EXPECT_EQ(listed.err, Followed1);
+        // The target's save keeps it by name; nothing is said any more.
+        note("archive/z.txt", "z");
+        if (target_first) save_letters();
+        listed = tamrovex({"--list", "archive"});
+        EXPECT_EQ(listed.out, "a.txt\tA's note\nz.txt\tz\n");
+        EXPECT_EQ(listed.err, "");
+        EXPECT_EQ(tamrovex({"--list", "letters"}).out,
+                  "c.txt\tsaved " + std::to_string(saves) + "\n");
+        EXPECT_EQ(tamrovex({"--lost"}).out, "");
+        // Back, its note cleared there: the record the archive drops brings it back nowhere.
+        mv("archive/a.txt", "letters/a.txt");
+        note("letters/a.txt", "");
+        note("archive/z.txt", "");
+        EXPECT_EQ(tamrovex({"--lost"}).out, "");
+        EXPECT_EQ(tamrovex({"--list", "letters"}).out,
+                  "c.txt\tsaved " + std::to_string(saves) + "\n");
+    }
+}
+
+// Each user has an index of their own: a note follows for the user who listed the directory.
+TEST_F(NotesFollow, ANoteFollowsForTheUserWhoSavedIt) {
+    note("letters/a.txt", "root's");
+    mv("letters/a.txt", "archive/a.txt");
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    dir.mkdir("nobody");
+    ASSERT_EQ(chown(dir.sub("nobody").c_str(), 65534, 65534), 0);
+    Outcome other =
+        tamrovex({"--list", "archive"}, "XDG_STATE_HOME=" + shell_quote(dir.sub("nobody")) +
+                                            " setpriv --reuid=nobody --regid=nogroup "
+                                            "--clear-groups");
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(other.out, "");
+    EXPECT_EQ(other.err, "");
+    EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\troot's\n");
+}
+
+// A rename in place, any number of files swapped by name, and an editor that writes a new file
+// under the old name (the note stays with the name).
+TEST_F(NotesFollow, RenamedSwappedAndRewrittenFilesKeepTheRightNotes) {
+    note("letters/a.txt", "note A");
+    note("letters/b.txt", "note B");
+    mv("letters/a.txt", "letters/t");
+    mv("letters/b.txt", "letters/a.txt");
+    mv("letters/t", "letters/b.txt");
+    Outcome r = tamrovex({"--list", "letters"});
+    EXPECT_EQ(r.out, "a.txt\tnote B\nb.txt\tnote A\n");
+    EXPECT_EQ(r.err, "tamrovex: 1015 - 2 Notes Followed Their Files !\n");
+    save_letters();
+    EXPECT_EQ(tamrovex({"--list", "letters"}).out,
+              "a.txt\tnote B\nb.txt\tnote A\nc.txt\tsaved 1\n");
+    EXPECT_EQ(tamrovex({"--lost"}).out, "");
+
+    mv("letters/b.txt", "letters/renamed.txt");
+    r = tamrovex({"--list", "letters"});
+    EXPECT_EQ(r.out, "a.txt\tnote B\nc.txt\tsaved 1\nrenamed.txt\tnote A\n");
+    EXPECT_EQ(r.err, Followed1);
+    save_letters();
+    EXPECT_EQ(dir.read("letters/TAMRO###.DB").find("B       .TXT"), std::string::npos);
+    EXPECT_EQ(tamrovex({"--lost"}).out, "");
+
+    // An editor's save: a new file beside, renamed over the old one (a new inode); the old
+    // file kept as a backup under another name gets no copy of the note.
+    ASSERT_EQ(link(dir.sub("letters/a.txt").c_str(), dir.sub("letters/a.txt~").c_str()), 0);
+    dir.write("letters/a.new", "edited");
+    mv("letters/a.new", "letters/a.txt");
+    r = tamrovex({"--list", "letters"});
+    EXPECT_EQ(r.out, "a.txt\tnote B\nc.txt\tsaved 2\nrenamed.txt\tnote A\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// Deleted, saved, kept in the lost-and-found (listed, of one directory, forgotten), and back
+// under its name.
+TEST_F(NotesFollow, AFileGoneAtASaveKeepsItsNoteUntilItComesBack) {
+    note("letters/a.txt", "kept\\for later");
+    note("letters/b.txt", "b's");
+    ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
+    ASSERT_EQ(unlink(dir.sub("letters/b.txt").c_str()), 0);
+    save_letters();
+    Outcome lost = tamrovex({"--lost"});
+    EXPECT_EQ(lost.status, 0);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = lost.out.find('\n', at)) != std::string::npos;
+         at = end + 1)
+        lines.push_back(lost.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 2u) << lost.out;
+    EXPECT_EQ(lines[0].rfind(lost_line("letters/a.txt", "kept\\\\for later"), 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind(lost_line("letters/b.txt", "b's"), 0), 0u) << lines[1];
+    for (const std::string &l : lines)
+        EXPECT_TRUE(std::regex_search(l, std::regex(R"(\t\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)"))) << l;
+    EXPECT_EQ(tamrovex({"--lost", "letters"}).out, lost.out);
+    EXPECT_EQ(tamrovex({"--lost", "archive"}).out, "");
+
+    Outcome forget = tamrovex({"--lost", "--forget", "letters/b.txt"});
+    EXPECT_EQ(forget.status, 0) << forget.err;
+    forget = tamrovex({"--lost", "--forget", "letters/b.txt"});
+    EXPECT_EQ(forget.status, 1);
+    EXPECT_EQ(forget.err, "tamrovex: letters/b.txt: no note is kept for it\n");
+
+    dir.write("letters/a.txt", "back");
+    dir.write("letters/b.txt", "back");
+    Outcome listed = tamrovex({"--list", "letters"});
+    EXPECT_EQ(listed.out, "a.txt\tkept\\\\for later\nc.txt\tsaved 1\n");
+    EXPECT_EQ(listed.err, Followed1);
+    save_letters();
+    EXPECT_EQ(tamrovex({"--lost"}).out, "");
+    EXPECT_EQ(tamrovex({"--list", "letters"}).out, "a.txt\tkept\\\\for later\nc.txt\tsaved 2\n");
+}
+
+// An inode freed is soon given to a new file: that file is not the one the note was kept for.
+TEST_F(NotesFollow, ANewFileOnAFreedInodeTakesNoNote) {
+    note("letters/a.txt", "a's own");
+    struct stat st {};
+    ASSERT_EQ(stat(dir.sub("letters/a.txt").c_str(), &st), 0);
+    ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
+    // New files beside it until one has the old inode: ext4 gives a new file the lowest free
+    // inode near its directory, once those other programs freed meanwhile are taken.
+    std::string reused;
+    for (int i = 0; i < 3000 && reused.empty(); ++i) {
+        std::string name = "letters/new" + std::to_string(i);
+        dir.write(name, "n");
+        struct stat now {};
+        if (stat(dir.sub(name).c_str(), &now) == 0 && now.st_ino == st.st_ino) reused = name;
+    }
+    if (reused.empty()) GTEST_SKIP() << "the freed inode went to none of 3000 new files";
+    Outcome listed = tamrovex({"--list", "letters"});
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.err, "");
+    // Nor when the note waits in the lost-and-found.
+    save_letters();
+    ASSERT_NE(tamrovex({"--lost"}).out.find("a's own"), std::string::npos);
+    listed = tamrovex({"--list", "letters"});
+    EXPECT_EQ(listed.out, "c.txt\tsaved 1\n");
+    EXPECT_EQ(listed.err, "");
+}
+
+// The lost-and-found's entries as the program writes them, for a full one made in place.
+std::string lost_entry(std::uint64_t inode, const std::string &directory, const std::string &name,
+                       const std::string &note) {
+    std::string body;
+    auto put = [&](std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            body += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    put(1, 8);     // device
+    put(inode, 8); // inode
+    put(0, 8);     // birth time
+    put(1000, 8);  // time
+    put(5, 1);
+    body += "other";
+    put(directory.size(), 2);
+    body += directory;
+    put(name.size(), 2);
+    body += name;
+    body += "NAME    .TXT";
+    put(note.size(), 1);
+    body += note;
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>(body.size() >> (8 * i) & 0xFF);
+    return out + body;
+}
+
+TEST_F(NotesFollow, AFullLostAndFoundLetsItsOldestNotesGo) {
+    const std::size_t cap = std::size_t(64) << 20;
+    std::string entries = "TVXLOST1";
+    const std::string filler(200, 'n');
+    for (std::uint64_t i = 1; i <= 3; ++i)
+        entries += lost_entry(i, "/gone", "file" + std::to_string(i), filler);
+    const std::string more = lost_entry(4, "/gone", "more", filler);
+    entries.reserve(cap);
+    while (entries.size() + more.size() <= cap)
+        entries += more;
+    // Full to a few bytes: the last entry's note takes up the rest.
+    const std::size_t bare = lost_entry(5, "/gone", "last", "").size();
+    if (cap - entries.size() > bare + 4)
+        entries +=
+            lost_entry(5, "/gone", "last", std::string(cap - entries.size() - bare - 4, 'l'));
+    ASSERT_EQ(mkdir((dir.state + "/tamrovex").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir.state + "/tamrovex/follow").c_str(), 0700), 0);
+    std::ofstream(dir.state + "/tamrovex/follow/notes-lost", std::ios::binary) << entries;
+    note("letters/a.txt", "the newest");
+    ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
+    save_letters();
+    std::ifstream f(dir.state + "/tamrovex/follow/notes-lost", std::ios::binary | std::ios::ate);
+    std::string kept(static_cast<std::size_t>(f.tellg()), '\0');
+    f.seekg(0);
+    f.read(kept.data(), static_cast<std::streamsize>(kept.size()));
+    EXPECT_LE(kept.size(), cap);
+    EXPECT_EQ(kept.compare(0, 8, "TVXLOST1"), 0);
+    // Each name is followed by its name field: "file1NAME" is file1's alone.
+    EXPECT_EQ(kept.find("file1NAME"), std::string::npos);
+    EXPECT_NE(kept.find("file3NAME"), std::string::npos);
+    EXPECT_EQ(kept.compare(kept.size() - 10, 10, "the newest"), 0);
+    EXPECT_NE(kept.find(dir.sub("letters")), std::string::npos);
+}
+
+// --find: every directory below, in any letter case, not through links to directories, an
+// unreadable folder named on standard error; the status as grep gives it.
+TEST_F(NotesFollow, FindSearchesATreeOfNotes) {
+    note("letters/a.txt", "Invoice März");
+    note("letters/b.txt", "a letter");
+    dir.mkdir("archive/deep");
+    dir.write("archive/deep/old.txt", "o");
+    note("archive/deep/old.txt", "old INVOICE");
+    dir.mkdir("archive/closed");
+    dir.write("archive/closed/x.txt", "x");
+    note("archive/closed/x.txt", "invoice hidden");
+    ASSERT_EQ(symlink(dir.sub("letters").c_str(), dir.sub("archive/link").c_str()), 0);
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.sub("archive/closed").c_str(), 0), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const std::string closed = "tamrovex: cannot read 'archive/closed': Permission denied\n";
+    const Case cases[] = {
+        {{"--find", "invoice"},
+         0,
+         "archive/deep/old.txt\told INVOICE\nletters/a.txt\tInvoice März\n",
+         closed},
+        {{"--find", "MÄRZ", "letters"}, 0, "letters/a.txt\tInvoice März\n", ""},
+        {{"--find", "invoice", "archive"}, 0, "archive/deep/old.txt\told INVOICE\n", closed},
+        {{"--find", "nowhere"}, 1, "", closed},
+        {{"--find", "invoice", "missing"},
+         1,
+         "",
+         "tamrovex: cannot read 'missing': No such file or directory\n"},
+        {{"--find"}, 2, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Outcome r = tamrovex(c.args, "setpriv --reuid=nobody --regid=nogroup --clear-groups");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        if (c.status != 2) {
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+    chmod(dir.sub("archive/closed").c_str(), 0700);
+}
+
+} // namespace
+} // namespace tvx::test
