@@ -14,6 +14,8 @@ default_root=/tmp/tamrovex-bench
 [ -d /dev/shm ] && default_root=/dev/shm/tamrovex-bench
 export TAMROVEX_BENCH_DIR=${TAMROVEX_BENCH_DIR:-$default_root}
 root=$TAMROVEX_BENCH_DIR
+# The saves of the benchmarks keep their state beside the directories, not in the user's.
+export XDG_STATE_HOME=$root/state
 sizes=${BENCH_SIZES:-1000 10000 100000 1000000}
 probe=$(realpath "$build/startup_probe")
 floor=$(realpath "$build/list_floor")
