@@ -19,6 +19,7 @@
 #include "app/session_fixture.h"
 #include "support/private_smbd.h"
 #include "support/real_component.h"
+#include "support/session_files.h"
 #include "support/tmux.h"
 
 namespace tvx::test {
@@ -27,20 +28,8 @@ namespace {
 using namespace keys;
 using Clock = std::chrono::steady_clock;
 
-std::string record(const std::string &field, const std::string &note) {
-    return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
-}
-
-const std::string Header = "\x10\x01";
-const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC",
-                  Readme = std::string("README") + std::string(6, '\0');
-const std::string DbRow = record(std::string("TAMRO###.DB") + '\0', "");
-const std::string Loaded = Header + record(Alpha, "a0") + record(Beta, "b0");
-
-std::string slurp(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+const std::string DbRow = note_record(std::string("TAMRO###.DB") + '\0', "");
+const std::string Loaded = Header + note_record(Alpha, "a0") + note_record(Beta, "b0");
 
 // The three files and a notes database in a share of a private smbd (its own port, every
 // folder of its own in the test's temporary directory), listed by the program from the share.
@@ -82,7 +71,7 @@ struct SambaNotes : ::testing::Test {
         const std::string local = dir.sub("got.db");
         unlink(local.c_str());
         RunResult r = smbd.client({"-t", "10", "-c", "get \"TAMRO###.DB\" \"" + local + "\""});
-        return r.status == 0 ? slurp(local) : "";
+        return r.status == 0 ? file_bytes(local) : "";
     }
     std::vector<std::string> kept() { return files_in(dir.sub("state/tamrovex")); }
     void start_over() {
@@ -95,9 +84,9 @@ struct SambaNotes : ::testing::Test {
 TEST_F(SambaNotes, WhatAClientPutWhileNotesAreTypedIsMergedAtEverySave) {
     // Typed here: ALPHA ("a0" -> "x0"). The client: BETA changed, README added.
     const std::string theirs =
-        Header + record(Alpha, "a0") + record(Beta, "b1") + record(Readme, "r1");
+        Header + note_record(Alpha, "a0") + note_record(Beta, "b1") + note_record(Readme, "r1");
     const std::string merged =
-        Header + record(Alpha, "x0") + record(Beta, "b1") + record(Readme, "r1");
+        Header + note_record(Alpha, "x0") + note_record(Beta, "b1") + note_record(Readme, "r1");
     struct Save {
         const char *what;
         std::vector<std::string> keys;
@@ -135,7 +124,7 @@ TEST_F(SambaNotes, WhatAClientPutWhileNotesAreTypedIsMergedAtEverySave) {
 }
 
 TEST_F(SambaNotes, WithNothingTypedTheClientsFileStaysAsItWasWritten) {
-    const std::string theirs = Header + record(Beta, "") + record(Alpha, "a1");
+    const std::string theirs = Header + note_record(Beta, "") + note_record(Alpha, "a1");
     for (bool deleted : {false, true}) {
         SCOPED_TRACE(deleted ? "deleted" : "put");
         start_over();
@@ -154,7 +143,7 @@ TEST_F(SambaNotes, WithNothingTypedTheClientsFileStaysAsItWasWritten) {
 }
 
 TEST_F(SambaNotes, AClashOrADeletionUnderTypedNotesIsAskedAbout) {
-    const std::string theirs = Header + record(Alpha, "t0") + record(Beta, "b1");
+    const std::string theirs = Header + note_record(Alpha, "t0") + note_record(Beta, "b1");
     struct Case {
         const char *what;
         bool deleted;
@@ -163,10 +152,12 @@ TEST_F(SambaNotes, AClashOrADeletionUnderTypedNotesIsAskedAbout) {
     };
     const Case cases[] = {
         {"clash, Y", false, "y",
-         Header + record(Alpha, "x0") + record(Beta, "b1") + record(Readme, "") + DbRow},
+         Header + note_record(Alpha, "x0") + note_record(Beta, "b1") + note_record(Readme, "") +
+             DbRow},
         {"clash, N", false, "n", theirs},
         {"deleted, Y", true, "y",
-         Header + record(Alpha, "x0") + record(Beta, "") + record(Readme, "") + DbRow},
+         Header + note_record(Alpha, "x0") + note_record(Beta, "") + note_record(Readme, "") +
+             DbRow},
         {"deleted, N", true, "n", ""},
     };
     for (const Case &c : cases) {
@@ -193,11 +184,11 @@ TEST_F(SambaNotes, AClashOrADeletionUnderTypedNotesIsAskedAbout) {
             EXPECT_EQ(r.status, 3);
             std::vector<std::string> contents;
             for (const std::string &f : kept())
-                contents.push_back(slurp(f));
+                contents.push_back(file_bytes(f));
             std::sort(contents.begin(), contents.end());
-            EXPECT_EQ(contents, (std::vector<std::string>{Header + record(Alpha, "x0"),
-                                                          Header + record(Alpha, "x0") +
-                                                              record(Beta, "b0")}));
+            EXPECT_EQ(contents, (std::vector<std::string>{Header + note_record(Alpha, "x0"),
+                                                          Header + note_record(Alpha, "x0") +
+                                                              note_record(Beta, "b0")}));
             EXPECT_EQ(client_gets(), c.file);
         } else {
             EXPECT_EQ(r.status, 0);
@@ -211,10 +202,10 @@ TEST_F(SambaNotes, AScriptModeDuringAClientsChangeMergesAndKeepsTheClashApart) {
     // import waits for it, then saves over a database changed since its load.
     const std::string binary = tamrovex_binary();
     ASSERT_FALSE(binary.empty()) << "TAMROVEX_BINARY does not name the built program";
-    dir.write("share/TAMRO###.DB", Header + record(Alpha, "a0"));
+    dir.write("share/TAMRO###.DB", Header + note_record(Alpha, "a0"));
     dir.write("share/descript.ion", "beta.doc from descript\r\nREADME readme text\r\n");
     // The client: BETA (without a note here, so the import takes one) and ALPHA.
-    const std::string theirs = Header + record(Alpha, "a1") + record(Beta, "client");
+    const std::string theirs = Header + note_record(Alpha, "a1") + note_record(Beta, "client");
     struct sigaction ignore {
     }, old{};
     ignore.sa_handler = SIG_IGN;
@@ -245,11 +236,11 @@ TEST_F(SambaNotes, AScriptModeDuringAClientsChangeMergesAndKeepsTheClashApart) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << err;
     // ALPHA is the client's; BETA's import clashed with the client's note: the client's stays,
     // the import's is kept apart; README's import is merged.
-    EXPECT_EQ(client_gets(), Header + record(Alpha, "a1") + record(Beta, "client") +
-                                 record(Readme, "readme text"));
+    EXPECT_EQ(client_gets(), Header + note_record(Alpha, "a1") + note_record(Beta, "client") +
+                                 note_record(Readme, "readme text"));
     std::vector<std::string> k = kept();
     ASSERT_EQ(k.size(), 1u) << err;
-    EXPECT_EQ(slurp(k[0]), Header + record(Beta, "from descript"));
+    EXPECT_EQ(file_bytes(k[0]), Header + note_record(Beta, "from descript"));
     EXPECT_NE(err.find("TAMRO###.DB of " + smbd.share + " was changed by another program"),
               std::string::npos)
         << err;
