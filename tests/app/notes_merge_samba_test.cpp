@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/notes_merge_cases.h"
 #include "app/session_fixture.h"
 #include "support/private_smbd.h"
 #include "support/real_component.h"
@@ -27,9 +28,6 @@ namespace {
 
 using namespace keys;
 using Clock = std::chrono::steady_clock;
-
-const std::string DbRow = note_record(std::string("TAMRO###.DB") + '\0', "");
-const std::string Loaded = Header + note_record(Alpha, "a0") + note_record(Beta, "b0");
 
 // The three files and a notes database in a share of a private smbd (its own port, every
 // folder of its own in the test's temporary directory), listed by the program from the share.
@@ -82,23 +80,8 @@ struct SambaNotes : ::testing::Test {
 };
 
 TEST_F(SambaNotes, WhatAClientPutWhileNotesAreTypedIsMergedAtEverySave) {
-    // Typed here: ALPHA ("a0" -> "x0"). The client: BETA changed, README added.
-    const std::string theirs =
-        Header + note_record(Alpha, "a0") + note_record(Beta, "b1") + note_record(Readme, "r1");
-    const std::string merged =
-        Header + note_record(Alpha, "x0") + note_record(Beta, "b1") + note_record(Readme, "r1");
-    struct Save {
-        const char *what;
-        std::vector<std::string> keys;
-        std::size_t done; // the key read once the save is over (0: at the end)
-        std::string file;
-    };
-    const Save saves[] = {{"F2", {"x", F2, Home}, 2, merged + DbRow},
-                          {"Quit", ThreeFileSession::with_quit({"x"}), 0, merged},
-                          {"F3", {"x", F3, Esc, Home}, 3, merged},
-                          {"hang-up", {"x", Home}, 0, merged}};
     for (bool in_place : {false, true}) {
-        for (const Save &s : saves) {
+        for (const MergingSave &s : every_merging_save()) {
             SCOPED_TRACE(std::string(s.what) + (in_place ? ", written in place" : ", replaced"));
             start_over();
             ino_t before = 0, after_put = 0;
@@ -108,7 +91,7 @@ TEST_F(SambaNotes, WhatAClientPutWhileNotesAreTypedIsMergedAtEverySave) {
                 if (key == 1) {
                     stat("TAMRO###.DB", &st);
                     before = st.st_ino;
-                    client_puts(theirs, in_place);
+                    client_puts(TheirChange, in_place);
                     stat("TAMRO###.DB", &st);
                     after_put = st.st_ino;
                 }
@@ -177,7 +160,7 @@ TEST_F(SambaNotes, AClashOrADeletionUnderTypedNotesIsAskedAbout) {
             }
             if (key == keys.size() - 1) file = client_gets();
         });
-        EXPECT_TRUE(shown(r, 20, 11, "1016 - Notes File Changed on Disk :"));
+        EXPECT_TRUE(shown(r, 20, 11, Merge));
         EXPECT_EQ(file, c.file);
         if (no) {
             // This side's notes whole, and at the hang-up the clash again, asked of nobody.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/notes_merge_cases.h"
 #include "app/session_fixture.h"
 #include "store/notes_recovery.h"
 #include "support/session_files.h"
@@ -25,10 +26,6 @@ namespace {
 
 using namespace keys;
 
-// The notes file is a listed file too: a full save (F2) writes its row.
-const std::string DbRow = note_record(std::string("TAMRO###.DB") + '\0', "");
-const std::string Loaded = Header + note_record(Alpha, "a0") + note_record(Beta, "b0");
-const std::string Merge = "1016 - Notes File Changed on Disk :";
 const std::string KeptApart = "1017 - Your Notes Kept in Recovery File !";
 
 enum class Other { Replaces, WritesInPlace, Deletes };
@@ -65,27 +62,12 @@ struct NotesMerge : ThreeFileSession {
 };
 
 TEST_F(NotesMerge, EverySaveMergesAFileReplacedOrWrittenInPlace) {
-    // Typed here: ALPHA's note ("a0" -> "x0"). There: BETA's changed, README's added.
-    const std::string theirs =
-        Header + note_record(Alpha, "a0") + note_record(Beta, "b1") + note_record(Readme, "r1");
-    const std::string merged =
-        Header + note_record(Alpha, "x0") + note_record(Beta, "b1") + note_record(Readme, "r1");
-    struct Save {
-        const char *what;
-        std::vector<std::string> keys;
-        std::size_t done; // the key read once the save is over (none: at the end)
-        std::string file;
-    };
-    const Save saves[] = {{"F2", {"x", F2, Home}, 2, merged + DbRow},
-                          {"Quit", with_quit({"x"}), 0, merged},
-                          {"F3", {"x", F3, Esc, Home}, 3, merged},
-                          {"hang-up", {"x", Home}, 0, merged}};
     for (Other how : {Other::Replaces, Other::WritesInPlace}) {
-        for (const Save &s : saves) {
+        for (const MergingSave &s : every_merging_save()) {
             dir.write("TAMRO###.DB", Loaded);
             std::string after;
             SessionResult r = run_session(s.keys, [&](std::size_t key, const ScreenSnapshot &) {
-                if (key == 1) other_side(dir, how, theirs);
+                if (key == 1) other_side(dir, how, TheirChange);
                 if (s.done && key == s.done) after = dir.read("TAMRO###.DB");
             });
             if (!s.done) after = dir.read("TAMRO###.DB");
