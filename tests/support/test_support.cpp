@@ -117,10 +117,7 @@ void TempDir::write(const std::string &name, const std::string &bytes) const {
 }
 
 std::string TempDir::read(const std::string &name) const {
-    std::ifstream f(sub(name), std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return file_bytes(sub(name));
 }
 
 bool TempDir::exists(const std::string &name) const {
@@ -280,6 +277,13 @@ std::vector<std::string> files_in(const std::string &path) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::string file_bytes(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 } // namespace tvx::test

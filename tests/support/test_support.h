@@ -70,6 +70,8 @@ SessionResult run_session(const std::vector<std::string> &script,
 // The regular files of a folder (recovery files, say), as paths in name order; sub-folders
 // (another feature's records) are not among them.
 std::vector<std::string> files_in(const std::string &path);
+// The bytes of a file ("" when it cannot be read).
+std::string file_bytes(const std::string &path);
 
 // The message box's text, its two rows joined, trailing blanks gone ("" when none shows).
 std::string message_box_text(const ScreenSnapshot &s);
