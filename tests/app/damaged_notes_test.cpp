@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/session_files.h"
 #include "support/test_support.h"
 
 namespace tvx::test {
@@ -15,12 +16,6 @@ namespace {
 
 using namespace keys;
 
-std::string record(const std::string &field, const std::string &note) {
-    return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
-}
-
-const std::string Header = "\x10\x01"; // NoteSize 16, SortOrder 1
-const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC";
 const std::string Kept = "1013 - Damaged Notes File Kept as TAMRO###.001 !";
 
 struct DamagedNotes : ::testing::Test {
@@ -39,24 +34,25 @@ TEST_F(DamagedNotes, KeptAsideBeforeTheFirstSaveAndToldOnce) {
         std::string saved; // the database at the end ("" none)
         bool kept;
     };
-    const std::string torn = Header + record(Alpha, "kept") + record(Beta, "torn").substr(0, 20);
-    const std::string no_size = std::string("\0\x01", 2) + record(Alpha, "lost");
-    const std::string sound = Header + record(Alpha, "fine");
+    const std::string torn =
+        Header + note_record(Alpha, "kept") + note_record(Beta, "torn").substr(0, 20);
+    const std::string no_size = std::string("\0\x01", 2) + note_record(Alpha, "lost");
+    const std::string sound = Header + note_record(Alpha, "fine");
     const Case cases[] = {
         // The whole records before the tear are shown and saved; the short one too.
         {"ends inside a record",
          torn,
          {"X", F2, "z", F2},
-         Header + record(Alpha, "Xept") + record(Beta, "torn"),
+         Header + note_record(Alpha, "Xept") + note_record(Beta, "torn"),
          true},
         {"note size 0",
          no_size,
          {"X", F2, "z", Down, "Y", F2},
-         Header + record(Alpha, "X") + record(Beta, " Y"),
+         Header + note_record(Alpha, "X") + note_record(Beta, " Y"),
          true},
         // Nothing typed: the hang-up's compacting save would have deleted it.
         {"note size 0, nothing to save", no_size, {Home}, "", true},
-        {"a sound database", sound, {"X", F2}, Header + record(Alpha, "Xine"), false},
+        {"a sound database", sound, {"X", F2}, Header + note_record(Alpha, "Xine"), false},
     };
     for (const Case &c : cases) {
         for (const char *f : {"TAMRO###.DB", "TAMRO###.001", "TAMRO###.002"})

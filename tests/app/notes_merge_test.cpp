@@ -16,25 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/notes_merge_cases.h"
 #include "app/session_fixture.h"
 #include "store/notes_recovery.h"
+#include "support/session_files.h"
 
 namespace tvx::test {
 namespace {
 
 using namespace keys;
 
-std::string record(const std::string &field, const std::string &note) {
-    return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
-}
-
-const std::string Header = "\x10\x01";
-const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC",
-                  Readme = std::string("README") + std::string(6, '\0');
-// The notes file is a listed file too: a full save (F2) writes its row.
-const std::string DbRow = record(std::string("TAMRO###.DB") + '\0', "");
-const std::string Loaded = Header + record(Alpha, "a0") + record(Beta, "b0");
-const std::string Merge = "1016 - Notes File Changed on Disk :";
 const std::string KeptApart = "1017 - Your Notes Kept in Recovery File !";
 
 enum class Other { Replaces, WritesInPlace, Deletes };
@@ -56,17 +47,6 @@ void other_side(const TempDir &dir, Other how, const std::string &bytes = "",
     }
 }
 
-std::string slurp(const std::string &path) {
-    std::string out;
-    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, f))
-            out.append(buf, n);
-        std::fclose(f);
-    }
-    return out;
-}
-
 ino_t inode(const std::string &path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -82,27 +62,12 @@ struct NotesMerge : ThreeFileSession {
 };
 
 TEST_F(NotesMerge, EverySaveMergesAFileReplacedOrWrittenInPlace) {
-    // Typed here: ALPHA's note ("a0" -> "x0"). There: BETA's changed, README's added.
-    const std::string theirs =
-        Header + record(Alpha, "a0") + record(Beta, "b1") + record(Readme, "r1");
-    const std::string merged =
-        Header + record(Alpha, "x0") + record(Beta, "b1") + record(Readme, "r1");
-    struct Save {
-        const char *what;
-        std::vector<std::string> keys;
-        std::size_t done; // the key read once the save is over (none: at the end)
-        std::string file;
-    };
-    const Save saves[] = {{"F2", {"x", F2, Home}, 2, merged + DbRow},
-                          {"Quit", with_quit({"x"}), 0, merged},
-                          {"F3", {"x", F3, Esc, Home}, 3, merged},
-                          {"hang-up", {"x", Home}, 0, merged}};
     for (Other how : {Other::Replaces, Other::WritesInPlace}) {
-        for (const Save &s : saves) {
+        for (const MergingSave &s : every_merging_save()) {
             dir.write("TAMRO###.DB", Loaded);
             std::string after;
             SessionResult r = run_session(s.keys, [&](std::size_t key, const ScreenSnapshot &) {
-                if (key == 1) other_side(dir, how, theirs);
+                if (key == 1) other_side(dir, how, TheirChange);
                 if (s.done && key == s.done) after = dir.read("TAMRO###.DB");
             });
             if (!s.done) after = dir.read("TAMRO###.DB");
@@ -117,8 +82,8 @@ TEST_F(NotesMerge, EverySaveMergesAFileReplacedOrWrittenInPlace) {
 TEST_F(NotesMerge, NothingTypedLeavesTheOtherSidesFileAsItIs) {
     // Their file keeps a record of a file not listed here and a blank one: written again by
     // this program, neither would stay.
-    const std::string theirs =
-        Header + record(Beta, "") + record("GONE    .TXT", "g") + record(Alpha, "a1");
+    const std::string theirs = Header + note_record(Beta, "") + note_record("GONE    .TXT", "g") +
+                               note_record(Alpha, "a1");
     struct Case {
         const char *what;
         Other how;
@@ -168,7 +133,7 @@ TEST_F(NotesMerge, ASaveOfTheBytesOnDiskWritesNothing) {
 
 TEST_F(NotesMerge, ANoteChangedOnBothSidesIsAskedAbout) {
     // ALPHA "x0" here, "t0" there (or the file deleted); BETA changed there only.
-    const std::string theirs = Header + record(Alpha, "t0") + record(Beta, "b1");
+    const std::string theirs = Header + note_record(Alpha, "t0") + note_record(Beta, "b1");
     struct Case {
         const char *what;
         Other how;
@@ -178,13 +143,17 @@ TEST_F(NotesMerge, ANoteChangedOnBothSidesIsAskedAbout) {
     };
     const Case cases[] = {
         {"Y merges, this side's text", Other::Replaces, "y",
-         Header + record(Alpha, "x0") + record(Beta, "b1") + record(Readme, "") + DbRow, ""},
+         Header + note_record(Alpha, "x0") + note_record(Beta, "b1") + note_record(Readme, "") +
+             DbRow,
+         ""},
         {"N keeps both", Other::WritesInPlace, "n", theirs,
-         Header + record(Alpha, "x0") + record(Beta, "b0")},
+         Header + note_record(Alpha, "x0") + note_record(Beta, "b0")},
         {"deleted, Y writes what was typed", Other::Deletes, "y",
-         Header + record(Alpha, "x0") + record(Beta, "") + record(Readme, "") + DbRow, ""},
+         Header + note_record(Alpha, "x0") + note_record(Beta, "") + note_record(Readme, "") +
+             DbRow,
+         ""},
         {"deleted, N keeps both", Other::Deletes, "n", "",
-         Header + record(Alpha, "x0") + record(Beta, "b0")},
+         Header + note_record(Alpha, "x0") + note_record(Beta, "b0")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,9 +182,10 @@ TEST_F(NotesMerge, ANoteChangedOnBothSidesIsAskedAbout) {
             EXPECT_EQ(r.status, 3);
             std::vector<std::string> contents;
             for (const std::string &f : kept)
-                contents.push_back(slurp(f));
+                contents.push_back(file_bytes(f));
             std::sort(contents.begin(), contents.end());
-            EXPECT_EQ(contents, (std::vector<std::string>{Header + record(Alpha, "x0"), c.kept}));
+            EXPECT_EQ(contents,
+                      (std::vector<std::string>{Header + note_record(Alpha, "x0"), c.kept}));
         }
     }
 }
@@ -227,7 +197,7 @@ TEST_F(NotesMerge, AHangUpMergesWhatItCanAndKeepsTheClashApart) {
     write_three_files(dir, folder);
     dir.write(folder + "TAMRO###.DB", Loaded);
     ASSERT_EQ(chdir(dir.sub(folder).c_str()), 0);
-    const std::string theirs = Header + record(Alpha, "t0") + record(Beta, "b1");
+    const std::string theirs = Header + note_record(Alpha, "t0") + note_record(Beta, "b1");
     SessionResult r =
         run_session({"x", Enter, Enter, "r"}, [&](std::size_t key, const ScreenSnapshot &) {
             if (key == 3) other_side(dir, Other::Replaces, theirs, folder);
@@ -235,11 +205,12 @@ TEST_F(NotesMerge, AHangUpMergesWhatItCanAndKeepsTheClashApart) {
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
     EXPECT_EQ(r.status, 3);
     // Their ALPHA stays, their BETA is taken, README typed here is added.
-    EXPECT_EQ(dir.read(folder + "TAMRO###.DB"),
-              Header + record(Alpha, "t0") + record(Beta, "b1") + record(Readme, "r"));
+    EXPECT_EQ(dir.read(folder + "TAMRO###.DB"), Header + note_record(Alpha, "t0") +
+                                                    note_record(Beta, "b1") +
+                                                    note_record(Readme, "r"));
     std::vector<std::string> kept = files_in(state());
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(slurp(kept[0]), Header + record(Alpha, "x0"));
+    EXPECT_EQ(file_bytes(kept[0]), Header + note_record(Alpha, "x0"));
     // Standard error will say so, the names escaped as --list writes them.
     const std::string said = unsaved_notes_report();
     EXPECT_NE(said.find("odd\\x1b]2;title\\x07 was changed by another program; this "
@@ -250,7 +221,7 @@ TEST_F(NotesMerge, AHangUpMergesWhatItCanAndKeepsTheClashApart) {
 }
 
 TEST_F(NotesMerge, ANoteOfAFileMadeSinceTheListingIsCarriedByEverySave) {
-    const std::string added = record("NEW     .TXT", "n1");
+    const std::string added = note_record("NEW     .TXT", "n1");
     std::string first, second;
     SessionResult r =
         run_session({"x", F2, "y", F2, Home}, [&](std::size_t key, const ScreenSnapshot &) {
@@ -258,11 +229,12 @@ TEST_F(NotesMerge, ANoteOfAFileMadeSinceTheListingIsCarriedByEverySave) {
             if (key == 2) first = dir.read("TAMRO###.DB");
             if (key == 4) second = dir.read("TAMRO###.DB");
         });
-    EXPECT_EQ(first, Header + record(Alpha, "x0") + record(Beta, "b0") + record(Readme, "") +
-                         DbRow + added);
-    EXPECT_EQ(second, Header + record(Alpha, "xy") + record(Beta, "b0") + record(Readme, "") +
-                          DbRow + added);
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "xy") + record(Beta, "b0") + added);
+    EXPECT_EQ(first, Header + note_record(Alpha, "x0") + note_record(Beta, "b0") +
+                         note_record(Readme, "") + DbRow + added);
+    EXPECT_EQ(second, Header + note_record(Alpha, "xy") + note_record(Beta, "b0") +
+                          note_record(Readme, "") + DbRow + added);
+    EXPECT_EQ(dir.read("TAMRO###.DB"),
+              Header + note_record(Alpha, "xy") + note_record(Beta, "b0") + added);
 
     // Once a file of the table takes the name (ALPHA.TXT renamed NEW.TXT), its note is the one.
     dir.write("TAMRO###.DB", Loaded);
@@ -273,13 +245,14 @@ TEST_F(NotesMerge, ANoteOfAFileMadeSinceTheListingIsCarriedByEverySave) {
     run_session(keys, [&](std::size_t key, const ScreenSnapshot &) {
         if (key == 1) other_side(dir, Other::WritesInPlace, Loaded + added);
     });
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Beta, "b0") + record("NEW     .TXT", "x0"));
+    EXPECT_EQ(dir.read("TAMRO###.DB"),
+              Header + note_record(Beta, "b0") + note_record("NEW     .TXT", "x0"));
 }
 
 TEST_F(NotesMerge, AFileBeingWrittenWhileItIsReadIsReadAgain) {
     // The writer has put the header and half a record when the program reads it, and the rest
     // a moment after the matching's read: not a damaged file kept aside with 1013.
-    const std::string whole = Header + record(Alpha, "a0") + record(Beta, "b0");
+    const std::string whole = Header + note_record(Alpha, "a0") + note_record(Beta, "b0");
     dir.write("TAMRO###.DB", whole.substr(0, 2 + 20));
     int in = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(inotify_add_watch(in, dir.sub("TAMRO###.DB").c_str(), IN_ACCESS), 0);
@@ -315,7 +288,7 @@ TEST_F(NotesMerge, AnOpenALeaseHoldsIsTriedAgain) {
     ASSERT_EQ(fcntl(fd, F_SETLEASE, F_WRLCK), 0);
     std::thread holder([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::string flushed = Header + record(Alpha, "a0") + record(Beta, "cached");
+        const std::string flushed = Header + note_record(Alpha, "a0") + note_record(Beta, "cached");
         ASSERT_EQ(pwrite(fd, flushed.data(), flushed.size(), 0),
                   static_cast<ssize_t>(flushed.size()));
         fcntl(fd, F_SETLEASE, F_UNLCK);

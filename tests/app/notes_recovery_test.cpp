@@ -14,19 +14,13 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "support/session_files.h"
 #include "support/test_support.h"
 
 namespace tvx::test {
 namespace {
 
 using namespace keys;
-
-std::string record(const std::string &field, const std::string &note) {
-    return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
-}
-
-const std::string Header = "\x10\x01";
-const std::string Alpha = "ALPHA   .TXT";
 
 std::vector<std::string> names_in(const std::string &path) {
     std::vector<std::string> out;
@@ -52,7 +46,7 @@ TEST(NotesRecovery, AHangUpWhoseSaveFailsLeavesTheNotesInTheStateDirectory) {
         TempDir dir;
         dir.mkdir("work");
         dir.write("work/alpha.txt", "a");
-        const std::string old = Header + record(Alpha, "stored");
+        const std::string old = Header + note_record(Alpha, "stored");
         dir.write("work/TAMRO###.DB", old);
         ASSERT_EQ(chdir(dir.sub("work").c_str()), 0);
         if (c.read_only) {
@@ -81,7 +75,7 @@ TEST(NotesRecovery, AHangUpWhoseSaveFailsLeavesTheNotesInTheStateDirectory) {
             << files[0];
         EXPECT_EQ(files[0].substr(0, escaped.size() + 1), escaped + ".") << files[0];
         EXPECT_EQ(dir.read((c.xdg ? "xdg/tamrovex/" : "home/.local/state/tamrovex/") + files[0]),
-                  Header + record(Alpha, "newred"))
+                  Header + note_record(Alpha, "newred"))
             << c.what;
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
     }
@@ -105,7 +99,7 @@ TEST(NotesRecovery, NothingUnsavedLeavesNoRecoveryFile) {
     for (const Case &c : cases) {
         TempDir dir;
         dir.write("alpha.txt", "a");
-        dir.write("TAMRO###.DB", Header + record(Alpha, "stored"));
+        dir.write("TAMRO###.DB", Header + note_record(Alpha, "stored"));
         if (c.comment) {
             dir.write("beta.doc", "b");
             ASSERT_EQ(setxattr(dir.sub("beta.doc").c_str(), "user.xdg.comment", c.comment,
@@ -124,10 +118,10 @@ TEST(NotesRecovery, NothingUnsavedLeavesNoRecoveryFile) {
         for (const std::string &name : names_in(dir.sub("state/tamrovex")))
             EXPECT_EQ(name.find(".DB"), std::string::npos) << c.what << ": " << name;
         // F2 wrote every record, the hang-up's save nothing.
-        EXPECT_EQ(dir.read("TAMRO###.DB"), c.read_only
-                                               ? Header + record(Alpha, "stored")
-                                               : Header + record(Alpha, "newred") +
-                                                     record(std::string("TAMRO###.DB\0", 12), ""))
+        EXPECT_EQ(dir.read("TAMRO###.DB"),
+                  c.read_only ? Header + note_record(Alpha, "stored")
+                              : Header + note_record(Alpha, "newred") +
+                                    note_record(std::string("TAMRO###.DB\0", 12), ""))
             << c.what;
     }
 }

@@ -14,14 +14,6 @@ namespace {
 
 using namespace keys;
 
-std::string record(const std::string &field, const std::string &note, int note_size = 16) {
-    return field + std::string(1, '\0') + note + std::string(note_size - note.size(), ' ');
-}
-
-const std::string Header = "\x10\x01"; // NoteSize 16, SortOrder 1
-const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC",
-                  Readme = std::string("README") + std::string(6, '\0');
-
 using NotesSession = ThreeFileSession;
 
 TEST_F(NotesSession, SaveWritesEveryRecordQuitCompactsAndTheNextRunShowsTheNotes) {
@@ -32,9 +24,11 @@ TEST_F(NotesSession, SaveWritesEveryRecordQuitCompactsAndTheNextRunShowsTheNotes
                                   });
     EXPECT_EQ(r.status, 0);
     // F2 wrote all three records, in list order.
-    EXPECT_EQ(after_f2, Header + record(Alpha, "N1") + record(Beta, "") + record(Readme, "Rm"));
+    EXPECT_EQ(after_f2, Header + note_record(Alpha, "N1") + note_record(Beta, "") +
+                            note_record(Readme, "Rm"));
     // Quit kept only the records with a note ("x" overwrote position 3 of README's note).
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "N1") + record(Readme, "Rmx"));
+    EXPECT_EQ(dir.read("TAMRO###.DB"),
+              Header + note_record(Alpha, "N1") + note_record(Readme, "Rmx"));
 
     SessionResult again = run_session({Home});
     const ScreenSnapshot &s = again.screens[0];
@@ -45,13 +39,15 @@ TEST_F(NotesSession, SaveWritesEveryRecordQuitCompactsAndTheNextRunShowsTheNotes
 
 TEST_F(NotesSession, NotesFollowTheirFilesAndRecordsOfVanishedFilesAreDropped) {
     // Stored out of order, in lower case, with a file that no longer exists and a duplicate.
-    dir.write("tamro###.db", Header + record("GONE    .TXT", "old") + record(Readme, "first") +
-                                 record("alpha   .txt", "a note") + record(Readme, "second"));
+    dir.write("tamro###.db",
+              Header + note_record("GONE    .TXT", "old") + note_record(Readme, "first") +
+                  note_record("alpha   .txt", "a note") + note_record(Readme, "second"));
     SessionResult r = run_session({Home});
     EXPECT_EQ(r.screens[0].text(17, 3, 6), "a note");
     EXPECT_EQ(r.screens[0].text(17, 5, 6), "second");
     // The hang-up at the script's end saves like a confirmed Quit, over the same file.
-    EXPECT_EQ(dir.read("tamro###.db"), Header + record(Alpha, "a note") + record(Readme, "second"));
+    EXPECT_EQ(dir.read("tamro###.db"),
+              Header + note_record(Alpha, "a note") + note_record(Readme, "second"));
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
 }
 
@@ -76,7 +72,7 @@ TEST_F(NotesSession, CancelThrowsAwayWhatWasTypedSinceTheLastSave) {
     // Back on the first record, first note cell.
     EXPECT_EQ(after.cursor_row, 3);
     EXPECT_EQ(after.cursor_column, 17);
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "A"));
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + note_record(Alpha, "A"));
 }
 
 TEST_F(NotesSession, CancelFromTheMenuLeavesNoDiscardedNoteUnderThePullDown) {
@@ -88,7 +84,7 @@ TEST_F(NotesSession, CancelFromTheMenuLeavesNoDiscardedNoteUnderThePullDown) {
 }
 
 TEST_F(NotesSession, NewAnsweredNoKeepsEverythingAndYesDeletesTheDatabase) {
-    dir.write("TAMRO###.DB", Header + record(Alpha, "keep"));
+    dir.write("TAMRO###.DB", Header + note_record(Alpha, "keep"));
     // File menu, Down twice to New, Enter, "n"; then again with "y".
     std::string after_no;
     SessionResult r =
@@ -98,14 +94,14 @@ TEST_F(NotesSession, NewAnsweredNoKeepsEverythingAndYesDeletesTheDatabase) {
                     });
     EXPECT_EQ(r.screens[5].text(20, 11, 39), "1021 - All Note Data Will be Deleted ! ");
     EXPECT_EQ(r.screens[6].text(17, 3, 4), "keep");
-    EXPECT_EQ(after_no, Header + record(Alpha, "keep"));
+    EXPECT_EQ(after_no, Header + note_record(Alpha, "keep"));
     EXPECT_EQ(r.screens[12].text(17, 3, 4), "    ");
     // Blank notes at the end: the compacting save leaves no file.
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
 }
 
 TEST_F(NotesSession, FailedSaveKeepsTheOldFileAndQuitAsksBeforeEnding) {
-    dir.write("TAMRO###.DB", Header + record(Alpha, "old"));
+    dir.write("TAMRO###.DB", Header + note_record(Alpha, "old"));
     // F2 fails: 1011, a key; Quit "y" fails: 1011, a key, then 0016 answered "n"; Quit again.
     std::vector<std::string> keys = {"new", F2, "z", Esc, Left, Enter, "y", "z", "n", Enter, "y"};
     SessionResult r = run_session(keys, [&](std::size_t key, const ScreenSnapshot &) {
@@ -118,11 +114,11 @@ TEST_F(NotesSession, FailedSaveKeepsTheOldFileAndQuitAsksBeforeEnding) {
     EXPECT_EQ(r.screens[9].attr(60, 0), 120);
     // Second Quit: the save works now, the program ends.
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "new"));
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + note_record(Alpha, "new"));
 }
 
 TEST_F(NotesSession, ReadOnlyDatabaseIsShownAndNeverReplaced) {
-    const std::string old = Header + record(Alpha, "locked");
+    const std::string old = Header + note_record(Alpha, "locked");
     dir.write("TAMRO###.DB", old);
     ASSERT_EQ(dos_set_attributes("TAMRO###.DB", DosReadOnly), 0);
     SessionResult r = run_session({"X", F2, "z", Esc, Left, Enter, "y", "z", "y"});
@@ -136,19 +132,19 @@ TEST_F(NotesSession, ReadOnlyDatabaseIsShownAndNeverReplaced) {
 TEST_F(NotesSession, QuitFromTheMenuBarSavesNotesTypedWithoutADatabase) {
     SessionResult r = run_session(with_quit({"typed"}));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "typed"));
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + note_record(Alpha, "typed"));
 }
 
 TEST_F(NotesSession, AFileWithoutANoteShowsItsCommentAndTheNextSaveStoresIt) {
     std::string why;
     ASSERT_EQ(dos_set_comment("beta.doc", "a comment from elsewhere", why), CommentDone) << why;
     ASSERT_EQ(dos_set_comment("alpha.txt", "not shown", why), CommentDone) << why;
-    dir.write("TAMRO###.DB", Header + record(Alpha, "stored"));
+    dir.write("TAMRO###.DB", Header + note_record(Alpha, "stored"));
     SessionResult r = run_session({Home, F2});
     EXPECT_EQ(r.screens[0].text(17, 3, 16), "stored          ");
     EXPECT_EQ(r.screens[0].text(17, 4, 16), "a comment from e");
     EXPECT_EQ(dir.read("TAMRO###.DB"),
-              Header + record(Alpha, "stored") + record(Beta, "a comment from e"));
+              Header + note_record(Alpha, "stored") + note_record(Beta, "a comment from e"));
 }
 
 } // namespace

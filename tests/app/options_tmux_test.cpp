@@ -17,8 +17,6 @@
 namespace tvx::test {
 namespace {
 
-const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC";
-const std::string Readme = "README" + std::string(6, '\0');
 const std::string One = "ONE     .C" + std::string(2, '\0'),
                   Two = "TWO     .A" + std::string(2, '\0');
 const std::string OwnDb = "TAMRO###.DB" + std::string(1, '\0');

@@ -11,19 +11,13 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/session_files.h"
 #include "support/test_support.h"
 
 namespace tvx::test {
 namespace {
 
 using namespace keys;
-
-std::string record(const std::string &field, const std::string &note) {
-    return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
-}
-
-const std::string Header = "\x10\x01";
-const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC";
 
 std::string box_row(const ScreenSnapshot &s, int row) {
     std::string t = s.text(20, row, 42);
@@ -56,7 +50,7 @@ TEST(SharedDirectory, TheSecondProgramCanOnlyReadAndIsTold) {
     TempDir dir;
     dir.write("alpha.txt", "a");
     dir.write("beta.doc", "bb");
-    const std::string first_save = Header + record(Alpha, "A1") + record(Beta, "");
+    const std::string first_save = Header + note_record(Alpha, "A1") + note_record(Beta, "");
     int second = -1;
     // The first program saves, the second starts, types and tries to save, then the first
     // goes on and quits.
@@ -66,14 +60,16 @@ TEST(SharedDirectory, TheSecondProgramCanOnlyReadAndIsTold) {
                                   });
     EXPECT_EQ(second, 0);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "A1") + record(Beta, "  more"));
+    EXPECT_EQ(dir.read("TAMRO###.DB"),
+              Header + note_record(Alpha, "A1") + note_record(Beta, "  more"));
 
     // With the first program gone, the next one keeps the notes again.
     SessionResult next = run_session({Down, Down, "C", F2, Home});
     EXPECT_EQ(box_row(next.screens[0], 11), "");
     EXPECT_EQ(next.status, 0);
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "A1") + record(Beta, "  more") +
-                                           record(std::string("TAMRO###.DB\0", 12), "C"));
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + note_record(Alpha, "A1") +
+                                           note_record(Beta, "  more") +
+                                           note_record(std::string("TAMRO###.DB\0", 12), "C"));
 }
 
 // The directory's lock as another program holds it (a script, say), until released.
@@ -107,8 +103,8 @@ TEST(SharedDirectory, AReadOnlyProgramSavesOnceTheLockIsFreeAndTheNotesAreAsItLo
          "1011 - Error While Saving Notes !: TAMRO###.DB changed on disk"},
         {"lock still held", false, false, "1011 - Error While Saving Notes !"},
     };
-    const std::string loaded = Header + record(Alpha, "A1");
-    const std::string theirs = Header + record(Alpha, "theirs");
+    const std::string loaded = Header + note_record(Alpha, "A1");
+    const std::string theirs = Header + note_record(Alpha, "theirs");
     for (const Case &c : cases) {
         TempDir dir;
         ScopedEnv state("XDG_STATE_HOME", dir.sub("state").c_str());
@@ -127,7 +123,7 @@ TEST(SharedDirectory, AReadOnlyProgramSavesOnceTheLockIsFreeAndTheNotesAreAsItLo
         EXPECT_EQ(box_row(r.screens[0], 11), "1014 - Notes in Use by Another TAMROVEX :") << c.what;
         EXPECT_EQ(message(r.screens[4]), c.refusal) << c.what;
         if (c.refusal.empty()) {
-            EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "A1             !"))
+            EXPECT_EQ(dir.read("TAMRO###.DB"), Header + note_record(Alpha, "A1             !"))
                 << c.what;
             EXPECT_EQ(r.status, 0) << c.what;
         } else {
@@ -140,7 +136,7 @@ TEST(SharedDirectory, AReadOnlyProgramSavesOnceTheLockIsFreeAndTheNotesAreAsItLo
 TEST(SharedDirectory, ScriptsThatWriteWaitForTheLockAndThoseThatReadNeedNone) {
     TempDir dir;
     dir.write("alpha.txt", "a");
-    const std::string db = Header + record(Alpha, "A1");
+    const std::string db = Header + note_record(Alpha, "A1");
     dir.write("TAMRO###.DB", db);
     {
         HeldLock other(dir.path);
@@ -180,7 +176,7 @@ TEST(SharedDirectory, ScriptsThatWriteWaitForTheLockAndThoseThatReadNeedNone) {
     close(ready[0]);
     close(ready[1]);
     EXPECT_EQ(set.status, 0) << set.err;
-    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + record(Alpha, "new"));
+    EXPECT_EQ(dir.read("TAMRO###.DB"), Header + note_record(Alpha, "new"));
 }
 
 } // namespace

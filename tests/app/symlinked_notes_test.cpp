@@ -10,19 +10,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/session_files.h"
 #include "support/test_support.h"
 
 namespace tvx::test {
 namespace {
 
 using namespace keys;
-
-std::string record(const std::string &field, const std::string &note) {
-    return field + std::string(1, '\0') + note + std::string(16 - note.size(), ' ');
-}
-
-const std::string Header = "\x10\x01";
-const std::string Alpha = "ALPHA   .TXT";
 
 TEST(SymlinkedNotes, ReadAsTheOwnersRuleSaysAndSavedThroughOnlyWhenAllIsOurs) {
     struct Case {
@@ -40,7 +34,7 @@ TEST(SymlinkedNotes, ReadAsTheOwnersRuleSaysAndSavedThroughOnlyWhenAllIsOurs) {
         TempDir dir;
         ScopedEnv state("XDG_STATE_HOME", dir.sub("state").c_str()); // the refused one's hang-up
         dir.mkdir("private");
-        const std::string secret = Header + record(Alpha, "secret");
+        const std::string secret = Header + note_record(Alpha, "secret");
         dir.write("private/root.db", secret);
         ASSERT_EQ(chmod(dir.sub("private/root.db").c_str(), 0600), 0);
         ASSERT_EQ(chown(dir.sub("private/root.db").c_str(), c.file_owner, c.file_owner), 0);
@@ -56,7 +50,8 @@ TEST(SymlinkedNotes, ReadAsTheOwnersRuleSaysAndSavedThroughOnlyWhenAllIsOurs) {
         EXPECT_EQ(r.screens[0].text(17, 3, 6), c.read ? "secret" : "      ") << c.what;
         std::string after_f2 = r.screens[2].text(20, 11, 33);
         EXPECT_EQ(after_f2 == "1011 - Error While Saving Notes !", !c.saved) << c.what;
-        EXPECT_EQ(dir.read("private/root.db"), c.saved ? Header + record(Alpha, "Xecret") : secret)
+        EXPECT_EQ(dir.read("private/root.db"),
+                  c.saved ? Header + note_record(Alpha, "Xecret") : secret)
             << c.what;
         struct stat st {};
         ASSERT_EQ(lstat("TAMRO###.DB", &st), 0);

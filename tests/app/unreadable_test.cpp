@@ -21,7 +21,6 @@ namespace {
 
 using namespace keys;
 
-const std::string Alpha = "ALPHA   .TXT";
 const std::string Db = db_header(16, 1) + note_record(Alpha, "root's note", 16);
 const std::string NotListed = "1031 - Invalid Path Name Entered !: Permission denied";
 const std::string NotRead = "1011 - Error While Saving Notes !: TAMRO###.DB: Permission denied";

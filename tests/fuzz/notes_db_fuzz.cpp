@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     test::TempDir dir; // a fresh one each time: the reader may keep a damaged file aside
     for (const char *name : {"alpha.txt", "beta.doc", "README", "\303\234n\303\257c.txt"})
         dir.write(name, "x");
-    dir.write(NotesFileName, std::string(reinterpret_cast<const char *>(data), size));
+    dir.write_settled(NotesFileName, std::string(reinterpret_cast<const char *>(data), size));
     test::fresh_program(); // no keys: a message box is answered at once
     if (load_config() != 0) return 0;
     video_setup();

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!name.empty()) dir.write(name, in.text(8));
     }
     std::uint8_t has = in.byte();
-    if (has & 1) dir.write("TAMRO###.DB", in.text(255));
+    if (has & 1) dir.write_settled("TAMRO###.DB", in.text(255));
     if (has & 2) dir.write("TAMRO###.CFG", in.text(255));
     std::uint8_t window = in.byte();
     std::vector<std::string> script;

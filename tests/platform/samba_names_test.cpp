@@ -2,49 +2,37 @@
 // Windows client of the share must see the names and attribute bits the program shows.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <locale.h>
-#include <netinet/in.h>
-#include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wctype.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/dosfs.h"
 #include "platform/samba_case.h"
 #include "platform/utf8.h"
+#include "support/private_smbd.h"
 #include "support/real_component.h"
 #include "support/test_support.h"
-
-extern char **environ;
 
 namespace tvx {
 namespace {
 
 using test::dos_find_files;
+using test::PrivateSmbd;
+using test::RunResult;
 using test::TempDir;
-using Clock = std::chrono::steady_clock;
 
 // clang-format off
 // Names Samba is asked about by their host name.
@@ -74,100 +62,6 @@ const char *const UnnamableFiles[] = {
     "tab\tin", "bad\xff\xfe.txt",
 };
 // clang-format on
-
-std::string find_program(const std::string &name) {
-    const char *env = std::getenv("PATH");
-    std::string path = std::string(env ? env : "") + ":/usr/sbin:/sbin:/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = path.find(':', start);
-        if (end == std::string::npos) end = path.size();
-        std::string candidate = path.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
-// Starts argv without a shell, standard input from in_path, both outputs to out_fd; in a
-// process group of its own when new_group. The process id, or -1.
-pid_t spawn(const std::vector<std::string> &argv, int out_fd, bool new_group,
-            const std::string &in_path = "/dev/null") {
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    if (new_group) {
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
-    }
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ) != 0) pid = -1;
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-struct RunResult {
-    int status = -1;
-    std::string output; // standard output and error
-};
-
-RunResult run(const std::vector<std::string> &argv, const std::string &in_path) {
-    RunResult r;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return r;
-    pid_t pid = spawn(argv, fds[1], false, in_path);
-    close(fds[1]);
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        r.output.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
-    return r;
-}
-
-sockaddr_in loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-// A port nobody listens on now: the one the system gives for port 0.
-int free_port() {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = loopback(0);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
-
-bool accepts(int port) {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = loopback(port);
-    bool ok = connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
 
 std::string upper(std::string s) {
     for (char &c : s)
@@ -234,131 +128,26 @@ std::vector<AllInfo> parse_allinfo(const std::string &out) {
     return answers;
 }
 
-// A private smbd sharing dir/share as [share] to guests on the loopback interface only; every
-// folder of its own is inside the test's temporary directory.
+// A private smbd sharing dir/share, with short names made by hash2 and DOS attributes stored.
 struct SambaShare : ::testing::Test {
     TempDir dir;
-    std::string share, conf, smbclient;
-    int port = 0;
-    pid_t smbd = -1;
+    PrivateSmbd smbd{dir.path};
 
     void SetUp() override {
         dos_reset();
-        std::string smbd_path = find_program("smbd");
-        smbclient = find_program("smbclient");
-        REQUIRE_REAL("samba", smbd_path.empty()   ? "smbd is not installed"
-                              : smbclient.empty() ? "smbclient is not installed"
-                                                  : "");
-        // smbd's helpers outlive it by a moment; as their subreaper the test reaps them.
-        prctl(PR_SET_CHILD_SUBREAPER, 1);
-        for (const char *d : {"private", "lock", "state", "cache", "pid", "ncalrpc", "log"})
-            ::mkdir(dir.sub(d).c_str(), 0700);
-        share = dir.sub("share");
-        ::mkdir(share.c_str(), 0755);
-        conf = dir.sub("smb.conf");
-        // Another process may take the free port before smbd binds it: then try another.
-        for (int attempt = 0; attempt < 3 && smbd < 0; ++attempt)
-            start(smbd_path);
-        ASSERT_GT(smbd, 0) << "smbd did not start:\n" << dir.read("smbd.out");
+        REQUIRE_REAL("samba", smbd.missing());
+        ASSERT_TRUE(smbd.start({.global = "  unix charset = UTF-8\n",
+                                .share = "  mangled names = yes\n  mangling method = hash2\n"
+                                         "  store dos attributes = yes\n  ea support = yes\n",
+                                .debug_level = 2,
+                                .ready_when_logged = true}))
+            << "smbd did not start:\n"
+            << smbd.log();
     }
 
     void TearDown() override {
-        stop();
+        EXPECT_TRUE(smbd.stop()) << "a process of smbd's is left";
         dos_reset();
-    }
-
-    void write_config() {
-        const passwd *pw = getpwuid(geteuid());
-        std::string d = dir.path;
-        std::ofstream f(conf);
-        f << "[global]\n"
-          << "  private dir = " << d << "/private\n"
-          << "  lock directory = " << d << "/lock\n"
-          << "  state directory = " << d << "/state\n"
-          << "  cache directory = " << d << "/cache\n"
-          << "  pid directory = " << d << "/pid\n"
-          << "  ncalrpc dir = " << d << "/ncalrpc\n"
-          << "  log file = " << d << "/log/log.%m\n"
-          << "  interfaces = lo\n"
-          << "  bind interfaces only = yes\n"
-          << "  smb ports = " << port << "\n"
-          << "  disable netbios = yes\n"
-          << "  server role = standalone server\n"
-          << "  server min protocol = NT1\n"
-          << "  client min protocol = NT1\n"
-          << "  map to guest = Bad User\n"
-          << "  guest account = " << (pw ? pw->pw_name : "nobody") << "\n"
-          << "  load printers = no\n"
-          << "  printcap name = /dev/null\n"
-          << "  disable spoolss = yes\n"
-          << "  unix charset = UTF-8\n"
-          << "[share]\n"
-          << "  path = " << share << "\n"
-          << "  guest ok = yes\n"
-          << "  read only = no\n"
-          << "  mangled names = yes\n"
-          << "  mangling method = hash2\n"
-          << "  store dos attributes = yes\n"
-          << "  ea support = yes\n";
-    }
-
-    void start(const std::string &smbd_path) {
-        port = free_port();
-        write_config();
-        int out = open(dir.sub("smbd.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        pid_t pid = spawn({smbd_path, "--foreground", "--no-process-group", "--debug-stdout",
-                           "--debuglevel=2", "-s", conf},
-                          out, true);
-        close(out);
-        if (pid < 0) return;
-        // Ready when it says so (after binding its port) and the port takes a connection.
-        auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < deadline) {
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                reap_group(pid);
-                return;
-            }
-            if (dir.read("smbd.out").find("waiting for connections") != std::string::npos &&
-                accepts(port)) {
-                smbd = pid;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        smbd = pid;
-        stop();
-    }
-
-    // Waits for the rest of smbd's process group to end; kills what is left after 10 s.
-    static void reap_group(pid_t group) {
-        auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (kill(-group, 0) == 0) {
-            while (waitpid(-group, nullptr, WNOHANG) > 0) {
-            }
-            if (Clock::now() > deadline) kill(-group, SIGKILL);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        while (waitpid(-group, nullptr, WNOHANG) > 0) {
-        }
-    }
-
-    void stop() {
-        if (smbd <= 0) return;
-        kill(smbd, SIGTERM);
-        auto deadline = Clock::now() + std::chrono::seconds(10);
-        int status;
-        while (waitpid(smbd, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(smbd, SIGKILL);
-                waitpid(smbd, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        reap_group(smbd);
-        EXPECT_EQ(kill(-smbd, 0), -1) << "a process of smbd's is left";
-        smbd = -1;
     }
 
     // One smbclient session for all the commands, read from its standard input (where ';'
@@ -368,9 +157,7 @@ struct SambaShare : ::testing::Test {
         for (const std::string &c : commands)
             in << c << '\n';
         in.close();
-        return run({smbclient, "//127.0.0.1/share", "-s", conf, "-p", std::to_string(port), "-N",
-                    "-m", "NT1", "-t", "30"},
-                   dir.sub("commands"));
+        return smbd.client({"-t", "30"}, dir.sub("commands"));
     }
     // allinfo of each name (a path inside the share, '\\' between its parts), in one session.
     std::vector<AllInfo> allinfo(const std::vector<std::string> &names) {
@@ -384,13 +171,13 @@ struct SambaShare : ::testing::Test {
     }
 
     void write_file(const std::string &name, std::size_t size) {
-        std::ofstream f(share + "/" + name, std::ios::binary);
+        std::ofstream f(smbd.share + "/" + name, std::ios::binary);
         f << std::string(size, 'x');
     }
 
     // The program's view of the share: its entries by host name.
     std::map<std::string, DosEntry> program_listing() {
-        EXPECT_EQ(dos_change_directory(share), 0);
+        EXPECT_EQ(dos_change_directory(smbd.share), 0);
         std::vector<DosEntry> entries;
         EXPECT_EQ(dos_find_files(entries), 0);
         std::map<std::string, DosEntry> out;
@@ -479,19 +266,19 @@ TEST_F(SambaShare, SharedNameStaysWithTheFileSambaOpens) {
     bool parted = false;
     for (int folder = 0; folder < 2; ++folder) {
         std::string sub = "made" + std::to_string(folder);
-        ::mkdir((share + "/" + sub).c_str(), 0755);
+        ::mkdir((smbd.share + "/" + sub).c_str(), 0755);
         for (std::size_t p = 0; p < std::size(pairs); ++p)
             for (int j = 0; j < 2; ++j)
                 write_file(sub + "/" + pairs[p][folder ? 1 - j : j], 1 + 4 * p + 2 * folder + j);
         std::vector<std::string> order; // directory order
-        DIR *d = opendir((share + "/" + sub).c_str());
+        DIR *d = opendir((smbd.share + "/" + sub).c_str());
         ASSERT_TRUE(d);
         while (dirent *e = readdir(d))
             order.push_back(e->d_name);
         closedir(d);
         auto place = [&](const char *name) { return std::find(order.begin(), order.end(), name); };
 
-        ASSERT_EQ(dos_change_directory(share + "/" + sub), 0);
+        ASSERT_EQ(dos_change_directory(smbd.share + "/" + sub), 0);
         std::vector<DosEntry> entries;
         ASSERT_EQ(dos_find_files(entries), 0);
         std::map<std::string, DosEntry> program;

@@ -20,7 +20,6 @@ namespace {
 
 using namespace keys;
 
-const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC";
 const std::string One = "ONE     .C" + std::string(2, '\0'),
                   Two = "TWO     .A" + std::string(2, '\0');
 const std::string ParentDb =

@@ -17,7 +17,6 @@ namespace {
 
 using namespace keys;
 
-const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC";
 const std::string Long = "ABCDEFGHIJKLMNOP"; // fills a note of 16
 const std::vector<std::string> OpenNoteSize = {Esc, "o", Down, Down, Enter};
 

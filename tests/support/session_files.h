@@ -8,7 +8,8 @@
 namespace tvx::test {
 
 // A stored note record: the 12-byte name field, a zero byte, the note padded with spaces.
-inline std::string note_record(const std::string &field, const std::string &note, int note_size) {
+inline std::string note_record(const std::string &field, const std::string &note,
+                               int note_size = 16) {
     std::string r = field + std::string(1, '\0') + note;
     r.resize(field.size() + 1 + static_cast<std::size_t>(note_size), ' ');
     return r;
@@ -17,6 +18,13 @@ inline std::string note_record(const std::string &field, const std::string &note
 inline std::string db_header(int note_size, int sort_order) {
     return {static_cast<char>(note_size), static_cast<char>(sort_order)};
 }
+
+// The header most sessions' databases have: NoteSize 16, SortOrder 1.
+inline const std::string Header = db_header(16, 1);
+
+// The name fields of alpha.txt, beta.doc and README.
+inline const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC",
+                         Readme = std::string("README") + std::string(6, '\0');
 
 // DOS text-mode output: every byte 10 written as 13 10.
 inline std::string dos_text(const std::string &data) {

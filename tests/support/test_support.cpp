@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -97,8 +98,10 @@ TempDir::TempDir() {
     state_buf.push_back('\0');
     if (!mkdtemp(state_buf.data())) std::abort();
     state = state_buf.data();
-    if (const char *old = std::getenv("XDG_STATE_HOME")) saved_state = old;
-    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    static const char Name[] = "XDG_STATE_HOME=";
+    if (char *old = std::getenv("XDG_STATE_HOME")) saved_state_entry = old - (sizeof Name - 1);
+    state_entry = Name + state;
+    putenv(state_entry.data());
     if (chdir(path.c_str()) != 0) std::abort();
 }
 
@@ -108,7 +111,10 @@ TempDir::~TempDir() {
     chmod(path.c_str(), 0700);
     remove_tree(path);
     remove_tree(state);
-    setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
+    if (saved_state_entry)
+        putenv(saved_state_entry);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 void TempDir::write(const std::string &name, const std::string &bytes) const {
@@ -116,11 +122,14 @@ void TempDir::write(const std::string &name, const std::string &bytes) const {
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void TempDir::write_settled(const std::string &name, const std::string &bytes) const {
+    write(name, bytes);
+    timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, sub(name).c_str(), times, 0);
+}
+
 std::string TempDir::read(const std::string &name) const {
-    std::ifstream f(sub(name), std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return file_bytes(sub(name));
 }
 
 bool TempDir::exists(const std::string &name) const {
@@ -280,6 +289,13 @@ std::vector<std::string> files_in(const std::string &path) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::string file_bytes(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 } // namespace tvx::test

@@ -28,14 +28,24 @@ struct TempDir {
     std::string path;
     std::string old_cwd;
     // The state directory of the programs run meanwhile ($XDG_STATE_HOME), a fresh one.
-    std::string state, saved_state;
+    std::string state;
 
     // Writes a file (relative to path) with the given bytes.
     void write(const std::string &name, const std::string &bytes) const;
+    // write, with the file's time an hour back: a file at rest, which the program does not take
+    // for one another program may be in the middle of writing (and so read again after a pause).
+    void write_settled(const std::string &name, const std::string &bytes) const;
     std::string read(const std::string &name) const;
     bool exists(const std::string &name) const;
     void mkdir(const std::string &name) const;
     std::string sub(const std::string &name) const { return path + "/" + name; }
+
+  private:
+    // XDG_STATE_HOME as this directory sets it, and the entry it replaced (nullptr: none); put
+    // in place with putenv, which copies nothing, so that a test loop or a fuzz target that makes
+    // a TempDir a run does not grow the environment a run.
+    std::string state_entry;
+    char *saved_state_entry = nullptr;
 };
 
 // A record for make_file_table: a DOS name ("< Deleted > " for a deleted record) and its note.
@@ -70,6 +80,8 @@ SessionResult run_session(const std::vector<std::string> &script,
 // The regular files of a folder (recovery files, say), as paths in name order; sub-folders
 // (another feature's records) are not among them.
 std::vector<std::string> files_in(const std::string &path);
+// The bytes of a file ("" when it cannot be read).
+std::string file_bytes(const std::string &path);
 
 // The message box's text, its two rows joined, trailing blanks gone ("" when none shows).
 std::string message_box_text(const ScreenSnapshot &s);
