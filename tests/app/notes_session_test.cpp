@@ -55,7 +55,7 @@ TEST_F(NotesSession, NotesFollowTheirFilesAndRecordsOfVanishedFilesAreDropped) {
 // listed: the list comes in the options' order (by extension) and with its notes.
 TEST_F(NotesSession, OptionsAndNotesInAnotherCaseAreFoundAtStartUp) {
     dir.write("Tamro###.Cfg", options_record(dir.path + "/Tamro###.Cfg", 3, 16));
-    dir.write("tamro###.db", std::string("\x10\x03") + record(Alpha, "a note"));
+    dir.write("tamro###.db", db_header(16, 3) + note_record(Alpha, "a note"));
     SessionResult r = run_session({Home});
     const ScreenSnapshot &s = r.screens[0];
     EXPECT_EQ(s.text(2, 4, 12), "TAMRO###.CFG");
