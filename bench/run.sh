@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the benchmarks of a build folder, then the start-up table: the whole process's load (scan,
-# sort, match, comments) beside `ls -lU` on the same directories, its peak memory against the
-# table's bytes, and a save of every note beside `cp` of the database file.
+# Runs the benchmarks of a build folder, then the start-up table: the whole program's load (scan,
+# sort, match, comments: `--note` of one file) and its `--list --all`, beside a floor program
+# (getdents64 and one statx a file) and `ls -lU` on the same directories, the peak memory of the
+# list against the table's bytes, and a save of every note beside `cp` of the database file.
 #
 # The directories (up to a million files) are made once under TAMROVEX_BENCH_DIR, on tmpfs by
 # default so that the disk does not set the pace, and kept for later runs; remove the folder
@@ -13,8 +14,12 @@ default_root=/tmp/tamrovex-bench
 [ -d /dev/shm ] && default_root=/dev/shm/tamrovex-bench
 export TAMROVEX_BENCH_DIR=${TAMROVEX_BENCH_DIR:-$default_root}
 root=$TAMROVEX_BENCH_DIR
+# The saves of the benchmarks keep their state beside the directories, not in the user's.
+export XDG_STATE_HOME=$root/state
 sizes=${BENCH_SIZES:-1000 10000 100000 1000000}
 probe=$(realpath "$build/startup_probe")
+floor=$(realpath "$build/list_floor")
+program=$(realpath "$build/tamrovex")
 
 for b in "$build"/*_bench; do
   [ -x "$b" ] && [ -z "${BENCH_TABLE_ONLY:-}" ] || continue
@@ -55,10 +60,12 @@ use_notes() {
   [ "$notes" = none ] || cp "$db/$n-$notes" "$dir/TAMRO###.DB"
 }
 
-declare -A wall user
-echo "== start-up: load + sort + match (+ comments), whole process, medians; tmpfs at $root"
-echo "| files | notes | load | user CPU | ls -lU | ratio | peak memory / table bytes | limit (2x + 16 MiB) |"
-echo "|---|---|---|---|---|---|---|---|"
+declare -A load list
+echo "== start-up beside the floor (getdents64 and one statx a file: bench/list_floor.cpp), whole"
+echo "   processes, medians of one run on tmpfs at $root; each time a ratio to the floor"
+echo "| files | notes | floor | load (--note F0.TXT) | --list --all | ls -lU | --list / load |" \
+  "peak memory: load, --list / table | limit (1.5x table + 8 MiB) |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for n in $sizes; do
   dir="$root/files-$n"
   "$probe" make "$n" "$dir"
@@ -70,17 +77,20 @@ for n in $sizes; do
   done
   for notes in none 16 255; do
     use_notes "$dir" "$n" "$notes"
-    # ls -lU right after the load, on the same directory, so that both meet the same machine.
-    { read -r w u; read -r ls_wall _; } < <(timed "$n" "$probe load $dir" "ls -lU $dir")
-    wall[$n-$notes]=$w
-    user[$n-$notes]=$u
-    read -r entries record peak < <("$probe" load "$dir")
-    awk -v n="$n" -v notes="$notes" -v w="$w" -v u="$u" -v l="$ls_wall" -v e="$entries" \
-      -v r="$record" -v p="$peak" 'BEGIN {
-        table = e * r / 1048576; peak = p / 1024; limit = 2 * table + 16
-        printf "| %d | %s | %.3f s | %.3f s | %.3f s | %.2fx | %.1f MiB / %.1f MiB = %.2fx | %.1f MiB %s |\n",
-          n, notes == "none" ? "none" : "all, NoteSize " notes, w, u, l, w / l, peak, table,
-          peak / table, limit, peak <= limit ? "(holds)" : "(over)"
+    # All four in one hyperfine run, so that they meet the same machine.
+    { read -r f _; read -r l _; read -r s _; read -r ls_wall _; } < <(timed "$n" "$floor $dir" \
+      "$program --note $dir/F0.TXT" "$program --list --all $dir" "ls -lU $dir")
+    load[$n-$notes]=$l
+    list[$n-$notes]=$s
+    read -r entries record _ < <("$probe" load "$dir")
+    pl=$("$probe" peak "$program" --note "$dir/F0.TXT")
+    ps=$("$probe" peak "$program" --list --all "$dir")
+    awk -v n="$n" -v notes="$notes" -v f="$f" -v l="$l" -v s="$s" -v ls="$ls_wall" \
+      -v e="$entries" -v r="$record" -v pl="$pl" -v ps="$ps" 'BEGIN {
+        table = e * r / 1048576; pl /= 1024; ps /= 1024; limit = 1.5 * table + 8
+        printf "| %d | %s | %.3f s | %.2fx | %.2fx | %.2fx | %.2fx | %.1f, %.1f MiB / %.1f MiB = %.2fx, %.2fx | %.1f MiB %s |\n",
+          n, notes == "none" ? "none" : "all, NoteSize " notes, f, l / f, s / f, ls / f, s / l,
+          pl, ps, table, pl / table, ps / table, limit, pl <= limit && ps <= limit ? "(holds)" : "(over)"
       }'
   done
   use_notes "$dir" "$n" 16
@@ -88,12 +98,12 @@ done
 
 if [[ " $sizes " == *" 100000 "* && " $sizes " == *" 1000000 "* ]]; then
   echo
-  echo "| growth 100,000 -> 1,000,000 files | wall | user CPU |"
+  echo "| growth 100,000 -> 1,000,000 files | load | --list --all |"
   echo "|---|---|---|"
   for notes in none 16 255; do
-    awk -v notes="$notes" -v w1="${wall[100000-$notes]}" -v w2="${wall[1000000-$notes]}" \
-      -v u1="${user[100000-$notes]}" -v u2="${user[1000000-$notes]}" \
-      'BEGIN { printf "| notes %s | %.1fx | %.1fx |\n", notes, w2 / w1, u2 / u1 }'
+    awk -v notes="$notes" -v l1="${load[100000-$notes]}" -v l2="${load[1000000-$notes]}" \
+      -v s1="${list[100000-$notes]}" -v s2="${list[1000000-$notes]}" \
+      'BEGIN { printf "| notes %s | %.1fx | %.1fx |\n", notes, l2 / l1, s2 / s1 }'
   done
 fi
 

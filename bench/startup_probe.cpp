@@ -7,8 +7,10 @@
 //                                   "entries record_size peak_kib"
 //   startup_probe save DIR RUNS     loads, then saves every record RUNS times (F2); prints the
 //                                   median seconds of one save
+//   startup_probe peak CMD ARGS...  runs CMD, its output thrown away; prints its peak kib
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,9 +29,9 @@
 
 namespace {
 
-int enter(const std::string &dir) {
+int enter(const std::string &dir, tvx::NotesLock lock) {
     if (tvx::enter_directory(dir, stderr) != 0) return 1;
-    if (tvx::load_notes(tvx::NotesLock::Take) != 0) {
+    if (tvx::load_notes(lock) != 0) {
         std::fprintf(stderr, "startup_probe: %s did not load\n", dir.c_str());
         return 1;
     }
@@ -39,7 +41,7 @@ int enter(const std::string &dir) {
 int fill(int note_size, const std::string &dir) {
     if (tvx::enter_directory(dir, stderr) != 0) return 1;
     unlink(tvx::NotesFileName);
-    if (enter(".") != 0) return 1;
+    if (enter(".", tvx::NotesLock::Take) != 0) return 1;
     // The note length of the options in force, as a change of note size leaves it.
     tvx::Config->NoteSize = note_size;
     tvx::Files.NoteSize = note_size;
@@ -61,7 +63,7 @@ long peak_kib() {
 }
 
 int save(const std::string &dir, int runs) {
-    if (enter(dir) != 0) return 1;
+    if (enter(dir, tvx::NotesLock::Take) != 0) return 1;
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         auto start = std::chrono::steady_clock::now();
@@ -74,6 +76,24 @@ int save(const std::string &dir, int runs) {
     return 0;
 }
 
+// The peak resident memory of a command, as the kernel counted it.
+int peak(char **command) {
+    pid_t child = fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        execvp(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage u{};
+    if (wait4(child, &status, 0, &u) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 1;
+    std::printf("%ld\n", u.ru_maxrss);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -82,12 +102,13 @@ int main(int argc, char **argv) {
         return tvx::bench::make_bench_files(std::atol(argv[2]), argv[3]);
     if (mode == "fill" && argc == 4) return fill(std::atoi(argv[2]), argv[3]);
     if (mode == "save" && argc == 4) return save(argv[2], std::max(1, std::atoi(argv[3])));
+    if (mode == "peak" && argc > 2) return peak(argv + 2);
     if (mode == "load" && argc == 3) {
-        if (enter(argv[2]) != 0) return 1;
+        if (enter(argv[2], tvx::NotesLock::None) != 0) return 1;
         std::printf("%zu %d %ld\n", tvx::Files.EntryCount, tvx::Files.RecordSize, peak_kib());
         return 0;
     }
     std::fprintf(stderr, "usage: startup_probe make N DIR | fill NOTESIZE DIR | load DIR | "
-                         "save DIR RUNS\n");
+                         "save DIR RUNS | peak CMD ARGS...\n");
     return 2;
 }

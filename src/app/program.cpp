@@ -8,6 +8,7 @@
 #include "dialogs/messages.h"
 #include "editor/list_view.h"
 #include "editor/note_editor.h"
+#include "platform/dos_listing.h"
 #include "platform/dosfs.h"
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
@@ -110,6 +111,8 @@ int start_up() {
     save_start_directory();
     read_current_path();
     install_critical_error_handler();
+    // The directory is listed while the logo shows; the load takes the listing at its end.
+    dos_begin_listing(true);
     EditView = EditViewState{};
     Printing.SelectionLine = 99;
     if (load_config() != 0) return 1;

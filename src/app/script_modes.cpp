@@ -14,6 +14,7 @@
 #include "platform/directory_walk.h"
 #include "platform/dos_disks.h"
 #include "platform/dos_handles.h"
+#include "platform/dos_listing.h"
 #include "platform/samba_case.h"
 #include "platform/state_files.h"
 #include "store/comment_attribute.h"
@@ -30,6 +31,8 @@ namespace tvx {
 
 int load_notes(NotesLock lock) {
     read_current_path();
+    // The listing first: the look-ups of the options and notes files take its names.
+    dos_begin_listing(false);
     if (load_config() != 0) return 1;
     Files.NoteSize = Config->NoteSize;
     return load_directory({.lock = lock, .needs_database = true, .comments = true});
@@ -46,21 +49,96 @@ std::string plural(std::size_t n, const char *word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// Appends a host name as escape_name spells it: printable ASCII but the backslash as it is.
+void append_name(std::string &out, const char *name) {
+    const char *p = name;
+    while (*p >= 0x20 && *p < 0x7F && *p != '\\')
+        ++p;
+    if (!*p)
+        out.append(name, static_cast<std::size_t>(p - name));
+    else
+        out += escape_name(name);
+}
+
+// Appends a note as escape_note spells it: printable ASCII but the backslash as it is, the
+// blanks at its end left out.
+void append_note(std::string &out, const std::uint8_t *note, int size) {
+    int n = size;
+    while (n > 0 && (note[n - 1] == ' ' || note[n - 1] == 0))
+        --n;
+    for (int k = 0; k < n; ++k) {
+        if (note[k] < 0x20 || note[k] >= 0x7F || note[k] == '\\') {
+            out += escape_note(note, size);
+            return;
+        }
+    }
+    out.append(reinterpret_cast<const char *>(note), static_cast<std::size_t>(n));
+}
+
+// The host name of record i as the listing just made showed it: no call to the host.
+void append_host_name(std::string &out, std::size_t i) {
+    std::string dos = name_field_to_dos(Files.record(i));
+    const char *host = dos.empty() ? nullptr : dos_listed_host(dos.c_str());
+    if (host)
+        append_name(out, host);
+    else
+        out += escape_name(record_host_name(i));
+}
+
 int list_notes(const CommandLine &line, std::FILE *out) {
+    // Written a block at a time as it is made: the output of a large directory is never held
+    // whole.
+    constexpr std::size_t Block = 64 * 1024;
     std::string text;
+    text.reserve(Block + 1024);
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
         if (!line.all && note_is_blank(Files.note(i), Files.NoteSize)) continue;
         if (line.dos_names) {
             text += escape_name(name_field_to_dos(Files.record(i)));
             text += '\t';
         }
-        text += escape_name(record_host_name(i));
+        append_host_name(text, i);
         text += '\t';
-        text += escape_note(Files.note(i), Files.NoteSize);
+        append_note(text, Files.note(i), Files.NoteSize);
         text += '\n';
+        if (text.size() >= Block) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            text.clear();
+        }
     }
     std::fwrite(text.data(), 1, text.size(), out);
     return 0;
+}
+
+// The record of a DOS name, or -1. The table is in the order of its sort key and, among
+// equal keys, mostly of the whole name field: a binary search finds the run of the key, a look
+// along it the record; a table in some other order is looked through.
+long record_of_dos(const std::string &dos) {
+    if (dos.empty()) return -1;
+    std::uint8_t wanted[NameFieldSize];
+    make_name_field(dos.c_str(), wanted);
+    int order = (Config ? Config->SortOrder : 1) & 0xFF;
+    const std::size_t from = order == 3 ? 9 : 0, length = order == 3 ? 3 : order == 2 ? 8 : 12;
+    auto key_cmp = [&](std::size_t i) {
+        return std::memcmp(Files.record(i) + from, wanted + from, length);
+    };
+    auto is_it = [&](std::size_t i) {
+        return std::memcmp(Files.record(i), wanted, NameFieldSize) == 0 &&
+               name_field_to_dos(Files.record(i)) == dos;
+    };
+    std::size_t low = 0, high = Files.EntryCount;
+    while (low < high) {
+        std::size_t mid = low + (high - low) / 2;
+        if (key_cmp(mid) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (std::size_t i = low; i < Files.EntryCount && key_cmp(i) == 0; ++i)
+        if (is_it(i)) return static_cast<long>(i);
+    for (std::size_t i = 0; i < Files.EntryCount; ++i)
+        if (is_it(i)) return static_cast<long>(i);
+    return -1;
 }
 
 // The record of the file base names: the host name as it is; where none is, a DOS name in any
@@ -68,20 +146,22 @@ int list_notes(const CommandLine &line, std::FILE *out) {
 // in another letter case (the first such in byte order). -1 when none.
 long find_record(const std::string &base) {
     if (base.empty()) return -1;
-    std::vector<std::string> hosts(Files.EntryCount);
-    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-        hosts[i] = record_host_name(i);
-        if (hosts[i] == base) return static_cast<long>(i);
-    }
-    std::string dos = ascii_upper(base);
-    for (std::size_t i = 0; i < Files.EntryCount; ++i)
-        if (name_field_to_dos(Files.record(i)) == dos) return static_cast<long>(i);
+    char dos[DosNameSize];
+    if (dos_listed_dos_name(base.c_str(), dos))
+        if (long i = record_of_dos(dos); i >= 0) return i;
+    if (long i = record_of_dos(ascii_upper(base)); i >= 0) return i;
     std::string folded = samba_upper(base);
     long found = -1;
-    for (std::size_t i = 0; i < Files.EntryCount; ++i)
-        if ((found < 0 || hosts[i] < hosts[static_cast<std::size_t>(found)]) &&
-            samba_upper(hosts[i]) == folded)
+    std::string best;
+    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+        std::string dos = name_field_to_dos(Files.record(i));
+        const char *listed = dos.empty() ? nullptr : dos_listed_host(dos.c_str());
+        std::string host = listed ? std::string(listed) : record_host_name(i);
+        if ((found < 0 || host < best) && samba_upper(host) == folded) {
             found = static_cast<long>(i);
+            best = std::move(host);
+        }
+    }
     return found;
 }
 

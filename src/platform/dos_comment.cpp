@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -17,20 +19,25 @@ namespace tvx {
 namespace {
 
 constexpr const char *CommentName = "user.xdg.comment";
-int InjectedErrno = 0;
+std::atomic<int> InjectedErrno = 0; // read by the listing's threads too
 
 bool unsupported(int e) {
     return e == EOPNOTSUPP || e == ENOTSUP;
 }
 
-// The value, or -1 with errno set.
 long read_value(const std::string &host, std::string &text) {
+    return dosfs::read_comment(host.c_str(), text);
+}
+
+} // namespace
+
+long dosfs::read_comment(const char *path, std::string &text) {
     if (InjectedErrno) {
         errno = InjectedErrno;
         return -1;
     }
     char first[256];
-    ssize_t n = getxattr(host.c_str(), CommentName, first, sizeof first);
+    ssize_t n = getxattr(path, CommentName, first, sizeof first);
     if (n >= 0) {
         text.assign(first, static_cast<std::size_t>(n));
         return n;
@@ -38,7 +45,7 @@ long read_value(const std::string &host, std::string &text) {
     std::vector<char> buffer(sizeof first);
     while (errno == ERANGE && buffer.size() < 65536) {
         buffer.resize(buffer.size() * 4);
-        n = getxattr(host.c_str(), CommentName, buffer.data(), buffer.size());
+        n = getxattr(path, CommentName, buffer.data(), buffer.size());
         if (n >= 0) {
             text.assign(buffer.data(), static_cast<std::size_t>(n));
             return n;
@@ -46,8 +53,6 @@ long read_value(const std::string &host, std::string &text) {
     }
     return -1;
 }
-
-} // namespace
 
 int dos_get_comment(const std::string &dos_name, std::string &text) {
     text.clear();
@@ -63,6 +68,21 @@ int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosC
     struct stat here {};
     bool current = listing.valid && stat(".", &here) == 0 && here.st_dev == listing.dev &&
                    here.st_ino == listing.ino;
+    if (current && listing.comments_read) {
+        // The listing read them with the sizes: no call to the host for each file.
+        if (listing.comments.empty()) return CommentDone;
+        for (std::size_t i = 0; i < dos_names.size(); ++i) {
+            long at = listing.find_dos(dos_names[i].c_str());
+            if (at < 0) continue;
+            auto c = std::lower_bound(
+                listing.comments.begin(), listing.comments.end(), static_cast<std::uint32_t>(at),
+                [](const dosfs::ListedComment &x, std::uint32_t index) { return x.index < index; });
+            if (c == listing.comments.end() || c->index != static_cast<std::uint32_t>(at)) continue;
+            out[i].found = true;
+            out[i].text = c->text;
+        }
+        return CommentDone;
+    }
     for (std::size_t i = 0; i < dos_names.size(); ++i) {
         long at = current ? listing.find_dos(dos_names[i].c_str()) : -1;
         std::string host =
@@ -82,6 +102,8 @@ int dos_set_comment(const std::string &dos_name, const std::string &text, std::s
     std::string host = dos_resolve(dos_name);
     std::string old;
     if (read_value(host, old) >= 0 && old == text) return CommentDone;
+    // The listing's comments are no longer all as they are on disk.
+    dosfs::Fs.Listing.comments_read = false;
     int e = InjectedErrno;
     if (!e && setxattr(host.c_str(), CommentName, text.data(), text.size(), 0) == 0)
         return CommentDone;

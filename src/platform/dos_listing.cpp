@@ -9,10 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/ascii.h"
 #include "platform/dos_safety.h"
@@ -26,11 +32,15 @@ namespace tvx {
 using dosfs::attributes_of;
 using dosfs::Fs;
 using dosfs::join;
+using dosfs::ListedComment;
 using dosfs::report_errno;
 using dosfs::resolve_directory;
 using dosfs::View;
 
 namespace {
+
+void finish_pending();
+bool pending_lacks(const std::string &name);
 
 bool exists_l(const std::string &path) {
     struct stat st {};
@@ -164,8 +174,47 @@ std::string dosfs::resolve_directory(const std::string &path, bool &ok) {
 
 namespace {
 
+// The first entry of the fresh listing (its files, then the other entries) that equals name
+// but for the case of its letters, in byte order, skipping names reserved() claims; "" when
+// none. The same answer as a pass over the directory, from the names the listing read.
+template <class Reserved>
+std::string find_in_listing(const View &view, const std::string &name, Reserved reserved) {
+    std::string best;
+    auto consider = [&](const char *entry, std::size_t length) {
+        if (length != name.size()) return;
+        std::string e(entry, length);
+        if (!equal_ignoring_case(e, name) || (!best.empty() && !(e < best)) || reserved(e)) return;
+        best = std::move(e);
+    };
+    for (std::size_t i = 0; i < view.count; ++i) {
+        // The names lie back to back in the view's order.
+        std::size_t length = i + 1 < view.count ? view.offsets[i + 1] - view.offsets[i] - 1
+                                                : std::strlen(view.host(i));
+        consider(view.host(i), length);
+    }
+    for (std::size_t at = 0; at < view.others.size();) {
+        const char *entry = view.others.c_str() + at;
+        std::size_t length = std::strlen(entry);
+        consider(entry, length);
+        at += length + 1;
+    }
+    return best;
+}
+
 // A plain name (no directory part) in the current directory.
 std::string resolve_plain(const std::string &name) {
+    // A listing begun ahead has the directory's names: it is waited for rather than read twice,
+    // but not where the answer is plain without the files' sizes: a file of its own DOS name
+    // (that name is always its own), or no entry of that name in any letter case (only a name
+    // with a '~' can be another file's DOS name).
+    if (Fs.Pending) {
+        if (exists_l(name)) {
+            if (name == ascii_upper(name) && dos_is_valid_83(name)) return name;
+        } else if (name.find('~') == std::string::npos && pending_lacks(name)) {
+            return name;
+        }
+    }
+    finish_pending();
     bool current = listing_is_current();
     const View &view = Fs.Listing;
     std::string dos = ascii_upper(name);
@@ -182,7 +231,13 @@ std::string resolve_plain(const std::string &name) {
         view.dos_name(static_cast<std::size_t>(i), shown);
         return dos != shown;
     };
-    std::string found = find_component(".", name, false, reserved);
+    std::string found;
+    if (current && view.fresh) {
+        if (exists_l(name) && !reserved(name)) return name;
+        found = find_in_listing(view, name, reserved);
+    } else {
+        found = find_component(".", name, false, reserved);
+    }
     if (!found.empty()) return found;
     if (exists_l(name)) return dos; // that spelling is another file's: a new one is upper case
     return name;
@@ -215,7 +270,7 @@ template <class T> struct Growing {
 // The type and size of the file a directory entry names, through a link: statx with only
 // those fields where the kernel has it. False for a broken link or a vanished file.
 bool type_and_size(int dir_fd, const char *name, mode_t &mode, std::uint64_t &size) {
-    static bool no_statx = false;
+    static std::atomic<bool> no_statx = false; // the listing's threads share it
     if (!no_statx) {
         constexpr unsigned Wanted = STATX_TYPE | STATX_SIZE;
         struct statx sx {};
@@ -290,7 +345,8 @@ bool sort_names(const char *names, const std::uint32_t *offsets, std::uint32_t *
 // into a block of their own, so that the list reads them front to back. False when the memory
 // for it could not be had.
 bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
-                   const Growing<std::uint64_t> &inodes, View &view) {
+                   const Growing<std::uint64_t> &inodes, View &view,
+                   std::vector<ListedComment> &comments) {
     const std::size_t n = offsets.size;
     auto *order = static_cast<std::uint32_t *>(mem_alloc(n * sizeof(std::uint32_t)));
     std::vector<DosRenamed> renamed;
@@ -322,6 +378,10 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
     }
     for (DosRenamed &r : renamed)
         r.index = offsets.data[r.index];
+    for (ListedComment &c : comments)
+        c.index = offsets.data[c.index];
+    std::sort(comments.begin(), comments.end(),
+              [](const ListedComment &a, const ListedComment &b) { return a.index < b.index; });
     std::sort(renamed.begin(), renamed.end(),
               [](const DosRenamed &a, const DosRenamed &b) { return a.index < b.index; });
     mem_free(names.release());
@@ -403,6 +463,12 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     count = std::exchange(other.count, 0);
     next_lookup = std::exchange(other.next_lookup, 0);
     renamed = std::move(other.renamed);
+    comments = std::move(other.comments);
+    comments_read = std::exchange(other.comments_read, false);
+    fresh = std::exchange(other.fresh, false);
+    others = std::move(other.others);
+    error = std::exchange(other.error, 0);
+    total_size = std::exchange(other.total_size, 0);
     other.valid = false;
     return *this;
 }
@@ -413,20 +479,127 @@ dosfs::View::~View() {
     mem_free(inodes);
 }
 
-int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
-    count = 0;
-    total_size = 0;
-    int dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) {
-        report_errno();
-        return 1;
+namespace {
+
+// What the threads of a listing find of their share of the names.
+struct Examined {
+    std::uint64_t size = 0;
+    std::vector<ListedComment> comments;
+};
+
+// Examines the names first to last: keep[i] says whether name i is a regular file (or a link
+// to one); its size is summed and its comment read, by the name relative to the current
+// directory, which is the listed one.
+void examine(int dir_fd, const char *names, const std::uint32_t *offsets, std::size_t first,
+             std::size_t last, std::uint8_t *keep, std::atomic<bool> &no_comments,
+             Examined &found) {
+    std::string text;
+    for (std::size_t i = first; i < last; ++i) {
+        const char *name = names + offsets[i];
+        mode_t mode = 0;
+        std::uint64_t size = 0;
+        keep[i] = type_and_size(dir_fd, name, mode, size) && S_ISREG(mode);
+        if (!keep[i]) continue;
+        found.size += size;
+        if (no_comments.load(std::memory_order_relaxed)) continue;
+        if (dosfs::read_comment(name, text) >= 0) {
+            found.comments.push_back({static_cast<std::uint32_t>(i), text});
+        } else if (errno == EOPNOTSUPP || errno == ENOTSUP || errno == EACCES) {
+            // None on this file system (or none to be had here): the pick-up asks again itself.
+            no_comments = true;
+        }
     }
-    Fs.Listing = View{};
+}
+
+// A thread for each so many names: one costs about what a few dozen files do. The two calls a
+// file are the load's cost (on tmpfs each about as dear as the other); eight threads take a
+// million files in about a fifth of the time one does.
+constexpr std::size_t NamesPerThread = 256;
+constexpr unsigned MaxThreads = 8;
+
+// examine() over every name, by a few threads each taking a slice of them. The sizes summed
+// into total, the comments found into comments in order of the names; false when some thread
+// met a file system without comments.
+bool examine_all(int dir_fd, const char *names, const std::uint32_t *offsets, std::size_t n,
+                 std::uint8_t *keep, std::uint64_t &total, std::vector<ListedComment> &comments) {
+    unsigned threads = static_cast<unsigned>(
+        std::min<std::size_t>(MaxThreads, std::max<std::size_t>(1, n / NamesPerThread)));
+    threads = std::min(threads, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<bool> no_comments = false;
+    std::vector<Examined> found(threads);
+    std::vector<std::thread> helpers;
+    const std::size_t slice = (n + threads - 1) / threads;
+    auto first_of = [&](std::size_t t) { return std::min(n, slice * t); };
+    unsigned started = 1;
+    for (; started < threads; ++started) {
+        try {
+            helpers.emplace_back(examine, dir_fd, names, offsets, first_of(started),
+                                 first_of(started + 1), keep, std::ref(no_comments),
+                                 std::ref(found[started]));
+        } catch (const std::system_error &) {
+            break; // no thread to be had: this one takes the slices left
+        }
+    }
+    examine(dir_fd, names, offsets, 0, first_of(1), keep, no_comments, found[0]);
+    examine(dir_fd, names, offsets, first_of(started), n, keep, no_comments, found[0]);
+    for (std::thread &h : helpers)
+        h.join();
+    total = 0;
+    comments.clear();
+    for (Examined &f : found) {
+        total += f.size;
+        for (ListedComment &c : f.comments)
+            comments.push_back(std::move(c));
+    }
+    std::sort(comments.begin(), comments.end(),
+              [](const ListedComment &a, const ListedComment &b) { return a.index < b.index; });
+    return !no_comments;
+}
+
+// The names a listing on a thread of its own has read, lent to the main thread's lookups while
+// the files are examined: as they came from the directory, the directories' among them.
+struct NamesRead {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ready = false; // the names may be read
+    bool over = false;  // they are no longer to be had (or never were): no use waiting
+    const char *names = nullptr;
+    const std::uint32_t *offsets = nullptr;
+    std::size_t count = 0;
+    const std::string *others = nullptr;
+
+    void lend(const char *n, const std::uint32_t *o, std::size_t c, const std::string *d) {
+        std::lock_guard<std::mutex> hold(lock);
+        names = n;
+        offsets = o;
+        count = c;
+        others = d;
+        ready = true;
+        changed.notify_all();
+    }
+    void take_back() {
+        std::lock_guard<std::mutex> hold(lock);
+        ready = false;
+        over = true;
+        changed.notify_all();
+    }
+};
+
+// Lists the directory open as dir_fd, which is the current directory, into view. 0; 1 when it
+// could not be read (view.error the errno); 2 when there was no memory (view.error -1).
+int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
     // Only the names, their inodes (which the entries carry) and the sum of the sizes are kept:
     // one flat block of names, one of offsets, one of inodes.
     Growing<char> names;
     Growing<std::uint32_t> offsets;
     Growing<std::uint64_t> inodes;
+    std::string others;
+    struct TakeBack {
+        NamesRead *lent;
+        ~TakeBack() {
+            if (lent) lent->take_back();
+        }
+    } take_back{lent};
     auto *buffer = static_cast<char *>(mem_alloc(EntryBufferSize));
     bool no_memory = !buffer;
     long got = 0;
@@ -435,50 +608,216 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
             const auto *e = reinterpret_cast<const dirent64 *>(buffer + at);
             at += e->d_reclen;
             const char *name = e->d_name;
-            if (e->d_type == DT_DIR) continue;
             if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+            if (e->d_type == DT_DIR) {
+                others.append(name, std::strlen(name) + 1);
+                continue;
+            }
             // The program's own temporary files are not listed; those a killed program left go.
             if (dosfs::is_temp_name(name)) {
                 dosfs::remove_if_stale(dir_fd, name);
                 continue;
             }
-            mode_t mode = 0;
-            std::uint64_t size = 0;
-            if (!type_and_size(dir_fd, name, mode, size) || !S_ISREG(mode)) continue;
             auto offset = static_cast<std::uint32_t>(names.size);
             std::uint64_t inode = e->d_ino;
             no_memory = names.size > std::numeric_limits<std::uint32_t>::max() - 256 ||
                         !offsets.append(&offset, 1) || !inodes.append(&inode, 1) ||
                         !names.append(name, std::strlen(name) + 1);
-            total_size += size;
         }
     }
     // A read that fails part way (an I/O error) is no end of the directory.
     int read_error = !no_memory && got < 0 ? errno : 0;
     mem_free(buffer);
-    close(dir_fd);
     if (no_memory) {
-        total_size = 0;
+        view.error = -1;
         return 2;
     }
     if (read_error) {
-        total_size = 0;
-        errno = read_error;
-        report_errno();
+        view.error = read_error;
         return 1;
     }
-    View view;
-    if (!in_name_order(names, offsets, inodes, view)) {
-        total_size = 0;
+    const std::size_t n = offsets.size;
+    if (lent) lent->lend(names.data, offsets.data, n, &others);
+    auto *keep = static_cast<std::uint8_t *>(mem_alloc(n ? n : 1));
+    if (!keep) {
+        view.error = -1;
         return 2;
     }
+    std::vector<ListedComment> comments;
+    std::uint64_t total = 0;
+    bool comments_read = examine_all(dir_fd, names.data, offsets.data, n, keep, total, comments);
+    // The names are about to move: the lookups wait for the listing from here on.
+    if (lent) lent->take_back();
+    take_back.lent = nullptr;
+    // Only the regular files stay; the comments move with them.
+    std::size_t kept = 0, c = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        while (c < comments.size() && comments[c].index < i)
+            ++c;
+        if (!keep[i]) {
+            const char *name = names.data + offsets.data[i];
+            others.append(name, std::strlen(name) + 1);
+            continue;
+        }
+        for (std::size_t k = c; k < comments.size() && comments[k].index == i; ++k)
+            comments[k].index = static_cast<std::uint32_t>(kept);
+        inodes.data[kept] = inodes.data[i];
+        offsets.data[kept++] = offsets.data[i];
+    }
+    mem_free(keep);
+    offsets.size = kept;
+    inodes.size = kept;
+    if (!comments_read) comments.clear();
+    if (!in_name_order(names, offsets, inodes, view, comments)) {
+        view.error = -1;
+        return 2;
+    }
+    view.comments = std::move(comments);
+    view.comments_read = comments_read;
+    view.others = std::move(others);
+    view.total_size = total;
     struct stat here {};
-    if (stat(".", &here) == 0) {
+    if (fstat(dir_fd, &here) == 0) {
         view.valid = true;
         view.dev = here.st_dev;
         view.ino = here.st_ino;
     }
+    return 0;
+}
+
+} // namespace
+
+// A listing on a thread of its own, and what it made.
+struct dosfs::PendingListing {
+    int dir_fd = -1;
+    int status = 0;
+    View view;
+    NamesRead names_read;
+    std::thread worker;
+};
+
+void dosfs::end_pending(PendingListing *pending) {
+    if (!pending) return;
+    if (pending->worker.joinable()) pending->worker.join();
+    if (pending->dir_fd >= 0) close(pending->dir_fd);
+    delete pending;
+}
+
+namespace {
+
+// Waits for the listing begun ahead and makes it the current one, fresh; the lookups and the
+// next dos_list_directory take it from there.
+void finish_pending() {
+    if (!Fs.Pending) return;
+    auto pending = std::move(Fs.Pending);
+    if (pending->worker.joinable()) pending->worker.join();
+    View &view = pending->view;
+    view.fresh = true;
+    if (pending->status != 0) {
+        // Kept as the failure for the load to report; no names to look up.
+        view.valid = false;
+        if (view.error == 0) view.error = EIO;
+    }
+    Fs.Listing = std::move(view);
+}
+
+// Whether the names the listing begun ahead has read hold no entry that is name in any letter
+// case; false when they cannot tell (read no longer, or none to be had).
+bool pending_lacks(const std::string &name) {
+    NamesRead &n = Fs.Pending->names_read;
+    std::unique_lock<std::mutex> hold(n.lock);
+    n.changed.wait(hold, [&] { return n.ready || n.over; });
+    if (!n.ready) return false;
+    auto same = [&](const char *entry, std::size_t length) {
+        return length == name.size() && equal_ignoring_case(std::string(entry, length), name);
+    };
+    for (std::size_t i = 0; i < n.count; ++i) {
+        const char *entry = n.names + n.offsets[i];
+        std::size_t length =
+            i + 1 < n.count ? n.offsets[i + 1] - n.offsets[i] - 1 : std::strlen(entry);
+        if (same(entry, length)) return false;
+    }
+    for (std::size_t at = 0; at < n.others->size();) {
+        const char *entry = n.others->c_str() + at;
+        std::size_t length = std::strlen(entry);
+        if (same(entry, length)) return false;
+        at += length + 1;
+    }
+    return true;
+}
+
+// The current directory's id, for a listing to be known as this directory's.
+bool same_directory(const View &view) {
+    struct stat st {};
+    return stat(".", &st) == 0 && st.st_dev == view.dev && st.st_ino == view.ino;
+}
+
+} // namespace
+
+void dos_begin_listing(bool in_background) {
+    Fs.Pending.reset();
+    Fs.Listing = View{};
+    auto *pending = new (std::nothrow) dosfs::PendingListing;
+    if (!pending) return;
+    Fs.Pending.reset(pending);
+    pending->dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pending->dir_fd < 0) {
+        pending->status = 1;
+        pending->view.error = errno;
+        pending->names_read.take_back();
+        return;
+    }
+    // The directory's handle is given back at once: the load may need every other one.
+    auto run = [pending] {
+        pending->status = scan(pending->dir_fd, pending->view, &pending->names_read);
+        close(pending->dir_fd);
+        pending->dir_fd = -1;
+    };
+    if (in_background) {
+        try {
+            pending->worker = std::thread(run);
+            return;
+        } catch (const std::system_error &) {
+            // No thread to be had: the listing is made here and now.
+        }
+    }
+    run();
+}
+
+int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
+    count = 0;
+    total_size = 0;
+    finish_pending();
+    View view;
+    int status = 0;
+    // A listing begun ahead for this directory is taken as it is, once.
+    const bool taken =
+        Fs.Listing.fresh && (Fs.Listing.valid ? same_directory(Fs.Listing) : Fs.Listing.error != 0);
+    if (taken) {
+        view = std::move(Fs.Listing);
+        status = view.error == -1 ? 2 : view.error ? 1 : 0;
+    } else {
+        Fs.Listing = View{};
+        int dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir_fd < 0) {
+            report_errno();
+            return 1;
+        }
+        status = scan(dir_fd, view);
+        close(dir_fd);
+    }
+    Fs.Listing = View{};
+    if (status == 2) return 2;
+    if (status == 1) {
+        errno = view.error;
+        report_errno();
+        return 1;
+    }
+    view.fresh = false;
+    view.others.clear();
+    view.others.shrink_to_fit();
     count = view.count;
+    total_size = view.total_size;
     Fs.Listing = std::move(view);
     return 0;
 }
@@ -515,6 +854,18 @@ bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order)
         dos_pack_name(name, out + k * stride);
     }
     mem_free(order);
+    return true;
+}
+
+const char *dos_listed_host(const char *dos_name) {
+    long i = Fs.Listing.find_dos(dos_name);
+    return i >= 0 ? Fs.Listing.host(static_cast<std::size_t>(i)) : nullptr;
+}
+
+bool dos_listed_dos_name(const char *host_name, char dos_name[DosNameSize]) {
+    long i = Fs.Listing.find_host(host_name);
+    if (i < 0) return false;
+    Fs.Listing.dos_name(static_cast<std::size_t>(i), dos_name);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/dos_types.h"
 
 namespace tvx {
@@ -19,6 +20,12 @@ namespace tvx {
 // I/O error part way), errno saying why; 2 when the memory for the listing could not be had
 // (the listing is then empty).
 int dos_list_directory(std::size_t &count, std::uint64_t &total_size);
+// Begins the listing of the current directory ahead of the load, on a thread of its own with
+// in_background (the caller must then stay in this directory until the load), else here and
+// now. The next dos_list_directory takes it instead of reading the directory again, and the
+// lookups of names in the current directory meanwhile (a file name in another letter case)
+// take the names from it rather than read the directory themselves: both wait for it.
+void dos_begin_listing(bool in_background);
 // Whether the current directory can be listed, from its first entries: 0, or the errno of the
 // failure. Nothing is kept.
 int dos_check_listing();
@@ -37,6 +44,12 @@ inline std::size_t dos_last_separator(const std::string &path) {
         if (dos_is_separator(path[i])) return i;
     return std::string::npos;
 }
+
+// The host name the last listing showed under a DOS name (upper case), or nullptr; no call to
+// the host: for those who know that the listing is of the current directory and recent.
+const char *dos_listed_host(const char *dos_name);
+// The DOS name the last listing gave a host name; false when it showed no such file.
+bool dos_listed_dos_name(const char *host_name, char dos_name[DosNameSize]);
 
 // The host name a DOS name stands for in the current directory: the file the last listing
 // showed under that name; else the exact spelling if it exists; else the first

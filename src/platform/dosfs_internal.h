@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,12 @@ namespace tvx::dosfs {
 constexpr const char *DosAttribName = "user.DOSATTRIB";
 constexpr int FirstHandle = 5; // DOS gives the first free handle after the standard five
 constexpr std::uint8_t AttributeMask = DosReadOnly | DosHidden | DosSystem | DosArchive;
+
+// A comment the listing read, of file index.
+struct ListedComment {
+    std::uint32_t index;
+    std::string text;
+};
 
 // The 8.3 view of the directory last listed, in flat blocks of its own: the host names back to
 // back in order of their DOS names (file i is the i-th DOS name), and their offsets.
@@ -39,6 +46,17 @@ struct View {
     std::size_t count = 0;
     std::vector<DosRenamed> renamed;     // names the collision rule gave, by file
     mutable std::size_t next_lookup = 0; // where find_dos starts
+    // The files' comments (user.xdg.comment), read with their sizes: those found, by file.
+    // comments_read is false when the file system has none or they were not read.
+    std::vector<ListedComment> comments;
+    bool comments_read = false;
+    // A listing made ahead of the load that will take it (dos_begin_listing), not yet taken:
+    // until then the names of the directory are the listing's and those of others, so a
+    // lookup needs no pass over the directory of its own.
+    bool fresh = false;
+    std::string others; // the entries not listed (directories ...), each ending in a zero
+    int error = 0;      // the errno of a listing that failed, or -1 for lack of memory
+    std::uint64_t total_size = 0;
 
     const char *host(std::size_t i) const { return names + offsets[i]; }
     // The DOS name of file i.
@@ -51,9 +69,14 @@ struct View {
     bool in_host_order(std::uint32_t *order) const;
 };
 
+// A listing being made on a thread of its own (dos_listing.cpp); ended by its deleter.
+struct PendingListing;
+void end_pending(PendingListing *pending);
+
 // Everything the services keep between calls; dos_reset() (dosfs.cpp) starts it afresh.
 struct DosFsState {
     View Listing;
+    std::unique_ptr<PendingListing, void (*)(PendingListing *)> Pending{nullptr, end_pending};
     std::vector<int> Handles;         // fd of handle FirstHandle + i, or -1
     int Injected[DosFaultSteps] = {}; // the next call of a step fails with it (dos_inject_error)
     bool NamedNewFiles = false;       // dos_use_named_new_files
@@ -79,6 +102,10 @@ int fd_of(int handle);
 
 // dos_listing.cpp
 std::string resolve_directory(const std::string &path, bool &ok);
+
+// dos_comment.cpp: the comment of a file by a path relative to the current directory (a symbolic
+// link followed): its length, or -1 with errno set.
+long read_comment(const char *path, std::string &text);
 
 // dos_attributes.cpp
 std::uint8_t attributes_of(const std::string &path, const struct stat &st);

@@ -2,13 +2,15 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace tvx {
 namespace {
-int fail_countdown = -1;
-bool fail_every = false;
-std::size_t fail_size = 0;
+// The listing allocates on a thread of its own too.
+std::atomic<int> fail_countdown = -1;
+std::atomic<bool> fail_every = false;
+std::atomic<std::size_t> fail_size = 0;
 
 // Large blocks (a table, a listing of many files) are mapped on their own, so that each goes
 // back to the system when freed. Left to itself, glibc raises that bound to the size of the

@@ -379,6 +379,37 @@ const std::vector<Case> Cases = {
      "",
      0},
 
+    // A table sorted by extension or by base name: the file is found within the run of its key.
+    {"NoteInATableByExtension",
+     {"--note", "c.x"},
+     {{"a.x", ""},
+      {"b.y", ""},
+      {"c.x", ""},
+      {"d.x", ""},
+      {"e.w", ""},
+      {DB, db(8, 3, {{"A.X", "ax"}, {"B.Y", "by"}, {"C.X", "cx"}, {"D.X", "dx"}, {"E.W", "ew"}})}},
+     "cx\n",
+     "",
+     0},
+    {"NoteInATableByBaseName",
+     {"--note", "b.c"},
+     {{"b.d", ""},
+      {"a.z", ""},
+      {"b.c", ""},
+      {"b", ""},
+      {"c.a", ""},
+      {DB, db(8, 2, {{"A.Z", "az"}, {"B", "b"}, {"B.C", "bc"}, {"B.D", "bd"}, {"C.A", "ca"}})}},
+     "bc\n",
+     "",
+     0},
+    // The database in another letter case is the directory's database.
+    {"ListOfADatabaseInLowerCase",
+     {"--list"},
+     {{"b.a", ""}, {"tamro###.db", db(8, 1, {{"B.A", "lower"}})}},
+     "b.a\tlower\n",
+     "",
+     0},
+
     // --note FILE TEXT: UTF-8 in, code page 437 stored, compacting save.
     {"NoteSet",
      {"--note", "c.c", "Grüße ☺"},
@@ -1042,6 +1073,32 @@ TEST(CommandLine, CommentsAreExportedAndPickedUp) {
     ASSERT_EQ(run_binary({"--note", "a.txt", "new"}).status, 0);
     EXPECT_EQ(dir.read(DB),
               db(8, 1, {{"A.TXT", "new"}, {"C.TXT", "a long c"}, {"D.TXT", "? sign"}}));
+}
+
+// A directory large enough for its files to be examined by several threads, with entries that
+// are no files (directories, broken links) among them: each comment goes to its own file.
+TEST(CommandLine, CommentsOfALargeDirectoryArePickedUp) {
+    TempDir dir;
+    std::string expected;
+    for (int i = 0; i < 40000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d.txt", i);
+        if (i % 1000 == 500) {
+            dir.mkdir(name);
+        } else if (i % 997 == 3) {
+            ASSERT_EQ(symlink("nowhere", dir.sub(name).c_str()), 0);
+        } else {
+            dir.write(name, "");
+            if (i % 7 == 0) {
+                set_comment(dir.sub(name), "c" + std::to_string(i));
+                expected += std::string(name) + "\tc" + std::to_string(i) + "\n";
+            }
+        }
+    }
+    Outcome r = run_binary({"--list"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == expected) << "the listed comments differ";
 }
 
 // Where the file system has no extended attributes, export says so and nothing is picked up.

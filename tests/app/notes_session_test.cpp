@@ -51,6 +51,19 @@ TEST_F(NotesSession, NotesFollowTheirFilesAndRecordsOfVanishedFilesAreDropped) {
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
 }
 
+// The options and the notes in another letter case are found while the directory is being
+// listed: the list comes in the options' order (by extension) and with its notes.
+TEST_F(NotesSession, OptionsAndNotesInAnotherCaseAreFoundAtStartUp) {
+    dir.write("Tamro###.Cfg", options_record(dir.path + "/Tamro###.Cfg", 3, 16));
+    dir.write("tamro###.db", db_header(16, 3) + note_record(Alpha, "a note"));
+    SessionResult r = run_session({Home});
+    const ScreenSnapshot &s = r.screens[0];
+    EXPECT_EQ(s.text(2, 4, 12), "TAMRO###.CFG");
+    EXPECT_EQ(s.text(2, 6, 12), "BETA    .DOC");
+    EXPECT_EQ(s.text(2, 7, 12), "ALPHA   .TXT");
+    EXPECT_EQ(s.text(17, 7, 6), "a note");
+}
+
 TEST_F(NotesSession, CancelThrowsAwayWhatWasTypedSinceTheLastSave) {
     SessionResult r = run_session(with_quit({"A", F2, Down, "B", AltC, Home}));
     const ScreenSnapshot &after = r.screens[5];

@@ -101,17 +101,17 @@ TEST_F(Unreadable, NoFileHandleLeftIsNoEmptyDirectory) {
         int failed = in_child([&] {
             // A run with handles enough first, so that the sanitizers have what they need.
             if (run_script(RunMode::List).status != 0) return 8;
-            // One handle is left: the database's, so that the listing finds none.
-            auto leave_one = [] {
+            // No handle is left, so that the listing finds none.
+            auto leave_none = [] {
                 int lowest = dup(0);
                 close(lowest);
                 rlimit limit{};
                 getrlimit(RLIMIT_NOFILE, &limit);
-                limit.rlim_cur = static_cast<rlim_t>(lowest + 1);
+                limit.rlim_cur = static_cast<rlim_t>(lowest);
                 setrlimit(RLIMIT_NOFILE, &limit);
             };
-            ScriptRun s = text ? run_script(RunMode::Note, "alpha.txt", text, leave_one)
-                               : run_script(RunMode::List, "", nullptr, leave_one);
+            ScriptRun s = text ? run_script(RunMode::Note, "alpha.txt", text, leave_none)
+                               : run_script(RunMode::List, "", nullptr, leave_none);
             if (s.status != 1 || !s.out.empty()) return 1;
             if (s.err.find("Too many open files") == std::string::npos) return 2;
             return 0;
