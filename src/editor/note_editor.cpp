@@ -13,6 +13,7 @@
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "store/change_path.h"
+#include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
@@ -87,7 +88,15 @@ constexpr ScanAction ScanActions[] = {
          run_command(Command::Cancel);
          move_text_cursor();
      }},
-    {key::F2, [] { run_command(Command::Save); }},
+    {key::F2,
+     [] {
+         run_command(Command::Save);
+         // A save may have merged notes another program wrote meanwhile into the table.
+         if (Directory.ListChanged == -1) {
+             redraw_list();
+             move_text_cursor();
+         }
+     }},
     {key::F3,
      [] {
          run_command(Command::ChangePath);

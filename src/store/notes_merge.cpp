@@ -435,10 +435,12 @@ MergeResult merge_with_disk(bool &damaged) {
     for (std::size_t i = 0; i < picks.size(); ++i) {
         Pick p = picks[i] == Pick::Clash ? clash_pick : picks[i];
         const std::string theirs = their_of[i] ? their_of[i]->note : std::string();
-        if (p == Pick::Theirs)
+        if (p == Pick::Theirs) {
+            // Their text shown in the list too: a save from the editor has it redrawn.
+            if (note_text(Files.note(i), Files.NoteSize) != theirs) Directory.ListChanged = -1;
             put_note(Files.note(i), theirs);
-        else if (!is_deleted_row(Files.record(i)) &&
-                 note_text(Files.note(i), Files.NoteSize) != theirs)
+        } else if (!is_deleted_row(Files.record(i)) &&
+                   note_text(Files.note(i), Files.NoteSize) != theirs)
             ours_kept = true;
     }
     Merge.carried = std::move(carried);

@@ -79,6 +79,18 @@ TEST_F(NotesMerge, EverySaveMergesAFileReplacedOrWrittenInPlace) {
     }
 }
 
+// What the other side changed shows in the list as soon as an F2 has merged it.
+TEST_F(NotesMerge, TheirNotesShowInTheListAfterF2) {
+    SessionResult r = run_session({"x", F2, Home}, [&](std::size_t key, const ScreenSnapshot &) {
+        if (key == 1) other_side(dir, Other::Replaces, TheirChange);
+    });
+    ASSERT_GE(r.screens.size(), 3u);
+    const ScreenSnapshot &after = r.screens[2]; // the key read after F2
+    EXPECT_EQ(after.text(17, 3, 2), "x0");
+    EXPECT_EQ(after.text(17, 4, 2), "b1");
+    EXPECT_EQ(after.text(17, 5, 2), "r1");
+}
+
 TEST_F(NotesMerge, NothingTypedLeavesTheOtherSidesFileAsItIs) {
     // Their file keeps a record of a file not listed here and a blank one: written again by
     // this program, neither would stay.
