@@ -19,9 +19,7 @@ using dosfs::Fs;
 namespace {
 
 bool listing_is_current() {
-    if (!Fs.Listing.valid || !Fs.Listing.inodes) return false;
-    struct stat st {};
-    return stat(".", &st) == 0 && st.st_dev == Fs.Listing.dev && st.st_ino == Fs.Listing.ino;
+    return Fs.Listing.inodes && dosfs::listing_is_current();
 }
 
 void listed(std::size_t i, ListedFile &out) {
