@@ -33,6 +33,7 @@ using dosfs::attributes_of;
 using dosfs::Fs;
 using dosfs::join;
 using dosfs::ListedComment;
+using dosfs::listing_is_current;
 using dosfs::report_errno;
 using dosfs::resolve_directory;
 using dosfs::View;
@@ -47,10 +48,10 @@ bool exists_l(const std::string &path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool listing_is_current() {
-    if (!Fs.Listing.valid) return false;
+// The current directory's id, for a listing to be known as this directory's.
+bool same_directory(const View &view) {
     struct stat st {};
-    return stat(".", &st) == 0 && st.st_dev == Fs.Listing.dev && st.st_ino == Fs.Listing.ino;
+    return stat(".", &st) == 0 && st.st_dev == view.dev && st.st_ino == view.ino;
 }
 
 // Whether a directory entry is of the kind a lookup wants: a directory, or (for a file) a regular
@@ -746,13 +747,11 @@ bool pending_lacks(const std::string &name) {
     return true;
 }
 
-// The current directory's id, for a listing to be known as this directory's.
-bool same_directory(const View &view) {
-    struct stat st {};
-    return stat(".", &st) == 0 && st.st_dev == view.dev && st.st_ino == view.ino;
-}
-
 } // namespace
+
+bool dosfs::listing_is_current() {
+    return Fs.Listing.valid && same_directory(Fs.Listing);
+}
 
 void dos_begin_listing(bool in_background) {
     Fs.Pending.reset();

@@ -102,6 +102,8 @@ int fd_of(int handle);
 
 // dos_listing.cpp
 std::string resolve_directory(const std::string &path, bool &ok);
+// Whether the last listing is valid and of the current directory.
+bool listing_is_current();
 
 // dos_comment.cpp: the comment of a file by a path relative to the current directory (a symbolic
 // link followed): its length, or -1 with errno set.

@@ -19,9 +19,7 @@ using dosfs::Fs;
 namespace {
 
 bool listing_is_current() {
-    if (!Fs.Listing.valid || !Fs.Listing.inodes) return false;
-    struct stat st {};
-    return stat(".", &st) == 0 && st.st_dev == Fs.Listing.dev && st.st_ino == Fs.Listing.ino;
+    return Fs.Listing.inodes && dosfs::listing_is_current();
 }
 
 void listed(std::size_t i, ListedFile &out) {
@@ -40,14 +38,6 @@ bool path_identity(const std::string &path, FileIdentity &id) {
     return true;
 }
 
-std::int64_t birth_time(const std::string &path) {
-    struct statx sx {};
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
-        !(sx.stx_mask & STATX_BTIME))
-        return 0;
-    return static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
-}
-
 bool path_identity_and_birth(const std::string &path, FileIdentity &id, std::int64_t &born) {
     struct statx sx {};
     if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0)
@@ -57,6 +47,13 @@ bool path_identity_and_birth(const std::string &path, FileIdentity &id, std::int
                ? static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec
                : 0;
     return true;
+}
+
+std::int64_t birth_time(const std::string &path) {
+    FileIdentity id;
+    std::int64_t born = 0;
+    path_identity_and_birth(path, id, born);
+    return born;
 }
 
 bool is_current_directory(const std::string &path) {

@@ -85,10 +85,9 @@ std::string memory_path(const std::string &directory, const char *kind) {
 
 } // namespace
 
-int memory_read(const std::string &directory, const char *kind, std::string &bytes) {
+int read_whole_file(const std::string &path, std::string &bytes) {
     bytes.clear();
-    if (state_directory().empty()) return 1;
-    int fd = open(memory_path(directory, kind).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return 1;
     char buf[65536];
     ssize_t n;
@@ -102,18 +101,11 @@ int memory_read(const std::string &directory, const char *kind, std::string &byt
     return n < 0 ? 1 : 0;
 }
 
-int memory_write(const std::string &directory, const char *kind, const std::string &bytes) {
-    std::string state = state_directory();
-    if (state.empty()) {
-        errno = ENOENT;
-        return 1;
-    }
-    if (!make_directories(state + "/memory")) return 1;
-    std::string path = memory_path(directory, kind);
+int write_aside_and_rename(const std::string &path, const std::string &bytes, bool sync) {
     std::string aside = path + ".new";
     int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return 1;
-    bool ok = write_all(fd, bytes.data(), bytes.size());
+    bool ok = write_all(fd, bytes.data(), bytes.size()) && (!sync || fsync(fd) == 0);
     int e = errno;
     ok = close(fd) == 0 && ok;
     if (ok && rename(aside.c_str(), path.c_str()) == 0) return 0;
@@ -121,6 +113,22 @@ int memory_write(const std::string &directory, const char *kind, const std::stri
     unlink(aside.c_str());
     errno = e;
     return 1;
+}
+
+int memory_read(const std::string &directory, const char *kind, std::string &bytes) {
+    bytes.clear();
+    if (state_directory().empty()) return 1;
+    return read_whole_file(memory_path(directory, kind), bytes);
+}
+
+int memory_write(const std::string &directory, const char *kind, const std::string &bytes) {
+    std::string state = state_directory();
+    if (state.empty()) {
+        errno = ENOENT;
+        return 1;
+    }
+    if (!make_directories(state + "/memory")) return 1;
+    return write_aside_and_rename(memory_path(directory, kind), bytes, false);
 }
 
 int recovery_write(const std::string &directory, const void *data, std::size_t n,

@@ -11,6 +11,11 @@ std::string state_directory();
 bool make_directories(const std::string &path);
 // Writes all n bytes, again after an interruption. False on failure (errno set).
 bool write_all(int fd, const void *data, std::size_t n);
+// The whole file at a host path (a link is not followed): 0 and its bytes, or 1 (bytes empty).
+int read_whole_file(const std::string &path, std::string &bytes);
+// Replaces the file at a host path: writes bytes to path + ".new" (mode 0600), flushes it to the
+// disk when sync, renames it over path. 0, or 1 with errno set and nothing left aside.
+int write_aside_and_rename(const std::string &path, const std::string &bytes, bool sync);
 
 // Writes data to a new file in the user's state directory ($XDG_STATE_HOME/tamrovex, else
 // ~/.local/state/tamrovex; made with mode 0700 when missing), named after the directory the

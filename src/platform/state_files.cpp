@@ -11,36 +11,11 @@
 
 namespace tvx {
 
-namespace {
-
-int read_fd(int fd, std::string &bytes) {
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return 1;
-        if (n == 0) return 0;
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-}
-
-int read_path(const std::string &path, std::string &bytes) {
-    bytes.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return 1;
-    int failed = read_fd(fd, bytes);
-    close(fd);
-    if (failed) bytes.clear();
-    return failed;
-}
-
-} // namespace
-
 int state_file_read(const char *name, std::string &bytes) {
     bytes.clear();
     std::string state = state_directory();
     if (state.empty()) return 1;
-    return read_path(state + "/" + name, bytes);
+    return read_whole_file(state + "/" + name, bytes);
 }
 
 int state_file_update(const char *name, const std::function<bool(std::string &)> &update) {
@@ -61,24 +36,8 @@ int state_file_update(const char *name, const std::function<bool(std::string &)>
         return 1;
     }
     std::string bytes;
-    read_path(path, bytes); // none (or unreadable) starts afresh
-    int result = 0;
-    if (update(bytes)) {
-        std::string aside = path + ".new";
-        int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        bool ok = fd >= 0 && write_all(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-        int e = errno;
-        if (fd >= 0) ok = close(fd) == 0 && ok;
-        if (ok && rename(aside.c_str(), path.c_str()) != 0) {
-            ok = false;
-            e = errno;
-        }
-        if (!ok) {
-            if (fd >= 0) unlink(aside.c_str());
-            errno = e;
-            result = 1;
-        }
-    }
+    read_whole_file(path, bytes); // none (or unreadable) starts afresh
+    int result = update(bytes) ? write_aside_and_rename(path, bytes, true) : 0;
     int e = errno;
     close(lock); // lets go of the flock
     errno = e;
