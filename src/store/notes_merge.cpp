@@ -34,6 +34,7 @@
 #include "platform/text_mode.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
+#include "store/note_text.h"
 #include "store/notes_db.h"
 #include "store/notes_recovery.h"
 
@@ -91,14 +92,6 @@ Key key_of(const std::uint8_t *field) {
 
 bool is_deleted_row(const std::uint8_t *field) {
     return std::memcmp(field, DeletedNameField, NameFieldSize) == 0;
-}
-
-// The note without its trailing blanks (spaces and NUL bytes), so that notes of two lengths
-// and a missing record compare as what they say.
-std::string note_text(const std::uint8_t *note, int n) {
-    while (n > 0 && (note[n - 1] == ' ' || note[n - 1] == 0))
-        --n;
-    return std::string(reinterpret_cast<const char *>(note), static_cast<std::size_t>(n));
 }
 
 std::uint64_t note_hash(const std::string &text) {
@@ -163,7 +156,7 @@ template <class T> const T *find_key(const std::vector<T> &v, const Key &key) {
 struct TheirNote {
     Key key;
     std::array<std::uint8_t, NameFieldSize> field;
-    std::string note; // note_text
+    std::string note; // without its trailing blanks
 };
 struct Theirs {
     DosFileStamp stamp;
@@ -192,7 +185,7 @@ void parse_theirs(const std::string &raw, Theirs &t) {
         TheirNote n;
         std::memcpy(n.field.data(), p + at, NameFieldSize);
         n.key = key_of(p + at);
-        n.note = note_text(p + at + NoteOffset, static_cast<int>(have - NoteOffset));
+        n.note = note_bytes(p + at + NoteOffset, static_cast<int>(have - NoteOffset));
         if (!is_deleted_row(p + at)) t.notes.push_back(std::move(n));
     }
     keep_last_of_each(t.notes);
@@ -273,7 +266,7 @@ bool table_differs_from_base() {
         const std::uint8_t *r = Files.record(i);
         if (is_deleted_row(r)) continue;
         const BaseNote *b = find_key(Merge.base, key_of(r));
-        if (note_hash(note_text(r + NoteOffset, Files.NoteSize)) != (b ? b->note : NoNote))
+        if (note_hash(note_bytes(r + NoteOffset, Files.NoteSize)) != (b ? b->note : NoNote))
             return true;
     }
     return false;
@@ -313,9 +306,9 @@ void merge_loaded_bytes(const std::uint8_t *bytes, std::size_t n) {
     Merge.bytes.add(bytes, n);
 }
 
-void merge_loaded_record(const std::uint8_t *record, int note_bytes) {
+void merge_loaded_record(const std::uint8_t *record, int size) {
     if (is_deleted_row(record)) return;
-    std::string text = note_text(record + NoteOffset, note_bytes);
+    std::string text = note_bytes(record + NoteOffset, size);
     if (!text.empty()) Merge.base.push_back({key_of(record), note_hash(text)});
 }
 
@@ -398,7 +391,7 @@ MergeResult merge_with_disk(bool &damaged) {
         Key key = key_of(r);
         const BaseNote *b = find_key(Merge.base, key);
         their_of[i] = find_key(t.notes, key);
-        picks[i] = pick(note_text(r + NoteOffset, Files.NoteSize), b ? b->note : NoNote,
+        picks[i] = pick(note_bytes(r + NoteOffset, Files.NoteSize), b ? b->note : NoNote,
                         their_of[i], deleted);
         if (picks[i] == Pick::Clash) clashes.push_back(i);
     }
@@ -437,10 +430,10 @@ MergeResult merge_with_disk(bool &damaged) {
         const std::string theirs = their_of[i] ? their_of[i]->note : std::string();
         if (p == Pick::Theirs) {
             // Their text shown in the list too: a save from the editor has it redrawn.
-            if (note_text(Files.note(i), Files.NoteSize) != theirs) Directory.ListChanged = -1;
+            if (note_bytes(Files.note(i), Files.NoteSize) != theirs) Directory.ListChanged = -1;
             put_note(Files.note(i), theirs);
         } else if (!is_deleted_row(Files.record(i)) &&
-                   note_text(Files.note(i), Files.NoteSize) != theirs)
+                   note_bytes(Files.note(i), Files.NoteSize) != theirs)
             ours_kept = true;
     }
     Merge.carried = std::move(carried);
@@ -469,7 +462,7 @@ void merge_saved(int handle, const NotesDigest &bytes) {
     for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i) {
         const std::uint8_t *r = Files.record(i);
         if (is_deleted_row(r)) continue;
-        std::string text = note_text(r + NoteOffset, Files.NoteSize);
+        std::string text = note_bytes(r + NoteOffset, Files.NoteSize);
         if (!text.empty()) Merge.base.push_back({key_of(r), note_hash(text)});
     }
     for (const CarriedRecord &c : Merge.carried)
