@@ -122,15 +122,20 @@ bool take_tty() {
     return true;
 }
 
+// Blocks or unblocks sig alone (SIG_BLOCK, SIG_UNBLOCK); async-signal-safe.
+void mask_one(int how, int sig) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(how, &only, nullptr);
+}
+
 // Restores the terminal with async-signal-safe calls, then dies of the signal as it would have.
 void on_crash(int sig) {
     give_back_tty();
     TtyOpen = 0;
     signal(sig, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    mask_one(SIG_UNBLOCK, sig);
     raise(sig);
 }
 
@@ -175,12 +180,9 @@ void on_stop(int sig) {
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(sig, &stop, &own);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    mask_one(SIG_UNBLOCK, sig);
     raise(sig);
-    sigprocmask(SIG_BLOCK, &only, nullptr);
+    mask_one(SIG_BLOCK, sig);
     sigaction(sig, &own, nullptr);
     // Continued, the CONT handler takes the terminal again once this one returns. No CONT
     // pending: the kernel dropped the stop (a process group without a shell's job control
