@@ -112,17 +112,16 @@ void show_error(const char *message) {
     cursor_on();
 }
 
+std::string with_cause(const char *message, const std::string &cause) {
+    return std::string(message) + ": " + cause;
+}
+
 void show_error_because(const char *message, int cause) {
     if (Video.grid || cause == 0) {
         show_error(message);
         return;
     }
-    std::string text = std::string(message) + ": " + std::strerror(cause);
-    keep_startup_message(text.c_str());
-}
-
-std::string with_cause(const char *message, const std::string &cause) {
-    return std::string(message) + ": " + cause;
+    keep_startup_message(with_cause(message, std::strerror(cause)).c_str());
 }
 
 bool can_ask() {

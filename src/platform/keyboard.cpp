@@ -319,6 +319,26 @@ int esc_time_left() {
     return waited >= KeyEscTimeoutMs ? 0 : KeyEscTimeoutMs - static_cast<int>(waited);
 }
 
+// One read of the terminal decoded into out; esc_timeout: when nothing comes, the ESC timeout
+// has run out on what the decoder holds. The bytes read, or -1 when the terminal is gone (the
+// program must end).
+long read_keys(TerminalBackend *backend, int timeout_ms, bool esc_timeout,
+               std::vector<std::uint16_t> &out) {
+    unsigned char bytes[256];
+    long n = backend->read_bytes(bytes, sizeof bytes, timeout_ms);
+    if (n < 0) {
+        terminal_request_termination();
+        return -1;
+    }
+    if (n > 0) {
+        Kbd.last_bytes = clock_now_ms();
+        Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), out);
+    } else if (esc_timeout && Kbd.decoder.pending()) {
+        Kbd.decoder.flush_timeout(out);
+    }
+    return n;
+}
+
 // One read of the terminal (timeout_ms < 0 waits until something comes), decoded into the
 // queue. esc_timeout: the read waits out the ESC timeout, which resolves what the decoder holds
 // when nothing comes. Keys typed while the window is too small to show the screen are typed
@@ -326,19 +346,8 @@ int esc_time_left() {
 bool take_input(TerminalBackend *backend, int timeout_ms, bool esc_timeout) {
     Kbd.decoder.linux_console = terminal_linux_console();
     bool unseen = terminal_notice_shown();
-    unsigned char bytes[256];
-    long n = backend->read_bytes(bytes, sizeof bytes, timeout_ms);
-    if (n < 0) {
-        terminal_request_termination();
-        return false;
-    }
     std::vector<std::uint16_t> out;
-    if (n > 0) {
-        Kbd.last_bytes = clock_now_ms();
-        Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), out);
-    } else if (esc_timeout && Kbd.decoder.pending()) {
-        Kbd.decoder.flush_timeout(out);
-    }
+    if (read_keys(backend, timeout_ms, esc_timeout, out) < 0) return false;
     if (unseen) {
         if (!out.empty()) terminal_bell();
         return true;
@@ -433,23 +442,12 @@ void keyboard_drop_typeahead() {
     Kbd.pending_scan = -1;
     TerminalBackend *backend = terminal_backend();
     std::vector<std::uint16_t> dropped;
-    unsigned char bytes[256];
     // What the terminal holds, and the rest of a sequence begun in it: a lone ESC among them is
     // the Esc key only once its timeout has run out.
     while (backend) {
         bool partial = Kbd.decoder.pending();
-        long n = backend->read_bytes(bytes, sizeof bytes, partial ? esc_time_left() : 0);
-        if (n < 0) {
-            terminal_request_termination();
-            break;
-        }
-        if (n > 0) {
-            Kbd.last_bytes = clock_now_ms();
-            Kbd.decoder.feed(bytes, static_cast<std::size_t>(n), dropped);
-            continue;
-        }
-        if (!partial) break;
-        Kbd.decoder.flush_timeout(dropped);
+        long n = read_keys(backend, partial ? esc_time_left() : 0, partial, dropped);
+        if (n < 0 || (n == 0 && !partial)) break;
     }
     Kbd.queue.clear();
 }

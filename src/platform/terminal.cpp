@@ -122,15 +122,20 @@ bool take_tty() {
     return true;
 }
 
+// Blocks or unblocks sig alone (SIG_BLOCK, SIG_UNBLOCK); async-signal-safe.
+void mask_one(int how, int sig) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(how, &only, nullptr);
+}
+
 // Restores the terminal with async-signal-safe calls, then dies of the signal as it would have.
 void on_crash(int sig) {
     give_back_tty();
     TtyOpen = 0;
     signal(sig, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    mask_one(SIG_UNBLOCK, sig);
     raise(sig);
 }
 
@@ -175,12 +180,9 @@ void on_stop(int sig) {
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(sig, &stop, &own);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    mask_one(SIG_UNBLOCK, sig);
     raise(sig);
-    sigprocmask(SIG_BLOCK, &only, nullptr);
+    mask_one(SIG_BLOCK, sig);
     sigaction(sig, &own, nullptr);
     // Continued, the CONT handler takes the terminal again once this one returns. No CONT
     // pending: the kernel dropped the stop (a process group without a shell's job control
@@ -356,18 +358,20 @@ void put_notice(std::string &out, int columns, int rows) {
 // flushes set, reset to the terminal's own.
 void build_start_and_restore(const char *term) {
     TerminfoKeys keys = terminfo_keys(term);
-    std::string start, restore = "\x1b[0m\x1b(B\x1b[?25h";
-    if (Tty.alternate) start += "\x1b[?1049h";
+    const std::string alternate_on = Tty.alternate ? "\x1b[?1049h" : "";
+    const std::string alternate_off = Tty.alternate ? "\x1b[?1049l" : "";
+    const std::string plain = "\x1b[0m\x1b(B\x1b[?25h"; // no attributes, ASCII set, cursor shown
+    std::string start = alternate_on, restore = plain;
     start += keys.keypad_on;
     if (keys.meta_key) start += "\x1b[?1036s\x1b[?1036h";
     if (!Tty.linux_console) restore += "\x1b]112\x1b\\";
     if (keys.meta_key) restore += "\x1b[?1036r";
     restore += keys.keypad_off;
-    if (Tty.alternate) restore += "\x1b[?1049l";
+    restore += alternate_off;
     // A capability too long for the buffers is left out rather than cut.
     if (start.size() >= sizeof Tty.start || restore.size() >= sizeof Tty.restore) {
-        start = Tty.alternate ? "\x1b[?1049h" : "";
-        restore = std::string("\x1b[0m\x1b(B\x1b[?25h") + (Tty.alternate ? "\x1b[?1049l" : "");
+        start = alternate_on;
+        restore = plain + alternate_off;
     }
     std::memcpy(Tty.start, start.c_str(), start.size() + 1);
     Tty.start_length = start.size();
