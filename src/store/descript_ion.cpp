@@ -329,6 +329,11 @@ Memory read_memory() {
     return m;
 }
 
+// The agreement remembered for a file, carried over to the memory written next.
+void keep_agreed(const Memory &memory, const std::string &host, Memory &remembered) {
+    if (auto it = memory.find(host); it != memory.end()) remembered.insert(*it);
+}
+
 int write_memory(const Memory &m) {
     std::string bytes = MemoryHeader;
     for (const auto &[name, text] : m) {
@@ -495,7 +500,7 @@ int export_descript(DescriptReport &report, DescriptPrefer prefer) {
                         std::string("the description is kept: ") + v.why +
                             " (--prefer-notes writes the note)");
             }
-            if (auto it = memory.find(host); it != memory.end()) remembered.insert(*it);
+            keep_agreed(memory, host, remembered);
             continue;
         }
         if (v.by_time && v.line >= 0)
@@ -592,9 +597,6 @@ int import_descript(DescriptReport &report, DescriptPrefer prefer) {
         const std::string &host = index.host[i];
         std::string note = note_bytes(Files.note(i), Files.NoteSize);
         Verdict v = judge.judge(host, note, readers.of(i));
-        auto keep_memory = [&] {
-            if (auto it = memory.find(host); it != memory.end()) remembered.insert(*it);
-        };
         if (v.side == Side::Agree) {
             if (v.line >= 0 && !note.empty()) remembered[host] = to_host(v.description, d);
             continue;
@@ -607,7 +609,7 @@ int import_descript(DescriptReport &report, DescriptPrefer prefer) {
                         std::string("the note is kept: ") + v.why +
                             " (--prefer-descript takes the description)");
             }
-            keep_memory();
+            keep_agreed(memory, host, remembered);
             continue;
         }
         std::string taken;
@@ -616,7 +618,7 @@ int import_descript(DescriptReport &report, DescriptPrefer prefer) {
             say(report, host,
                 "the description holds " + unicode_name(lacking) + ", which code page 437 lacks",
                 true);
-            keep_memory();
+            keep_agreed(memory, host, remembered);
             continue;
         }
         bool cut = fit_note(taken, Files.NoteSize);
