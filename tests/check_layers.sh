@@ -6,7 +6,7 @@
 # Host system headers are included only in platform/. Prints every include that breaks a rule.
 set -u
 src="${1:-$(dirname "$0")/../src}"
-order=(platform screen dialogs store editor utilities print app)
+order=(platform screen dialogs store editor utilities print commands app)
 shared=(
     screen/video_setup.h     # Video: the adapter and the cell grid
     dialogs/config_block.h   # Config: the options in force
