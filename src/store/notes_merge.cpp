@@ -1,14 +1,8 @@
 // The merge of a notes database changed on disk with the table, at the save.
 //
-// The rule, record by record, keyed by the DOS name (the name field, letters without regard to
-// case), between what was loaded or last saved (base), what is on disk now (theirs) and the
-// table (ours). A missing record and a blank note are the same: no note.
-//   - ours equal to theirs: nothing to do;
-//   - ours equal to base (not changed here): theirs, also when they removed it;
-//   - theirs equal to base (not changed there): ours;
-//   - one side removed the note, the other changed it: the change;
-//   - both changed it to different texts: a clash.
-//   - a database the other side deleted: every note changed here is a clash.
+// Record by record, keyed by the DOS name (the name field, letters without regard to case),
+// between what was loaded or last saved (base), what is on disk now (theirs) and the table
+// (ours), by the rule of merge_note (store/merge_rule.h).
 // A record of a file the table does not list is kept when the other side added or changed it
 // (a file made since the listing) and carried by every save until the next load; one they left
 // as it was is dropped, as at any save. "< Deleted > " rows are this program's own.
@@ -34,6 +28,7 @@
 #include "platform/text_mode.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
+#include "store/merge_rule.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"
 #include "store/notes_recovery.h"
@@ -95,12 +90,10 @@ bool is_deleted_row(const std::uint8_t *field) {
 }
 
 std::uint64_t note_hash(const std::string &text) {
-    NotesDigest d;
-    d.add(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-    return d.sum();
+    return merge_digest(text);
 }
 
-const std::uint64_t NoNote = note_hash("");
+const std::uint64_t NoNote = no_note_digest();
 
 int sort_order_in_use() {
     return Config ? Config->SortOrder & 0xFF : SortFullName;
@@ -218,19 +211,11 @@ int read_theirs(Theirs &t) {
     }
 }
 
-// A row of the table against base (its note_hash) and theirs.
-enum class Pick { Ours, Theirs, Clash };
+// A row of the table against base (its note_hash) and theirs: store/merge_rule.h.
+using Pick = MergeOutcome;
 
 Pick pick(const std::string &ours, std::uint64_t base, const TheirNote *their, bool deleted) {
-    const std::string &theirs_text = their ? their->note : std::string();
-    std::uint64_t o = note_hash(ours), t = note_hash(theirs_text);
-    if (o == t) return Pick::Ours;
-    if (o == base) return Pick::Theirs;
-    if (deleted) return Pick::Clash;
-    if (t == base) return Pick::Ours;
-    if (theirs_text.empty()) return Pick::Ours; // removed there, changed here
-    if (ours.empty()) return Pick::Theirs;      // removed here, changed there
-    return Pick::Clash;
+    return merge_note(base, note_hash(ours), their ? note_hash(their->note) : NoNote, deleted);
 }
 
 void put_note(std::uint8_t *note, const std::string &text) {
