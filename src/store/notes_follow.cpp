@@ -41,6 +41,7 @@
 #include "platform/text_mode.h"
 #include "screen/video_setup.h"
 #include "store/file_table.h"
+#include "store/follow_rules.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"
 
@@ -273,10 +274,6 @@ void put_note(std::size_t i, const std::string &note) {
     set_record_note(i, note.substr(0, static_cast<std::size_t>(Files.NoteSize)));
 }
 
-bool same_birth(std::int64_t a, std::int64_t b) {
-    return a == 0 || b == 0 || a == b;
-}
-
 // Whether the entry's path still holds the file.
 bool holds(const Entry &e, const FileIdentity &id, std::int64_t born) {
     FileIdentity there;
@@ -318,20 +315,19 @@ struct Candidate {
     const ListedFile *file;
     std::int64_t born;
     bool had_note; // by name
-    bool is(const Entry &e) const { return e.id == file->id && same_birth(e.born, born); }
+    FollowFile seen() const { return {file->id, born}; }
 };
 
-// Where the file was last seen noted, when it is no longer there: the newest index entry of
-// another path, provided no path of the index still holds the file (a second link).
+// Where the file was last seen noted, when it is no longer there (store/follow_rules.h).
 const Entry *moved_from(const std::vector<const Entry *> &same_id, const Candidate &c,
                         const std::string &directory) {
-    const Entry *newest = nullptr;
-    for (const Entry *e : same_id) {
-        if (!c.is(*e) || (e->directory == directory && e->name == c.file->host_name)) continue;
-        if (holds(*e, c.file->id, c.born)) return nullptr;
-        if (!newest || e->time >= newest->time) newest = e;
-    }
-    return newest;
+    std::vector<FollowSighting> entries;
+    for (const Entry *e : same_id)
+        entries.push_back(
+            {{e->id, e->born}, e->time, e->directory == directory && e->name == c.file->host_name});
+    auto from = tvx::moved_from(
+        entries, c.seen(), [&](std::size_t i) { return holds(*same_id[i], c.file->id, c.born); });
+    return from ? same_id[*from] : nullptr;
 }
 
 bool is_own_file(const char *dos_name) {
@@ -444,8 +440,10 @@ std::size_t follow_moved_notes() {
     for (const Candidate &c : candidates) {
         if (!c.had_note) continue;
         auto stored = named_here.find(c.file->host_name);
-        if (stored == named_here.end() || !stored->second->id.known() || c.is(*stored->second))
-            continue;
+        std::optional<FollowFile> under_name;
+        if (stored != named_here.end())
+            under_name = FollowFile{stored->second->id, stored->second->born};
+        if (!name_saw_another_file(under_name, c.seen())) continue;
         const Entry *from = moved_from(by_id[c.file->id], c, here);
         if (!from || from->note.empty()) continue;
         auto i = static_cast<std::size_t>(c.record);
@@ -467,9 +465,12 @@ std::size_t follow_moved_notes() {
         }
         if (!from) {
             auto same = lost_by_id.find(c.file->id);
-            if (same != lost_by_id.end())
+            if (same != lost_by_id.end()) {
+                std::vector<FollowFile> seen;
                 for (const Entry *e : same->second)
-                    if (c.is(*e)) from = e; // the newest
+                    seen.push_back({e->id, e->born});
+                if (auto back = back_from_lost(seen, c.seen())) from = same->second[*back];
+            }
         }
         if (!from) {
             auto named = lost_here.find(c.file->host_name);
