@@ -164,11 +164,25 @@ struct EditCase {
 };
 
 const std::string full16 = "ABCDEFGHIJKLMNOP";
+const std::string gap15 = "ABCDEFGHIJKLMN P"; // full but for the second-last cell
 
 const EditCase edit_cases[] = {
     {"OverwriteAtTwo", 16, "ABC", 0, 2, 0, {"X"}, "AXC", 3, 0, {}},
     {"InsertAtTwo", 16, "ABC", 1, 2, 0, {"X"}, "AXBC", 3, 0, {}},
     {"InsertWithFullNoteRefused", 16, full16, 1, 2, 0, {"X"}, full16, 2, 0, {900}},
+    // Whether there is room is the note's last cell alone, not the one before it.
+    {"InsertWithLastCellTakenRefused", 16, gap15, 1, 2, 0, {"X"}, gap15, 2, 0, {900}},
+    {"InsertWithOnlyLastCellFree",
+     16,
+     full16.substr(0, 15),
+     1,
+     2,
+     0,
+     {"X"},
+     "AXBCDEFGHIJKLMNO",
+     3,
+     0,
+     {}},
     {"InsertAtLastPosition", 16, "ABC", 1, 16, 0, {"X"}, padded("ABC", 15) + "X", 17, 0, {}},
     {"InsertAfterEndRefused", 16, "ABC", 1, 17, 0, {"X"}, "ABC", 17, 0, {100}},
     {"TypeLastOfShortNote", 16, "ABC", 0, 16, 0, {"Z"}, padded("ABC", 15) + "Z", 17, 0, {}},
