@@ -2,6 +2,9 @@
 
 #include "app/menu_dispatch.h"
 #include "commands/change_setup_string.h"
+#include "commands/disk_information.h"
+#include "commands/file_attributes.h"
+#include "commands/file_information.h"
 #include "commands/note_size.h"
 #include "commands/save_options.h"
 #include "commands/sort_criteria.h"
@@ -12,9 +15,7 @@
 #include "store/notes_db.h"
 #include "utilities/copy_file.h"
 #include "utilities/delete_file.h"
-#include "utilities/file_attributes.h"
 #include "utilities/file_browser.h"
-#include "utilities/file_information.h"
 #include "utilities/rename_file.h"
 
 namespace tvx {
@@ -77,10 +78,10 @@ void run_command(Command command) {
     case C::Cancel: cancel_edits(); break;
     case C::New: delete_all_notes(); break;
     case C::ChangePath: change_path(); break;
-    case C::FileInformation: show_file_statistics(); break;
-    case C::DiskInformation: show_disk_information(); break;
+    case C::FileInformation: act_on(file_information_command(), InformationMenu); break;
+    case C::DiskInformation: act_on(disk_information_command(), InformationMenu); break;
     case C::SortCriteria: act_on(sort_criteria_command(), InformationMenu); break;
-    case C::FileAttributes: edit_file_attributes(); break;
+    case C::FileAttributes: act_on(file_attributes_command(), InformationMenu); break;
     case C::PrintToDisk: print_notes_to_disk(); break;
     case C::PrintToPrinter: print_notes_to_printer(); break;
     case C::PrintSelectedNote: print_selected_note(); break;
