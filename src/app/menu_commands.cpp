@@ -6,10 +6,13 @@
 #include "commands/file_attributes.h"
 #include "commands/file_information.h"
 #include "commands/note_size.h"
+#include "commands/print_notes_to_disk.h"
+#include "commands/print_notes_to_lpt1.h"
+#include "commands/print_selected_note.h"
+#include "commands/printer_set_reset.h"
 #include "commands/save_options.h"
 #include "commands/sort_criteria.h"
 #include "commands/text_colors.h"
-#include "print/notes_report.h"
 #include "store/change_path.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"
@@ -82,10 +85,10 @@ void run_command(Command command) {
     case C::DiskInformation: act_on(disk_information_command(), InformationMenu); break;
     case C::SortCriteria: act_on(sort_criteria_command(), InformationMenu); break;
     case C::FileAttributes: act_on(file_attributes_command(), InformationMenu); break;
-    case C::PrintToDisk: print_notes_to_disk(); break;
-    case C::PrintToPrinter: print_notes_to_printer(); break;
-    case C::PrintSelectedNote: print_selected_note(); break;
-    case C::PrinterSetReset: printer_set_reset(); break;
+    case C::PrintToDisk: act_on(print_notes_to_disk_command(), PrintMenu); break;
+    case C::PrintToPrinter: act_on(print_notes_to_lpt1_command(), PrintMenu); break;
+    case C::PrintSelectedNote: act_on(print_selected_note_command(), PrintMenu); break;
+    case C::PrinterSetReset: act_on(printer_set_reset_command(), PrintMenu); break;
     case C::DeleteFile: delete_selected_file(); break;
     case C::CopyFile: copy_selected_file(); break;
     case C::RenameFile: rename_selected_file(); break;
