@@ -1,7 +1,10 @@
 #include "app/menu_commands.h"
 
 #include "app/menu_dispatch.h"
+#include "commands/browse_selected_file.h"
 #include "commands/change_setup_string.h"
+#include "commands/copy_selected_file.h"
+#include "commands/delete_selected_file.h"
 #include "commands/disk_information.h"
 #include "commands/file_attributes.h"
 #include "commands/file_information.h"
@@ -10,16 +13,13 @@
 #include "commands/print_notes_to_lpt1.h"
 #include "commands/print_selected_note.h"
 #include "commands/printer_set_reset.h"
+#include "commands/rename_selected_file.h"
 #include "commands/save_options.h"
 #include "commands/sort_criteria.h"
 #include "commands/text_colors.h"
 #include "store/change_path.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"
-#include "utilities/copy_file.h"
-#include "utilities/delete_file.h"
-#include "utilities/file_browser.h"
-#include "utilities/rename_file.h"
 
 namespace tvx {
 
@@ -89,10 +89,10 @@ void run_command(Command command) {
     case C::PrintToPrinter: act_on(print_notes_to_lpt1_command(), PrintMenu); break;
     case C::PrintSelectedNote: act_on(print_selected_note_command(), PrintMenu); break;
     case C::PrinterSetReset: act_on(printer_set_reset_command(), PrintMenu); break;
-    case C::DeleteFile: delete_selected_file(); break;
-    case C::CopyFile: copy_selected_file(); break;
-    case C::RenameFile: rename_selected_file(); break;
-    case C::BrowseFile: browse_selected_file(); break;
+    case C::DeleteFile: act_on(delete_selected_file_command(), UtilitiesMenu); break;
+    case C::CopyFile: act_on(copy_selected_file_command(), UtilitiesMenu); break;
+    case C::RenameFile: act_on(rename_selected_file_command(), UtilitiesMenu); break;
+    case C::BrowseFile: act_on(browse_selected_file_command(), UtilitiesMenu); break;
     case C::TextColors: act_on(text_colors_command(), OptionsMenu); break;
     case C::SetupString: act_on(change_setup_string_command(), OptionsMenu); break;
     case C::NoteSize:
