@@ -41,9 +41,9 @@ void show_next_page(PageReader &reader, std::uint8_t *page) {
     std::uint16_t attribute = static_cast<std::uint16_t>(attribute_of(c.foreground, c.background))
                               << 8;
     if (!Video.grid) return;
-    for (std::size_t k = 0; k < PageSize; ++k) {
-        int row = TextTop + static_cast<int>(k) / PageColumns;
-        int column = TextLeft + static_cast<int>(k) % PageColumns;
+    for (std::size_t k = 0; k < BrowsePageSize; ++k) {
+        int row = TextTop + static_cast<int>(k) / BrowsePageColumns;
+        int column = TextLeft + static_cast<int>(k) % BrowsePageColumns;
         Video.grid[row * Video.columns + column] = attribute | page[k];
     }
 }
@@ -63,7 +63,7 @@ Reaction browse_selected_file_command() {
         show_error(msg::NoMemory);
         return Reaction::Stay;
     }
-    MemBlock page(PageSize);
+    MemBlock page(BrowsePageSize);
     if (!page) {
         show_error(msg::NoMemory);
         return Reaction::Stay;

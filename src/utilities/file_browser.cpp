@@ -10,10 +10,10 @@ PageReader::PageReader(const std::string &dos_name) : file_(dos_open(dos_name, D
 
 PageRead PageReader::next(std::uint8_t *page) {
     if (at_end_) return PageRead::PastEnd;
-    std::memset(page, ' ', PageSize);
-    long got = file_ ? dos_read(file_.get(), page, PageSize) : -1;
-    if (got >= static_cast<long>(PageSize)) return PageRead::Page;
-    if (got < 0) std::memset(page, ' ', PageSize);
+    std::memset(page, ' ', BrowsePageSize);
+    long got = file_ ? dos_read(file_.get(), page, BrowsePageSize) : -1;
+    if (got >= static_cast<long>(BrowsePageSize)) return PageRead::Page;
+    if (got < 0) std::memset(page, ' ', BrowsePageSize);
     at_end_ = true;
     return PageRead::LastPage;
 }

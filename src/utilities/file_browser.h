@@ -8,8 +8,8 @@
 
 namespace tvx {
 
-constexpr int PageColumns = 57, PageRows = 17;
-constexpr std::size_t PageSize = PageColumns * PageRows; // 969 bytes
+constexpr int BrowsePageColumns = 57, BrowsePageRows = 17;
+constexpr std::size_t BrowsePageSize = BrowsePageColumns * BrowsePageRows; // 969 bytes
 
 enum class PageRead {
     Page,     // a whole page
@@ -23,7 +23,7 @@ class PageReader {
     explicit PageReader(const std::string &dos_name);
     // The file is open.
     explicit operator bool() const { return static_cast<bool>(file_); }
-    // Reads the next page into page (PageSize bytes). A failed read ends the file as its end
+    // Reads the next page into page (BrowsePageSize bytes). A failed read ends the file as its end
     // does, the page blank.
     PageRead next(std::uint8_t *page);
 
