@@ -1,20 +1,25 @@
 #include "app/menu_commands.h"
 
 #include "app/menu_dispatch.h"
-#include "dialogs/colour_editor.h"
-#include "print/notes_report.h"
-#include "print/printer_codes.h"
+#include "commands/browse_selected_file.h"
+#include "commands/change_setup_string.h"
+#include "commands/copy_selected_file.h"
+#include "commands/delete_selected_file.h"
+#include "commands/disk_information.h"
+#include "commands/file_attributes.h"
+#include "commands/file_information.h"
+#include "commands/note_size.h"
+#include "commands/print_notes_to_disk.h"
+#include "commands/print_notes_to_lpt1.h"
+#include "commands/print_selected_note.h"
+#include "commands/printer_set_reset.h"
+#include "commands/rename_selected_file.h"
+#include "commands/save_options.h"
+#include "commands/sort_criteria.h"
+#include "commands/text_colors.h"
 #include "store/change_path.h"
-#include "store/note_size.h"
+#include "store/directory_state.h"
 #include "store/notes_db.h"
-#include "store/save_options.h"
-#include "store/sort_criteria.h"
-#include "utilities/copy_file.h"
-#include "utilities/delete_file.h"
-#include "utilities/file_attributes.h"
-#include "utilities/file_browser.h"
-#include "utilities/file_information.h"
-#include "utilities/rename_file.h"
 
 namespace tvx {
 
@@ -51,6 +56,18 @@ const MenuEntry Menus[MenuCount] = {
 };
 // clang-format on
 
+namespace {
+
+// What the loops did for the commands before they returned reactions, until the loops act on
+// them: the pull-down closed as by Esc, the list drawn when the menu closes, the whole screen.
+void act_on(Reaction reaction, int menu) {
+    if (asks(reaction, Reaction::RedrawList)) Directory.ListChanged = -1;
+    if (asks(reaction, Reaction::RedrawScreen)) shell_redraw_screen(menu);
+    if (asks(reaction, Reaction::ClosePulldown)) shell_close_pulldown();
+}
+
+} // namespace
+
 int menu_for_hot_letter(int key) {
     for (int menu = 0; menu < MenuCount; ++menu)
         if (key == Menus[menu].hot || key == Menus[menu].hot - 'A' + 'a') return menu;
@@ -64,22 +81,26 @@ void run_command(Command command) {
     case C::Cancel: cancel_edits(); break;
     case C::New: delete_all_notes(); break;
     case C::ChangePath: change_path(); break;
-    case C::FileInformation: show_file_statistics(); break;
-    case C::DiskInformation: show_disk_information(); break;
-    case C::SortCriteria: sort_criteria_dialog(); break;
-    case C::FileAttributes: edit_file_attributes(); break;
-    case C::PrintToDisk: print_notes_to_disk(); break;
-    case C::PrintToPrinter: print_notes_to_printer(); break;
-    case C::PrintSelectedNote: print_selected_note(); break;
-    case C::PrinterSetReset: printer_set_reset(); break;
-    case C::DeleteFile: delete_selected_file(); break;
-    case C::CopyFile: copy_selected_file(); break;
-    case C::RenameFile: rename_selected_file(); break;
-    case C::BrowseFile: browse_selected_file(); break;
-    case C::TextColors: colour_editor(); break;
-    case C::SetupString: edit_printer_codes(); break;
-    case C::NoteSize: note_size_dialog(); break;
-    case C::SaveOptions: save_options(); break;
+    case C::FileInformation: act_on(file_information_command(), InformationMenu); break;
+    case C::DiskInformation: act_on(disk_information_command(), InformationMenu); break;
+    case C::SortCriteria: act_on(sort_criteria_command(), InformationMenu); break;
+    case C::FileAttributes: act_on(file_attributes_command(), InformationMenu); break;
+    case C::PrintToDisk: act_on(print_notes_to_disk_command(), PrintMenu); break;
+    case C::PrintToPrinter: act_on(print_notes_to_lpt1_command(), PrintMenu); break;
+    case C::PrintSelectedNote: act_on(print_selected_note_command(), PrintMenu); break;
+    case C::PrinterSetReset: act_on(printer_set_reset_command(), PrintMenu); break;
+    case C::DeleteFile: act_on(delete_selected_file_command(), UtilitiesMenu); break;
+    case C::CopyFile: act_on(copy_selected_file_command(), UtilitiesMenu); break;
+    case C::RenameFile: act_on(rename_selected_file_command(), UtilitiesMenu); break;
+    case C::BrowseFile: act_on(browse_selected_file_command(), UtilitiesMenu); break;
+    case C::TextColors: act_on(text_colors_command(), OptionsMenu); break;
+    case C::SetupString: act_on(change_setup_string_command(), OptionsMenu); break;
+    case C::NoteSize:
+        // The list is drawn again after the menu only when this note size changed it.
+        Directory.ListChanged = 0;
+        act_on(note_size_command(), OptionsMenu);
+        break;
+    case C::SaveOptions: act_on(save_options_command(), OptionsMenu); break;
     case C::Quit: quit_command(); break;
     }
 }

@@ -1,8 +1,9 @@
 #include "print/notes_report.h"
 
+#include <cerrno>
+
 #include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
-#include "dialogs/messages.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
@@ -21,9 +22,6 @@ PrintState Printing;
 namespace {
 
 constexpr int CodesPerSet = PrinterCodeCount / 2; // On codes 0-8, Off codes 9-17
-constexpr int AbandonBeep = 600;
-constexpr char PrintAbandonedText[] =
-    "the print was abandoned: the program had to end before lp had taken it";
 
 constexpr int FirstEntryLine = 4;
 constexpr int LastEntryLine = 50; // an entry that starts above it begins a new page
@@ -93,31 +91,11 @@ void send_codes(int first, bool stop_on_error) {
 }
 
 // Ends the job of a print command. A failure has shown its critical-error box by now: the
-// flag it left is not the next print's, which would stop after its first byte. A job given up
-// because the program must end is said on standard error, where the user will look.
-void end_print_job() {
-    if (printer_end_job() < 0) keep_startup_message(PrintAbandonedText);
+// flag it left is not the next print's, which would stop after its first byte.
+JobEnd end_print_job() {
+    JobEnd end = printer_end_job() < 0 ? JobEnd::GivenUp : JobEnd::Taken;
     if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N';
-}
-
-// One printer job: the On codes, the report and the Off codes. The print is abandoned when a
-// critical error stands after the On codes.
-void print_to_printer(long first, ReportMode mode) {
-    status_box(" Printing ", StatusOpen);
-    send_on_codes();
-    if (CriticalErrorFlag == 'Y') {
-        end_print_job();
-        beep(AbandonBeep);
-        CriticalErrorFlag = 'N';
-        status_box("", StatusClose);
-        return;
-    }
-    std::string report;
-    print_report(report, first, mode);
-    printer_write(report.data(), report.size());
-    send_off_codes();
-    end_print_job();
-    status_box("", StatusClose);
+    return end;
 }
 
 } // namespace
@@ -179,36 +157,42 @@ void print_report(std::string &stream, long first, ReportMode mode) {
     Printing.SelectionLine += entry_lines();
 }
 
-void print_notes_to_disk() {
-    status_box(" Printing ", StatusOpen);
+DiskPrintResult print_notes_to_disk() {
     // The report is written beside the old one and renamed into place, so a failed print (a
     // full disk part way) leaves the old report whole and no truncated file.
     int selection_line = Printing.SelectionLine;
     std::string report;
     print_report(report, 0, ReportMode::WholeTable);
     std::string bytes = text_encode(report);
-    if (dos_replace_file(PrintFileName, bytes.data(), bytes.size(), nullptr) != 0) {
-        Printing.SelectionLine = selection_line; // nothing was printed
-        show_error(msg::PrintDiskError);
-        if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the 3011 box has said it
+    errno = 0;
+    if (dos_replace_file(PrintFileName, bytes.data(), bytes.size(), nullptr) == 0)
+        return {DiskPrint::Written, 0};
+    int cause = errno ? errno : EIO;
+    Printing.SelectionLine = selection_line;               // nothing was printed
+    if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the caller's 3011 box says it
+    return {DiskPrint::NotWritten, cause};
+}
+
+PrinterPrintResult print_to_printer(long first, ReportMode mode) {
+    send_on_codes();
+    if (CriticalErrorFlag == 'Y') {
+        JobEnd end = end_print_job();
+        CriticalErrorFlag = 'N';
+        return {PrinterPrint::Abandoned, end};
     }
-    status_box("", StatusClose);
+    std::string report;
+    print_report(report, first, mode);
+    printer_write(report.data(), report.size());
+    send_off_codes();
+    return {PrinterPrint::Sent, end_print_job()};
 }
 
-void print_notes_to_printer() {
-    print_to_printer(0, ReportMode::WholeTable);
-}
-
-void print_selected_note() {
-    print_to_printer(current_record_index(), ReportMode::Selected);
-}
-
-void printer_set_reset() {
+JobEnd printer_set_reset() {
     if (PrinterSetFlag == 1)
         send_off_codes();
     else
         send_on_codes();
-    end_print_job();
+    return end_print_job();
 }
 
 void send_on_codes() {

@@ -27,12 +27,32 @@ void print_report(std::string &stream, long first, ReportMode mode);
 void print_page_header(std::string &stream, int page);
 void print_continuation(std::string &stream);
 
-// The Print Notes commands.
-void print_notes_to_disk();
-void print_notes_to_printer();
-void print_selected_note();
-// Printer Set / Reset: the Off codes after the On codes were sent, else the On codes.
-void printer_set_reset();
+enum class DiskPrint { Written, NotWritten };
+struct DiskPrintResult {
+    DiskPrint result;
+    int cause; // the errno of a failure, 0 for none
+};
+// The whole table's report to "TAMRO###.PRT", in place of the old one only once it is complete:
+// a report not written leaves the old file and SelectionLine as they were. A critical error met
+// on the way counts as said: the caller shows 3011.
+DiskPrintResult print_notes_to_disk();
+
+// How a printer job ended: lp took it (or it failed, its critical error shown by now), or it
+// was given up because the program had to end before lp had taken it.
+enum class JobEnd { Taken, GivenUp };
+enum class PrinterPrint {
+    Sent,      // the On codes, the report and the Off codes
+    Abandoned, // a critical error stood after the On codes: nothing more was sent
+};
+struct PrinterPrintResult {
+    PrinterPrint print;
+    JobEnd end;
+};
+// One printer job of print_report's entries from first (ReportMode as there) between the On
+// and the Off codes.
+PrinterPrintResult print_to_printer(long first, ReportMode mode);
+// Printer Set / Reset: the Off codes after the On codes were sent, else the On codes; one job.
+JobEnd printer_set_reset();
 
 void send_on_codes();
 void send_off_codes();

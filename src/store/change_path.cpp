@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
+#include "dialogs/path_prompt.h"
 #include "platform/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
@@ -13,7 +14,6 @@
 #include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
-#include "store/path_prompt.h"
 #include "store/path_text.h"
 
 namespace tvx {
@@ -88,8 +88,8 @@ int enter_new_path() {
     if (!open_path_prompt(box)) return 1;
     char input[PathFieldSize + 1];
     int result = 1;
-    if (run_path_prompt(box, " Enter New Path Name ", box_colours().BorderColor,
-                        Directory.CurrentPath, input) == 1)
+    if (edit_path_prompt(box, " Enter New Path Name ", box_colours().BorderColor,
+                         path_to_field(Directory.CurrentPath, PathFieldSize), input) == 1)
         result = change_to(input);
     cursor_off();
     box.close();

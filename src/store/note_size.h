@@ -2,12 +2,17 @@
 // Note Size: the note length of the FileTable changed, every note cut or filled up with spaces.
 namespace tvx {
 
-// The value left in ListChanged: -1 the table was re-laid out, 1 no memory for it, 0 nothing
-// changed; 1 (ListChanged 0) when there was no memory for the box.
-int note_size_dialog();
-// Asks "5032 - Note Data May be Lost!" and re-lays out on "Y"; sets ListChanged.
-void confirm_shrink(int new_size);
-// 0 the size is already in use, 1 no memory (0020 shown, the table as it was), -1 done.
-int relayout_notes(int new_size);
+enum class Relayout {
+    Unchanged, // the size is already in use
+    NoMemory,  // no memory for the new table: the table as it was
+    Done,      // the table has the new size, the editor back home
+};
+
+// Lays the FileTable out again with notes of new_size bytes.
+Relayout relayout_notes(int new_size);
+// The note size chosen: the table re-laid out and the options' NoteSize set. A shorter size
+// (whose loss the user has confirmed) is the configured one even when the re-layout finds no
+// memory; a longer one only once the table has it.
+Relayout apply_note_size(int new_size);
 
 } // namespace tvx

@@ -1,32 +1,22 @@
 #include "store/save_options.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "dialogs/critical_error.h"
-#include "dialogs/messages.h"
 #include "platform/ascii.h"
 #include "platform/dosfs.h"
 #include "platform/text_mode.h"
-#include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"
-#include "store/path_prompt.h"
-#include "store/path_text.h"
 
 namespace tvx {
 
 namespace {
 
 constexpr char OptionsName[] = "TAMRO###", OptionsExtension[] = ".CFG";
-
-std::string config_path_text() {
-    std::size_t n = 0;
-    while (n < ConfigPathSize && Config->ConfigPath[n] != '\0')
-        ++n;
-    return std::string(Config->ConfigPath, n);
-}
 
 // ConfigPath := the path, padded with zero bytes. A path that leaves no room for its zero byte
 // is stored as the bare file name: cut, it could name another directory, and the file is only
@@ -38,18 +28,27 @@ void set_config_path(const std::string &path) {
 }
 
 // The whole block replaces the file at once, so that a failure leaves the old one as it was.
-bool write_options(const std::string &path) {
+// 0, or the errno of the failure.
+int write_options(const std::string &path) {
     std::uint8_t bytes[ConfigBlockSize];
     config_to_bytes(*Config, bytes);
     std::string data = text_encode(std::string(reinterpret_cast<char *>(bytes), sizeof bytes));
     int handle = -1;
-    if (dos_replace_file(path, data.data(), data.size(), &handle) != 0) return false;
+    errno = 0;
+    if (dos_replace_file(path, data.data(), data.size(), &handle) != 0) return errno ? errno : EIO;
     if (Directory.ConfigHandle > 0) dos_close(Directory.ConfigHandle);
     Directory.ConfigHandle = handle;
-    return true;
+    return 0;
 }
 
 } // namespace
+
+std::string options_path_text() {
+    std::size_t n = 0;
+    while (n < ConfigPathSize && Config->ConfigPath[n] != '\0')
+        ++n;
+    return std::string(Config->ConfigPath, n);
+}
 
 std::string options_file_path(const std::string &typed) {
     std::size_t sep = dos_last_separator(typed);
@@ -68,29 +67,17 @@ std::string options_file_path(const std::string &typed) {
     return directory + OptionsName + OptionsExtension;
 }
 
-int save_options() {
-    Box box;
-    if (!open_path_prompt(box)) {
-        show_error(msg::NoMemory);
-        return 1;
-    }
-    char input[PathFieldSize + 1];
-    // Enter and Esc alike go on: the options are saved to what the field holds.
-    run_path_prompt(box, " Press Enter when Ready ", box_colours().SecondaryWindowColor,
-                    config_path_text(), input);
-    std::string path = options_file_path(field_to_path(input));
+OptionsSaveResult save_options_to(const std::string &typed) {
+    std::string path = options_file_path(typed);
     // ConfigPath keeps the absolute path, spelt as it stands on disk where it does; a directory
     // that is not there keeps the path as typed, and nothing can be written.
     std::string host;
     bool resolved = dos_resolve_typed(path, host) != 1;
     set_config_path(resolved ? host : path);
-    if (!resolved || !write_options(host)) {
-        show_error(msg::OptionsSaveError);
-        if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the 1012 box has said it
-    }
-    cursor_off();
-    box.close();
-    return 0;
+    int cause = resolved ? write_options(host) : ENOENT;
+    if (cause == 0) return {OptionsSave::Saved, 0};
+    if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the caller's 1012 box says it
+    return {OptionsSave::NotSaved, cause};
 }
 
 } // namespace tvx

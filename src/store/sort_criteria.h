@@ -1,7 +1,9 @@
 #pragma once
-// Sort Criteria: one of the three sort orders chosen with the arrow keys; Enter re-sorts.
+// Sort Criteria: the sort order in force changed and the FileTable sorted again by it.
 namespace tvx {
 
-void sort_criteria_dialog();
+// Keeps order (SortFullName, SortNameOnly or SortExtension) as the options' SortOrder and
+// re-sorts the table by it, the editor back on the first record.
+void choose_sort_order(int order);
 
 } // namespace tvx

@@ -1,100 +1,21 @@
 #include "utilities/file_attributes.h"
 
-#include <cstdint>
-#include <string>
-
-#include "dialogs/box.h"
-#include "dialogs/key_input.h"
-#include "dialogs/messages.h"
-#include "platform/dosfs.h"
-#include "platform/key_codes.h"
-#include "screen/text_output.h"
-#include "utilities/selected_file.h"
+#include "platform/dos_attributes.h"
 
 namespace tvx {
-namespace {
 
-constexpr int BoxLeft = 20, BoxTop = 6, BoxRight = 50, BoxBottom = 15;
-constexpr int FirstRow = 9, NameColumn = 31, CurrentColumn = 26, NewColumn = 42;
-
-// The rows in screen order.
-struct AttributeRow {
-    const char *name;
-    std::uint8_t bit;
-};
-constexpr AttributeRow Rows[] = {
-    {"Read Only", DosReadOnly},
-    {"System   ", DosSystem},
-    {"Hidden   ", DosHidden},
-    {"Archive  ", DosArchive},
-};
-constexpr int RowCount = sizeof Rows / sizeof Rows[0];
-
-// Black on light grey, whatever the colours in force.
-constexpr ColourPair HighlightColours{7, 0};
-
-const char CurrentMark[] = "\xCD\xCD>";
-const char NewMark[] = "<\xCD\xCD";
-
-void draw_name(int row, bool highlighted) {
-    put_text(NameColumn, FirstRow + row, highlighted ? HighlightColours : box_colours().TextColor,
-             Rows[row].name);
+std::uint8_t file_attributes_of(const std::string &dos_name) {
+    std::uint8_t bits = 0;
+    return dos_get_attributes(dos_name, bits) == 0 ? bits : 0;
 }
 
-void draw_new_mark(int row, bool set) {
-    const ConfigBlock &c = box_colours();
-    if (set)
-        put_text(NewColumn, FirstRow + row, c.SecondaryWindowColor, NewMark);
-    else
-        put_text(NewColumn, FirstRow + row, c.TextColor, "   ");
-}
-
-void draw_box(const std::string &name, std::uint8_t current) {
-    const ConfigBlock &c = box_colours();
-    put_text(28, BoxTop, c.SecondaryWindowColor, " File Attributes ");
-    put_textf(30, 7, c.TextColor.foreground, c.TextColor.background, "%-12s", name.c_str());
-    put_text(24, 8, c.SecondaryWindowColor, "Current");
-    put_text(40, 8, c.SecondaryWindowColor, "New");
-    for (int row = 0; row < RowCount; ++row) {
-        draw_name(row, row == 0);
-        if (current & Rows[row].bit)
-            put_text(CurrentColumn, FirstRow + row, c.SecondaryWindowColor, CurrentMark);
-    }
-    put_text(22, 14, c.ConstantColor, "Hit Spacebar to Set/Reset!");
-}
-
-} // namespace
-
-void edit_file_attributes() {
-    const std::uint8_t *record = selected_record();
-    if (!record) return;
-    std::string name = name_field_text(record);
-    std::string dos_name = record_dos_name(record);
-    Box box;
-    if (!box.open(BoxLeft, BoxTop, BoxRight, BoxBottom)) return;
-    std::uint8_t fresh = 0, current = 0;
-    if (dos_get_attributes(dos_name, current) != 0) current = 0;
-    box.fill(box_colours().TextColor);
-    box.frame('d', 'd', box_colours().SecondaryWindowColor);
-    draw_box(name, current);
-    int highlight = 0;
-    for (;;) {
-        int code = read_key();
-        if (code == key::Enter) {
-            // A set only partly applied is told: the box would otherwise seem to have taken it.
-            if (fresh != current && dos_set_attributes(dos_name, fresh) < 0)
-                show_error(msg::OnlyReadOnly);
-            return;
-        }
-        if (code == key::Esc) return;
-        if (code == key::Space) {
-            fresh ^= Rows[highlight].bit;
-            draw_new_mark(highlight, fresh & Rows[highlight].bit);
-        } else if (code == key::Up || code == key::Down) {
-            draw_name(highlight, false);
-            highlight = (highlight + (code == key::Up ? RowCount - 1 : 1)) % RowCount;
-            draw_name(highlight, true);
-        }
+AttributesWrite write_file_attributes(const std::string &dos_name, std::uint8_t current,
+                                      std::uint8_t fresh) {
+    if (fresh == current) return AttributesWrite::Unchanged;
+    switch (dos_set_attributes(dos_name, fresh)) {
+    case 0: return AttributesWrite::Written;
+    case 1: return AttributesWrite::Failed;
+    default: return AttributesWrite::OnlyReadOnly;
     }
 }
 

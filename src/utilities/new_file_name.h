@@ -1,5 +1,5 @@
 #pragma once
-// The new name that copy and rename read in their dialog box.
+// The new name that copy and rename read in their dialog box, as the typed text gives it.
 #include <cstdint>
 #include <string>
 
@@ -28,11 +28,5 @@ void split_host_path(const std::string &path, std::string &directory, std::strin
 // its last '.' and at most three characters after it, its base name what precedes, cut to 8.
 // A name with only a '.' after the base has no extension. "C:" is a directory name like any.
 NewFileName parse_new_file_name(const std::string &typed);
-
-// Draws the dialog's texts (title, the two labels, the selected name, the prompt), reads the
-// name in the 12-character field after the second label and hides the cursor. Returns what
-// edit_field returned: 1 with a name in out, 0 Enter at the start of the field, -1 Esc.
-int read_new_file_name(const char *title, const char *from_label, const char *to_label,
-                       const std::uint8_t *record, NewFileName &out);
 
 } // namespace tvx

@@ -2,10 +2,13 @@
 // 62-byte line, page breaks, name fields with zero bytes, deleted records, the sort texts.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "dialogs/config_block.h"
+#include "platform/dos_handles.h"
+#include "platform/text_mode.h"
 #include "print/notes_report.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
@@ -176,6 +179,26 @@ TEST_F(Report, SelectedNoteOfAnEmptyTableIsAHeaderAtMost) {
     out.clear();
     print_report(out, -1, ReportMode::Selected);
     EXPECT_EQ(out, "");
+}
+
+TEST_F(Report, AReportToDiskSaysWhyItWasNotWrittenAndPrintsNothing) {
+    TempDir dir;
+    Directory.CurrentPath = Path; // the header's path, whatever the directory written to
+    dir.write("TAMRO###.PRT", "the old report");
+    make_file_table(many(48, 16), 16); // two pages: a whole report would move SelectionLine on
+    Printing.SelectionLine = 20;
+    dos_inject_write_error(ENOSPC);
+    DiskPrintResult r = print_notes_to_disk();
+    EXPECT_EQ(r.result, DiskPrint::NotWritten);
+    EXPECT_EQ(r.cause, ENOSPC);
+    EXPECT_EQ(Printing.SelectionLine, 20);
+    EXPECT_EQ(dir.read("TAMRO###.PRT"), "the old report");
+
+    r = print_notes_to_disk();
+    EXPECT_EQ(r.result, DiskPrint::Written);
+    EXPECT_EQ(r.cause, 0);
+    EXPECT_EQ(Printing.SelectionLine, 4);
+    EXPECT_EQ(dir.read("TAMRO###.PRT"), text_encode(many_printed(48, 16, 47)));
 }
 
 } // namespace

@@ -1,9 +1,8 @@
-#include "dialogs/colour_editor.h"
+#include "commands/text_colors.h"
 
 #include <cstdint>
 #include <initializer_list>
 
-#include "app/shell.h"
 #include "dialogs/box.h"
 #include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
@@ -61,8 +60,7 @@ void clear_pointer(int entry) {
     put_text(PointerColumn, entry_of(entry).row, Config->BorderColor, "   ");
 }
 
-} // namespace
-
+// Draws one part of the window (1 to 6), or the whole window for 99.
 void draw_colour_editor(int part) {
     const ConfigBlock &c = *Config;
     switch (part) {
@@ -94,6 +92,7 @@ void draw_colour_editor(int part) {
     }
 }
 
+// Steps the foreground ('+') or the background ('-') of an entry's pair (1 to 6) and shows it.
 void change_colour(int key, int entry) {
     const Entry &e = entry_of(entry);
     ColourPair &pair = Config->*e.pair;
@@ -104,12 +103,14 @@ void change_colour(int key, int entry) {
     put_number(foreground ? ForegroundColumn : BackgroundColumn, e.row, word);
 }
 
-void colour_editor() {
-    if (!Config) return; // nothing to edit before start-up has built the options
+} // namespace
+
+Reaction text_colors_command() {
+    if (!Config) return Reaction::Stay; // nothing to edit before start-up has built the options
     Box box;
     if (!box.open(Left, Top, Right, Bottom)) {
         show_error(msg::NoMemory);
-        return;
+        return Reaction::Stay;
     }
     int entry = 1;
     draw_colour_editor(WholeWindow);
@@ -130,7 +131,7 @@ void colour_editor() {
     }
     box.close();
     // The whole screen in the new colours; the pull-down's saved cells are stale now.
-    shell_redraw_screen(OptionsMenu);
+    return Reaction::RedrawScreen;
 }
 
 } // namespace tvx

@@ -1,11 +1,10 @@
-#include "store/path_prompt.h"
+#include "dialogs/path_prompt.h"
 
 #include <cstring>
 
 #include "dialogs/edit_field.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
-#include "store/path_text.h"
 
 namespace tvx {
 
@@ -21,15 +20,15 @@ bool open_path_prompt(Box &box) {
     return box.open(Left, Top, Right, Bottom);
 }
 
-int run_path_prompt(const Box &box, const char *title, const ColourPair &frame,
-                    const std::string &host_path, char *input) {
+int edit_path_prompt(const Box &box, const char *title, const ColourPair &frame,
+                     const std::string &field_text, char *input) {
     const ConfigBlock &c = box_colours();
     cursor_off();
     box.fill(c.TextColor);
     box.frame('d', 's', frame);
     put_text(TitleColumn, Top, c.ConstantColor, title);
     std::memset(input, 0, PathFieldSize + 1);
-    std::string text = path_to_field(host_path, PathFieldSize);
+    std::string text = field_text.substr(0, PathFieldSize);
     std::memcpy(input, text.data(), text.size());
     put_text(FieldColumn, FieldRow, c.TextColor, input);
     int length = static_cast<int>(text.size());

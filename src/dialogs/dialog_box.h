@@ -1,8 +1,6 @@
 #pragma once
 // The dialog box of the file utilities and the browser: a box whose cells are saved, filled with
 // spaces in TextColor and framed with double lines in PrimaryWindowColor.
-#include <cstdint>
-
 #include "dialogs/box.h"
 
 namespace tvx {
@@ -13,10 +11,6 @@ constexpr int DialogTop = 6, DialogBottom = 13, DialogLeft = 20, DialogRight = 5
 // Takes the backup of the rectangle (unless the box holds one already, taken by a caller that
 // must know early) and draws the box. 1 when no backup could be had (nothing drawn), else 0.
 int open_dialog_box(Box &box, int top, int bottom, int left, int right);
-// The selected file's record for delete, copy and rename, with their box open; nullptr when
-// the command cannot go on: an empty table, a "< Deleted > " record (deleted_message shown), or
-// no backup for the box ("0020 - Not Enough Memory for this Function !" shown).
-std::uint8_t *open_file_dialog(Box &box, const char *deleted_message);
 // Puts the cells back and releases the backup.
 void close_dialog_box(Box &box);
 

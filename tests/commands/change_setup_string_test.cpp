@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "commands/change_setup_string.h"
 #include "dialogs/config_block.h"
 #include "dialogs/dialog_fixture.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
-#include "print/printer_codes.h"
 
 namespace tvx::test {
 namespace {
@@ -45,7 +45,7 @@ TEST_F(CodesBox, PictureWithBlankAndSetCodes) {
     Config->PrinterCodes[3] = 0;
     Config->PrinterCodes[17] = 7;
     Grid before = grid_copy();
-    edit_printer_codes();
+    change_setup_string_command();
     ASSERT_EQ(at_key.size(), 1u);
     // clang-format off
     EXPECT_TRUE(screen_shows(at_key[0], {5, 5, 73, 8}, {
@@ -93,7 +93,7 @@ struct CodesEntry : CodesBox, ::testing::WithParamInterface<CodesCase> {};
 TEST_P(CodesEntry, StoredCodes) {
     const CodesCase &c = GetParam();
     open_with(c.keys);
-    edit_printer_codes();
+    change_setup_string_command();
     std::vector<int> expected(PrinterCodeCount, 32);
     for (auto [field, code] : c.stored)
         expected[field] = code;
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodesEntry, ::testing::ValuesIn(CodesCases),
 TEST_F(CodesBox, ClearingACodeMovesAlongTheFieldWithoutTyping) {
     open_with({Right, Enter, Esc});
     Config->PrinterCodes[0] = 27;
-    edit_printer_codes();
+    change_setup_string_command();
     EXPECT_EQ(Config->PrinterCodes[0], 32);
 }
 
@@ -116,7 +116,7 @@ TEST_F(CodesBox, EighteenEntersComeBackToTheFirstOnCode) {
     std::vector<std::string> keys(18, Enter);
     keys.push_back(Esc);
     open_with(keys);
-    edit_printer_codes();
+    change_setup_string_command();
     EXPECT_EQ(cursor[9], field_cell(9)); // from On code 9 to Off code 1
     EXPECT_EQ(cursor[18], field_cell(0));
     EXPECT_EQ(codes(), std::vector<int>(PrinterCodeCount, 32));
@@ -125,7 +125,7 @@ TEST_F(CodesBox, EighteenEntersComeBackToTheFirstOnCode) {
 TEST_F(CodesBox, TypedOverAValueTheScreenShowsBothTheCodeIsWhatWasTyped) {
     open_with({"7", Enter, Esc});
     Config->PrinterCodes[0] = 27;
-    edit_printer_codes();
+    change_setup_string_command();
     EXPECT_EQ(cell_text(at_key[2], 16, 6, 3), "77 ");
     EXPECT_EQ(Config->PrinterCodes[0], 7);
 }
@@ -134,7 +134,7 @@ TEST_F(CodesBox, NoMemoryForTheBoxDoesNothing) {
     open_with({Esc});
     Grid before = grid_copy();
     mem_fail_always(true);
-    edit_printer_codes();
+    change_setup_string_command();
     mem_fail_always(false);
     EXPECT_TRUE(at_key.empty());
     EXPECT_EQ(grid_copy(), before);

@@ -12,10 +12,11 @@ constexpr int PathFieldSize = ConfigPathSize; // 65 characters
 
 // Opens the prompt's box; false when no memory could be had for it (nothing drawn).
 bool open_path_prompt(Box &box);
-// Draws the prompt in the open box with its title and frame colours, puts the text of
-// host_path in the field (nothing when it does not fit) and runs the line input over it.
-// input (PathFieldSize + 1 bytes) holds what was typed; the result is edit_field's.
-int run_path_prompt(const Box &box, const char *title, const ColourPair &frame,
-                    const std::string &host_path, char *input);
+// Draws the prompt in the open box with its title and frame colours, puts field_text (at most
+// PathFieldSize characters, as path_to_field makes it of a host path) in the field and runs the
+// line input over it. input (PathFieldSize + 1 bytes) holds what was typed; the result is
+// edit_field's.
+int edit_path_prompt(const Box &box, const char *title, const ColourPair &frame,
+                     const std::string &field_text, char *input);
 
 } // namespace tvx

@@ -1,0 +1,25 @@
+#include "commands/rename_selected_file.h"
+
+#include "commands/file_dialog.h"
+#include "dialogs/messages.h"
+#include "utilities/rename_file.h"
+
+namespace tvx {
+
+Reaction rename_selected_file_command() {
+    Box box;
+    std::uint8_t *record = open_file_dialog(box, msg::UnableRename);
+    if (!record) return Reaction::Stay;
+    NewFileName name;
+    if (read_new_file_name(" Rename File ", "Old Name : ", "New Name : ", record, name) != 1)
+        return Reaction::Stay;
+    switch (rename_record_file(record, name)) {
+    case RenameResult::Refused: show_error(msg::InvalidFileName); return Reaction::Stay;
+    case RenameResult::MovedAwayNoteLost: show_error(msg::NotesSaveError); break;
+    case RenameResult::MovedAway:
+    case RenameResult::Renamed: break;
+    }
+    return Reaction::RedrawList | Reaction::ClosePulldown;
+}
+
+} // namespace tvx
