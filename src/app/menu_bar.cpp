@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/menu_commands.h"
-#include "app/program.h"
 #include "dialogs/config_block.h"
+#include "dialogs/key_input.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
@@ -25,7 +25,7 @@ void restore_pulldown(int menu) {
 
 void draw_main_screen() {
     const ConfigBlock &c = *Config;
-    ListView.RulersShown = 1;
+    set_rulers_shown();
     cursor_off();
     fill_area(0, 0, 79, 24, c.BorderColor.foreground, c.BorderColor.background, ' ');
     draw_frame(0, 1, 79, 23, 'd', 's', c.PrimaryWindowColor.foreground,
@@ -38,6 +38,14 @@ void draw_main_screen() {
     Menu.CurrentMenu = FileMenu;
     // Every cell was drawn anew: let the terminal repaint them all in these colours.
     video_invalidate();
+}
+
+void redraw_screen(int menu) {
+    draw_main_screen();
+    redraw_list();
+    Menu.CurrentMenu = menu;
+    highlight_title(menu);
+    Menu.PulldownOpen = 0;
 }
 
 void show_footer(int mode) {
@@ -60,14 +68,14 @@ void show_footer(int mode) {
 void normal_title(int menu) {
     const ConfigBlock &c = *Config;
     const MenuEntry &t = Menus[menu];
-    put_text(t.column, 0, c.ConstantColor, t.title);
-    char hot[2] = {t.hot, '\0'};
+    put_text(t.column, 0, c.ConstantColor, t.title.label);
+    char hot[2] = {t.title.hot, '\0'};
     put_text(t.column, 0, 15, c.ConstantColor.background, hot);
 }
 
 void highlight_title(int menu) {
     const MenuEntry &t = Menus[menu];
-    put_text(t.column, 0, HighlightAttribute, 0, t.title);
+    put_text(t.column, 0, HighlightAttribute, 0, t.title.label);
 }
 
 void normal_item(int menu) {
@@ -119,9 +127,8 @@ void draw_pulldown(int menu) {
     highlight_item(menu);
 }
 
-void pulldown_key() {
-    int key = read_key();
-    Keys.LastKey = static_cast<std::uint16_t>(key);
+int pulldown_key() {
+    const int key = read_key();
     switch (key) {
     case key::Up: previous_item(); break;
     case key::Down: next_item(); break;
@@ -129,6 +136,7 @@ void pulldown_key() {
     case key::Right: next_menu(); break;
     default: break;
     }
+    return key;
 }
 
 namespace {

@@ -1,16 +1,23 @@
 #pragma once
-// The menus in one table: each title with its hot letter and its place on the bar, each item of
-// its pull-down with its label, the command it runs and whether the pull-down closes after it.
-// The editor's shortcuts (F2, F3, F4, Alt-C) run the same commands through run_command.
+// The menus in one table, a row per command: its label as the pull-down shows it, the shortcut
+// key that runs it while editing with the key's text as the label shows it, the function it
+// runs and whether the pull-down closes after it. The titles are rows as well: a hot letter
+// opens one from the menu bar, and Quit, which has no pull-down, runs its command on Enter.
+// The editor's shortcuts (F2, F3, F4, Alt-C) are the rows' keys (find_shortcut).
 #include "app/menu_state.h"
-#include "app/shell.h"
+#include "commands/reaction.h"
 
 namespace tvx {
 
-struct MenuItem {
-    const char *label;
-    Command command;
-    bool closes; // the Utilities commands that close ask for it themselves (shell_close_pulldown)
+constexpr int NoShortcut = -1;
+
+struct CommandRow {
+    const char *label;              // an item's 23 characters, or a title
+    char hot = 0;                   // a title's first letter: opens it from the menu bar
+    int key = NoShortcut;           // the shortcut while editing: the extended key's scan code
+    const char *key_text = nullptr; // the shortcut as the label ends with it ("F2", "ALT-C")
+    Reaction (*run)() = nullptr;    // none for a title that opens a pull-down
+    bool closes = false;            // the pull-down closes after it (a command may also ask)
 };
 
 struct ScreenRect {
@@ -21,21 +28,26 @@ struct ScreenRect {
 constexpr int PulldownTop = 1, PulldownBottom = PulldownTop + ItemsPerMenu + 1;
 
 struct MenuEntry {
-    const char *title;
-    char hot; // the title's first letter, in either case, opens it from the menu bar
+    CommandRow title;
     int column;
-    ScreenRect pulldown;   // the cells the pull-down covers (Quit has none)
-    Command title_command; // what Enter on a title without a pull-down runs
-    MenuItem items[ItemsPerMenu];
+    ScreenRect pulldown; // the cells the pull-down covers (Quit has none)
+    CommandRow items[ItemsPerMenu];
 };
 
 extern const MenuEntry Menus[MenuCount];
 
-// The menu whose hot letter the key is, or -1.
+// The menu whose hot letter the key is, in either case, or -1.
 int menu_for_hot_letter(int key);
 // Whether the menu has a pull-down.
 inline bool has_pulldown(int menu) {
     return Menus[menu].items[0].label != nullptr;
 }
+
+// The row whose shortcut is the extended key `scan`, and its menu; nullptr when none is.
+struct Shortcut {
+    const CommandRow *row;
+    int menu;
+};
+Shortcut find_shortcut(int scan);
 
 } // namespace tvx

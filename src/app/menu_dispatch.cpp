@@ -1,27 +1,35 @@
 #include "app/menu_dispatch.h"
 
+#include "app/app_state.h"
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
-#include "app/program.h"
-#include "dialogs/messages.h"
 #include "editor/list_view.h"
+#include "editor/note_editor.h"
 #include "platform/key_codes.h"
-#include "store/directory_load.h"
-#include "store/directory_state.h"
-#include "store/edit_view.h"
-#include "store/file_table.h"
-#include "store/notes_db.h"
 
 namespace tvx {
 namespace {
 
-constexpr std::uint16_t CloseKey = key::Esc;
+// What the end of the program asks of the loop: the main loop ends at its next test.
+void take_quit(Reaction reaction) {
+    if (asks(reaction, Reaction::Quit)) App.QuitFlag = 1;
+}
 
-// Runs the command of a pull-down item. Returns true when the pull-down closes afterwards.
-bool run_item(int menu, int item) {
-    const MenuItem &i = Menus[menu].items[item];
-    run_command(i.command);
-    return i.closes;
+// A command run from the editor by its key. The shell draws the whole screen when asked, with
+// no title highlighted since editing goes on, and keeps an end of the program for the main loop;
+// the editor puts its cursor back and draws the list when asked.
+ShortcutOutcome run_shortcut(int scan) {
+    const Shortcut shortcut = find_shortcut(scan);
+    if (!shortcut.row) return ShortcutOutcome::NoCommand;
+    const Reaction reaction = shortcut.row->run();
+    take_quit(reaction);
+    if (asks(reaction, Reaction::RedrawScreen)) {
+        redraw_screen(shortcut.menu);
+        normal_title(Menu.CurrentMenu);
+    }
+    if (asks(reaction, Reaction::RedrawList) || asks(reaction, Reaction::RedrawScreen))
+        return ShortcutOutcome::ListChanged;
+    return ShortcutOutcome::Done;
 }
 
 } // namespace
@@ -36,47 +44,34 @@ void select_menu(int menu) {
 }
 
 void run_menu() {
-    do {
-        pulldown_key();
-        if (Keys.LastKey == key::Enter) {
-            if (!has_pulldown(Menu.CurrentMenu)) {
-                run_command(Menus[Menu.CurrentMenu].title_command);
-                Keys.LastKey = CloseKey;
-            } else if (run_item(Menu.CurrentMenu, Menu.CurrentItem)) {
-                Keys.LastKey = CloseKey;
-            }
-        }
-    } while (Keys.LastKey != CloseKey);
+    // The list is drawn again once the pull-down is gone, for every command that asked.
+    Reaction asked = Reaction::Stay;
+    for (;;) {
+        const int key = pulldown_key();
+        if (key == key::Esc) break;
+        if (key != key::Enter) continue;
+        const MenuEntry &menu = Menus[Menu.CurrentMenu];
+        const CommandRow &row =
+            has_pulldown(Menu.CurrentMenu) ? menu.items[Menu.CurrentItem] : menu.title;
+        const Reaction reaction = row.run();
+        asked |= reaction;
+        if (asks(reaction, Reaction::RedrawScreen)) redraw_screen(Menu.CurrentMenu);
+        if (row.closes || asks(reaction, Reaction::ClosePulldown) || asks(reaction, Reaction::Quit))
+            break;
+    }
     if (Menu.PulldownOpen == 1)
         restore_current_pulldown();
     else
         Menu.PulldownOpen = 1;
-    if (Directory.ListChanged == -1) redraw_list();
+    if (asks(asked, Reaction::RedrawList)) redraw_list();
+    take_quit(asked);
 }
 
-bool confirm_quit_save() {
-    // The notes are saved whatever the database state; a table of blank notes writes no file.
-    // A directory that could not be listed has no notes in the table to save or to lose.
-    if (Files.ListingError != 0 || save_notes(1) == 0) return true;
-    return ask_yes_no(msg::NotSavedExit) == 'Y';
-}
-
-void quit_command() {
-    if (ask_yes_no(msg::ExitProgram) != 'Y') return;
-    if (confirm_quit_save()) App.QuitFlag = 1;
-}
-
-int cancel_edits() {
-    reset_edit_view();
-    if (load_directory() != 0) { // closes the database open first
-        App.QuitFlag = 1;
-        return 1;
-    }
-    // The pull-down that ran this puts its saved cells back afterwards: have the list redrawn
-    // over them too, or the discarded notes would show there again.
-    Directory.ListChanged = -1;
-    redraw_list();
-    return 0;
+void run_editor() {
+    normal_title(Menu.CurrentMenu);
+    edit_notes(run_shortcut);
+    highlight_title(Menu.CurrentMenu);
+    show_footer(FooterOnMenuBar);
 }
 
 } // namespace tvx

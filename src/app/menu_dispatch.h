@@ -1,16 +1,14 @@
 #pragma once
-// The menu bar's loop over the pull-downs, and the commands that end or undo the session: Quit
-// and Cancel.
-#include "app/shell.h"
-
+// The loops that run the menus' commands and act on what each returns: the pull-down loop,
+// and the editor's shortcut keys, which run the rows of the same table.
 namespace tvx {
+
+// Opens the pull-down of `menu` from the menu bar (a hot letter) and runs it.
 void select_menu(int menu);
+// The pull-down loop, until Esc or a command that closes it.
 void run_menu();
-// The Quit confirmation of the pull-down loop.
-void quit_command();
-// The save of a confirmed Quit: true when the program may end (saved, or the user said to end
-// all the same after "0016 - Notes Not Saved ! Exit Anyway ?").
-bool confirm_quit_save();
-// Cancel (Alt-C): the notes as the database has them.
-int cancel_edits();
+// The keyboard to the note editor until Esc: no title highlighted meanwhile, the shortcut keys
+// of the rows run their commands, and the menu bar active again afterwards.
+void run_editor();
+
 } // namespace tvx

@@ -1,9 +1,6 @@
 #pragma once
-// The menu bar's position and the cells under the open pull-down: the shell's alone. The rooms
-// below ask for a change through app/shell.h.
+// The menu bar's position and the cells under the open pull-down: the shell's alone.
 #include <cstdint>
-
-#include "app/shell.h"
 
 namespace tvx {
 
@@ -14,6 +11,9 @@ struct MenuState {
     std::uint16_t PulldownSave[250] = {};
 };
 extern MenuState Menu;
+
+// The menus by their place on the bar, as app/menu_commands.cpp lists them.
+enum MenuIndex : int { FileMenu, InformationMenu, PrintMenu, UtilitiesMenu, OptionsMenu, QuitMenu };
 
 constexpr int MenuCount = QuitMenu + 1; // File ... Quit
 constexpr int ItemsPerMenu = 4;         // every pull-down but Quit's

@@ -4,10 +4,10 @@
 #include "app/menu_commands.h"
 #include "app/menu_dispatch.h"
 #include "dialogs/critical_error.h"
+#include "dialogs/key_input.h"
 #include "dialogs/logo_box.h"
 #include "dialogs/messages.h"
 #include "editor/list_view.h"
-#include "editor/note_editor.h"
 #include "platform/dos_listing.h"
 #include "platform/dosfs.h"
 #include "platform/key_codes.h"
@@ -56,8 +56,7 @@ void main_loop() {
             App.QuitFlag = 1;
             return;
         }
-        int key = read_key();
-        Keys.LastKey = static_cast<std::uint16_t>(key);
+        const int key = read_key();
         if (int menu = menu_for_hot_letter(key); menu >= 0) {
             select_menu(menu);
         } else {
@@ -67,13 +66,13 @@ void main_loop() {
                     open_pulldown();
                     run_menu();
                     show_footer(FooterOnMenuBar);
-                } else {
-                    run_command(Menus[Menu.CurrentMenu].title_command);
+                } else if (asks(Menus[Menu.CurrentMenu].title.run(), Reaction::Quit)) {
+                    App.QuitFlag = 1; // the Quit title, confirmed
                 }
                 break;
             case key::Esc:
                 show_footer(FooterInEditor);
-                edit_notes();
+                run_editor();
                 break;
             case key::Left: move_title(-1); break;
             case key::Right: move_title(1); break;
@@ -129,7 +128,7 @@ int start_up() {
 int run_program() {
     int status = 0;
     if (start_up() == 0) {
-        edit_notes();
+        run_editor();
         main_loop();
     } else {
         status = 1;

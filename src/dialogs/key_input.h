@@ -1,6 +1,6 @@
 #pragma once
-// The key read of every loop and dialog, and the last key it read. The shell's loops and the
-// editor store read_key's result over LastKey; a dialog leaves the whole key word there.
+// The key read of every loop and dialog, and the last key word it read. Only read_key writes
+// them; the loops act on the code it returns (the editor on KeyAscii and KeyScan).
 #include <cstdint>
 
 namespace tvx {

@@ -120,6 +120,10 @@ void toggle_rulers() {
     }
 }
 
+void set_rulers_shown() {
+    ListView.RulersShown = 1;
+}
+
 void blank_rows(int first_row) {
     if (!Video.grid) return;
     if (first_row < 0) first_row = 0;

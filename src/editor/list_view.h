@@ -14,6 +14,8 @@ void redraw_list();
 void blank_rows(int first_row);
 void draw_rulers();
 void toggle_rulers();
+// The rulers shown from the next drawing of the list on (the main screen drawn anew).
+void set_rulers_shown();
 void show_end_of_list();
 
 } // namespace tvx

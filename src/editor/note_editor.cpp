@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/shell.h"
 #include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
@@ -12,7 +11,6 @@
 #include "platform/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
-#include "store/change_path.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
@@ -66,11 +64,7 @@ void act_on_ascii(int code) {
     case key::Backspace: backspace_char(); break;
     case key::Enter: next_line(); break;
     case key::CtrlR: toggle_rulers(); break;
-    case key::Esc:
-        cursor_off();
-        shell_highlight_current_title();
-        show_footer(FooterOnMenuBar);
-        break;
+    case key::Esc: cursor_off(); break;
     default: type_char(code); break;
     }
 }
@@ -82,51 +76,28 @@ struct ScanAction {
 };
 
 constexpr ScanAction ScanActions[] = {
-    {key::Refused, refuse},
-    {key::AltC,
-     [] {
-         run_command(Command::Cancel);
-         move_text_cursor();
-     }},
-    {key::F2,
-     [] {
-         run_command(Command::Save);
-         // A save may have merged notes another program wrote meanwhile into the table.
-         if (Directory.ListChanged == -1) {
-             redraw_list();
-             move_text_cursor();
-         }
-     }},
-    {key::F3,
-     [] {
-         run_command(Command::ChangePath);
-         // A redraw of the whole screen highlighted a title; none is while editing.
-         shell_normal_current_title();
-         redraw_list();
-         move_text_cursor();
-         cursor_on();
-     }},
-    {key::F4, [] { run_command(Command::FileInformation); }},
-    {key::Home, note_home},
-    {key::Up, line_up},
-    {key::PgUp, page_up},
-    {key::Left, cursor_left},
-    {key::Right, cursor_right},
-    {key::End, note_end},
-    {key::Down, line_down},
-    {key::PgDn, page_down},
-    {key::Ins, toggle_insert},
-    {key::Del, delete_char},
-    {key::CtrlEnd, list_bottom},
+    {key::Refused, refuse},    {key::Home, note_home},   {key::Up, line_up},
+    {key::PgUp, page_up},      {key::Left, cursor_left}, {key::Right, cursor_right},
+    {key::End, note_end},      {key::Down, line_down},   {key::PgDn, page_down},
+    {key::Ins, toggle_insert}, {key::Del, delete_char},  {key::CtrlEnd, list_bottom},
     {key::CtrlHome, list_top},
 };
 
-void act_on_scan(int code) {
+void act_on_scan(int code, ShortcutRunner shortcuts) {
     for (const ScanAction &a : ScanActions)
         if (a.scan == code) {
             a.act();
             return;
         }
+    // A command's dialogs move and hide the cursor, a reload puts the view back home: editing
+    // goes on from the edit position, with the list drawn again when the command asked for it.
+    switch (shortcuts(code)) {
+    case ShortcutOutcome::NoCommand: return;
+    case ShortcutOutcome::ListChanged: redraw_list(); break;
+    case ShortcutOutcome::Done: break;
+    }
+    move_text_cursor();
+    cursor_on();
 }
 
 } // namespace
@@ -135,19 +106,18 @@ void move_text_cursor() {
     set_cursor_position(EditView.CursorColumn + 1, HomeCursorRow + EditView.CursorRow);
 }
 
-void edit_notes() {
-    shell_normal_current_title();
+void edit_notes(ShortcutRunner shortcuts) {
     cursor_on();
     move_text_cursor();
     draw_counter(Config->BorderColor, "%-3hd");
     for (;;) {
-        Keys.LastKey = static_cast<std::uint16_t>(read_key());
+        read_key();
         // The key read here decides; a dialog's own keys (Esc closing the path prompt) do not.
         const int ascii = Keys.KeyAscii;
         frame_line(31, 17);
         draw_counter(Config->ConstantColor, "%-3hd");
         if (ascii == 0)
-            act_on_scan(Keys.KeyScan);
+            act_on_scan(Keys.KeyScan, shortcuts);
         else
             act_on_ascii(ascii);
         draw_counter(Config->ConstantColor, "%-4hd");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/menu_bar.h"
+#include "app/menu_dispatch.h"
 #include "app/program.h"
 #include "dialogs/config_block.h"
 #include "editor/list_view.h"
@@ -139,7 +140,7 @@ class NoteEditorTest : public ::testing::Test {
         term->on_key_read = [this](std::size_t, const ScreenSnapshot &) {
             frames.push_back({grid_now(), EditView, sound_beeps().size()});
         };
-        edit_notes();
+        run_editor();
     }
 
     void expect_cursor_in_step() const {

@@ -1,64 +1,21 @@
 #include "support/program_state.h"
 
-#include "app/app_state.h"
-#include "app/menu_state.h"
-#include "dialogs/critical_error.h"
-#include "dialogs/key_input.h"
-#include "dialogs/messages.h"
-#include "editor/list_view.h"
+#include "app/program_reset.h"
 #include "platform/clock.h"
-#include "platform/critical.h"
 #include "platform/dos_copy.h"
 #include "platform/dos_file_info.h"
-#include "platform/dosfs.h"
-#include "platform/keyboard.h"
 #include "platform/memory.h"
-#include "platform/printer.h"
-#include "platform/sound.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
-#include "print/notes_report.h"
-#include "screen/video_setup.h"
-#include "store/config_file.h"
-#include "store/directory_state.h"
-#include "store/edit_view.h"
-#include "store/file_table.h"
-#include "store/notes_db.h"
-#include "store/notes_follow.h"
-#include "store/notes_merge.h"
-#include "store/notes_recovery.h"
 
 namespace tvx {
 
 void reset_program_state() {
-    release_file_table();
-    Files = FileTableState{};
-    release_config();
-    notes_db_reset();
-    notes_follow_reset();
-    notes_merge_reset();
-    notes_recovery_reset();
-    App = AppState{};
-    Directory = DirectoryState{};
-    Keys = KeyState{};
-    Menu = MenuState{};
-    EditView = EditViewState{};
-    ListView = ListViewState{};
-    Video = VideoState{};
-    CriticalErrorFlag = 0;
-    dialogs_reset();
+    reset_program();
+    // The test controls back to the real host: allocations succeed, the clock is the real one,
+    // the kernel's copy and rename, the disk labels of /dev/disk/by-label.
     mem_fail_after(-1);
-    dos_reset();
+    clock_use_virtual(false);
     dos_copy_use_fallbacks(false);
     dos_use_label_directory("");
-    printer_reset();
-    print_reset();
-    critical_reset();
-    keyboard_reset();
-    sound_reset();
-    terminal_reset();
-    video_reset();
-    clock_use_virtual(false);
 }
 
 } // namespace tvx
