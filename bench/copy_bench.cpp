@@ -20,6 +20,7 @@
 #include "app/program.h"
 #include "platform/dos_copy.h"
 #include "support/headless.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 
 namespace {

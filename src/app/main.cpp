@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "app/script_modes.h"
 #include "platform/terminal.h"
+#include "platform/tty_open.h"
 #include "store/notes_recovery.h"
 
 int main(int argc, char **argv) {

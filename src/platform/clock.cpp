@@ -3,17 +3,13 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/host_seam.h"
 
 namespace tvx {
-namespace {
-bool virtual_clock = false;
-std::uint64_t virtual_now = 0;
-} // namespace
 
 std::uint64_t clock_now_ms() {
-    return virtual_clock ? virtual_now : clock_monotonic_ms();
+    const std::uint64_t *virtual_now = seam::virtual_clock();
+    return virtual_now ? *virtual_now : clock_monotonic_ms();
 }
 
 std::uint64_t clock_monotonic_ms() {
@@ -23,23 +19,19 @@ std::uint64_t clock_monotonic_ms() {
            static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-void clock_sleep_ms(int ms) {
-    if (ms <= 0) return;
-    if (virtual_clock) {
-        virtual_now += static_cast<std::uint64_t>(ms);
-        return;
-    }
-    // On the terminal the wait takes in the keys as they come and ends with a termination.
-    if (keyboard_wait_ms(ms)) return;
-    timespec req{ms / 1000, (ms % 1000) * 1000000L};
-    timespec rem{};
-    while (nanosleep(&req, &rem) != 0 && errno == EINTR && !terminal_termination_requested())
-        req = rem;
+bool clock_skip_virtual(int ms) {
+    std::uint64_t *virtual_now = seam::virtual_clock();
+    if (!virtual_now) return false;
+    if (ms > 0) *virtual_now += static_cast<std::uint64_t>(ms);
+    return true;
 }
 
-void clock_use_virtual(bool on) {
-    virtual_clock = on;
-    virtual_now = 0;
+void clock_sleep_ms(int ms, bool (*cut_short)()) {
+    if (ms <= 0 || clock_skip_virtual(ms)) return;
+    timespec req{ms / 1000, (ms % 1000) * 1000000L};
+    timespec rem{};
+    while (nanosleep(&req, &rem) != 0 && errno == EINTR && !(cut_short && cut_short()))
+        req = rem;
 }
 
 } // namespace tvx

@@ -1,5 +1,7 @@
 #pragma once
-// Time goes through here so that tests can run the timed waits without sleeping.
+// Time goes through here so that tests can run the timed waits without sleeping (the virtual
+// clock of the host seam, platform/host_seam.h). The clock reads no keys: the wait that takes
+// in the keys typed meanwhile is the keyboard's (keyboard_sleep_ms).
 #include <cstdint>
 
 namespace tvx {
@@ -9,11 +11,10 @@ namespace tvx {
 std::uint64_t clock_monotonic_ms();
 // Milliseconds on the monotonic clock (virtual when the virtual clock is in use).
 std::uint64_t clock_now_ms();
-// Waits ms milliseconds, keys typed meanwhile taken in with their time of arrival
-// (keyboard_wait_ms); a terminating signal ends the wait at once. With the virtual clock only
-// the clock moves on.
-void clock_sleep_ms(int ms);
-// Switches the virtual clock on or off; switching it on starts it at 0.
-void clock_use_virtual(bool on);
+// With the virtual clock, moves it on by ms and returns true (nothing is waited); else false.
+bool clock_skip_virtual(int ms);
+// Waits ms milliseconds: with the virtual clock only the clock moves on. A signal that arrives
+// meanwhile ends the wait when cut_short (given) then returns true.
+void clock_sleep_ms(int ms, bool (*cut_short)() = nullptr);
 
 } // namespace tvx

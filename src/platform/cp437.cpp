@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal.h"
 #include "platform/utf8.h"
 
 namespace tvx {

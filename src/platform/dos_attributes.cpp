@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "platform/critical.h"
-#include "platform/dosfs.h"
+#include "platform/dos_listing.h"
 #include "platform/dosfs_internal.h"
 
 namespace tvx {

@@ -7,19 +7,18 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "platform/dos_listing.h"
 #include "platform/dosfs_internal.h"
+#include "platform/host_seam.h"
 
 namespace tvx {
 namespace {
 
 constexpr const char *CommentName = "user.xdg.comment";
-std::atomic<int> InjectedErrno = 0; // read by the listing's threads too
 
 bool unsupported(int e) {
     return e == EOPNOTSUPP || e == ENOTSUP;
@@ -32,8 +31,8 @@ long read_value(const std::string &host, std::string &text) {
 } // namespace
 
 long dosfs::read_comment(const char *path, std::string &text) {
-    if (InjectedErrno) {
-        errno = InjectedErrno;
+    if (int e = seam::comment_fault()) {
+        errno = e;
         return -1;
     }
     char first[256];
@@ -104,17 +103,13 @@ int dos_set_comment(const std::string &dos_name, const std::string &text, std::s
     if (read_value(host, old) >= 0 && old == text) return CommentDone;
     // The listing's comments are no longer all as they are on disk.
     dosfs::Fs.Listing.comments_read = false;
-    int e = InjectedErrno;
+    int e = seam::comment_fault();
     if (!e && setxattr(host.c_str(), CommentName, text.data(), text.size(), 0) == 0)
         return CommentDone;
     if (!e) e = errno;
     if (unsupported(e)) return CommentUnsupported;
     reason = std::strerror(e);
     return CommentFailed;
-}
-
-void dos_inject_comment_error(int errno_value) {
-    InjectedErrno = errno_value;
 }
 
 } // namespace tvx

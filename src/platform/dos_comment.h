@@ -25,8 +25,4 @@ int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosC
 // Writes it. A comment that already holds text is not written again.
 int dos_set_comment(const std::string &dos_name, const std::string &text, std::string &reason);
 
-// Test hook: every comment call fails with errno_value as the host would report it (EOPNOTSUPP:
-// a file system without extended attributes). 0 cancels.
-void dos_inject_comment_error(int errno_value);
-
 } // namespace tvx

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/dosfs.h"
+#include "platform/dos_handles.h"
+#include "platform/dos_listing.h"
 #include "platform/dosfs_internal.h"
+#include "platform/host_seam.h"
 
 namespace tvx {
 
@@ -24,8 +26,6 @@ using dosfs::resolve_directory;
 
 namespace {
 
-bool UseFallbacks = false;
-
 bool same_inode(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -33,7 +33,7 @@ bool same_inode(const struct stat &a, const struct stat &b) {
 // A name that never replaces: the kernel's no-replace rename, or on file systems without it a
 // second link (which fails on an existing name) and the removal of the first.
 int rename_no_replace(const std::string &from, const std::string &to) {
-    if (!UseFallbacks) {
+    if (!seam::copy_fallbacks()) {
         if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
             return 0;
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
@@ -112,7 +112,7 @@ DosCopyStatus dos_copy_contents(int from, int to, void *buffer, std::size_t size
     int in = fd_of(from), out = fd_of(to);
     if (in < 0 || out < 0) return DosCopyReadFailed;
     // An injected write error strikes the buffer copy's writes.
-    if (UseFallbacks || Fs.Injected[DosFaultWrite])
+    if (seam::copy_fallbacks() || seam::dos_fault(DosFaultWrite, false))
         return copy_through_buffer(from, to, buffer, size);
     constexpr std::size_t Chunk = std::size_t(1) << 30;
     for (;;) {
@@ -182,10 +182,6 @@ void DosCopyTarget::abandon() {
     handle_ = -1;
     if (!temp_.empty()) unlink(temp_.c_str());
     temp_.clear();
-}
-
-void dos_copy_use_fallbacks(bool on) {
-    UseFallbacks = on;
 }
 
 } // namespace tvx

@@ -53,8 +53,4 @@ class DosCopyTarget {
     int handle_ = -1;
 };
 
-// Test hook: the buffer copy in place of the kernel's, and a new link then the old one's
-// removal in place of the no-replace rename (the ways file systems without them are served).
-void dos_copy_use_fallbacks(bool on);
-
 } // namespace tvx

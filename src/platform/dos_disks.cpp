@@ -13,7 +13,6 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 
 namespace tvx {

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dosfs.h"
+#include "platform/dos_disks.h"
+#include "platform/dos_listing.h"
 #include "platform/dosfs_internal.h"
+#include "platform/host_seam.h"
 
 namespace tvx {
 
@@ -19,7 +21,6 @@ using dosfs::report_errno;
 namespace {
 
 const char *const SystemLabelDirectory = "/dev/disk/by-label";
-std::string LabelDirectory;
 
 // udev writes the characters it cannot keep in a link name as "\xNN".
 std::string decode_label(const std::string &s) {
@@ -66,7 +67,8 @@ int dos_modified_time(const std::string &dos_name, long long &nanoseconds) {
 std::string dos_disk_label() {
     struct stat here {};
     if (stat(".", &here) != 0) return "";
-    std::string dir = LabelDirectory.empty() ? SystemLabelDirectory : LabelDirectory;
+    const char *given = seam::label_directory();
+    std::string dir = given ? given : SystemLabelDirectory;
     DIR *d = opendir(dir.c_str());
     if (!d) return "";
     std::string label;
@@ -82,10 +84,6 @@ std::string dos_disk_label() {
     }
     closedir(d);
     return label;
-}
-
-void dos_use_label_directory(const std::string &dir) {
-    LabelDirectory = dir;
 }
 
 } // namespace tvx

@@ -19,7 +19,4 @@ int dos_modified_time(const std::string &dos_name, long long &nanoseconds);
 // when there is none.
 std::string dos_disk_label();
 
-// Test hook: the directory of label links to read in place of /dev/disk/by-label ("" for it).
-void dos_use_label_directory(const std::string &dir);
-
 } // namespace tvx

@@ -15,9 +15,10 @@
 
 #include "platform/ascii.h"
 #include "platform/critical.h"
+#include "platform/dos_listing.h"
 #include "platform/dos_safety.h"
-#include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
+#include "platform/host_seam.h"
 
 namespace tvx {
 
@@ -54,9 +55,7 @@ namespace {
 
 // Takes the pending injected error of a step (0: none).
 int take_injected(DosFaultStep step) {
-    int e = Fs.Injected[step];
-    Fs.Injected[step] = 0;
-    return e;
+    return seam::dos_fault(step, true);
 }
 
 // Takes a pending injected error for a write of n bytes: how many bytes may go out before it
@@ -154,21 +153,6 @@ int dos_open_own(const std::string &dos_name, DosOpenMode mode, DosOwnFile *foun
                                               : DosOwnRefused;
     if (f != dosfs::Found::Regular) return -1;
     return open_host(host, mode, link, st);
-}
-
-int dos_create(const std::string &dos_name) {
-    std::string host = dos_resolve(dos_name);
-    struct stat st {};
-    if (stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || is_read_only(host, st))) {
-        errno = EACCES;
-        return -1;
-    }
-    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        report_errno();
-        return -1;
-    }
-    return add_handle(fd);
 }
 
 long dos_read(int handle, void *buffer, std::size_t n) {
@@ -281,7 +265,7 @@ int create_new_file(const std::string &dir, const std::string &base, NewFile &f)
         errno = e;
         return 1;
     }
-    f.fd = Fs.NamedNewFiles ? -1 : open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    f.fd = seam::named_new_files() ? -1 : open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (f.fd < 0) return create_named_file(dir, base, f);
     f.unnamed = true;
     flock(f.fd, LOCK_EX);
@@ -397,7 +381,7 @@ int replace_file(const std::string &dos_name, DosContents &contents, int *new_ha
         copy_metadata(f.fd, host, exists, st);
         if (!write_and_flush(f.fd, contents)) return fail();
     }
-    if (kept && exists && dosfs::keep_aside(host, true, *kept) != 0) return fail();
+    if (kept && exists && dosfs::keep_aside(host, true, *kept, dos_file_exists) != 0) return fail();
     if (int e = take_injected(DosFaultRename)) {
         errno = e;
         return fail();
@@ -442,7 +426,7 @@ int dos_move_aside(const std::string &dos_name, std::string &kept) {
     struct stat st {};
     bool link = false;
     if (dosfs::examine(host, st, link) != dosfs::Found::Regular || is_read_only(host, st)) return 1;
-    if (dosfs::keep_aside(host, false, kept) != 0) {
+    if (dosfs::keep_aside(host, false, kept, dos_file_exists) != 0) {
         report_errno();
         return 1;
     }
@@ -470,18 +454,6 @@ int dos_delete(const std::string &dos_name) {
 bool dos_file_exists(const std::string &dos_name) {
     struct stat st {};
     return stat(dos_resolve(dos_name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-void dos_inject_error(DosFaultStep step, int errno_value) {
-    Fs.Injected[step] = errno_value;
-}
-
-void dos_inject_write_error(int errno_value) {
-    dos_inject_error(DosFaultWrite, errno_value);
-}
-
-void dos_use_named_new_files(bool on) {
-    Fs.NamedNewFiles = on;
 }
 
 } // namespace tvx

@@ -18,8 +18,6 @@ DosOwnFile dos_own_file(const std::string &dos_name);
 // dos_open for the program's own files: opens only what dos_own_file calls regular; found,
 // when given, is what stood there.
 int dos_open_own(const std::string &dos_name, DosOpenMode mode, DosOwnFile *found = nullptr);
-// Creates (or truncates) the file, ordinary attributes; -1 on failure, also for a read-only one.
-int dos_create(const std::string &dos_name);
 // Bytes read; 0 at end of file; -1 on failure.
 long dos_read(int handle, void *buffer, std::size_t n);
 // Bytes written (short on a full disk); -1 on failure.
@@ -61,23 +59,5 @@ int dos_move_aside(const std::string &dos_name, std::string &kept);
 // 0 deleted, 1 failed (missing, read-only, not allowed).
 int dos_delete(const std::string &dos_name);
 bool dos_file_exists(const std::string &dos_name);
-
-// Test hook: the next host call of a step fails with errno_value as the host would report it
-// (ENOSPC on a write gives a short write; EROFS and EIO are critical errors). Open is the
-// creation of a replace's new file, write any write (dos_write too), flush and rename those of
-// a replace, read any dos_read. 0 cancels.
-enum DosFaultStep {
-    DosFaultOpen,
-    DosFaultWrite,
-    DosFaultFlush,
-    DosFaultRename,
-    DosFaultRead,
-    DosFaultSteps
-};
-void dos_inject_error(DosFaultStep step, int errno_value);
-void dos_inject_write_error(int errno_value); // dos_inject_error(DosFaultWrite, ...)
-// Test control: the new file of a replace gets its temporary name at once, as on a file system
-// without unnamed files (O_TMPFILE).
-void dos_use_named_new_files(bool on);
 
 } // namespace tvx

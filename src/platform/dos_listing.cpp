@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "platform/ascii.h"
+#include "platform/dos_disks.h"
 #include "platform/dos_safety.h"
-#include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 #include "platform/gallop.h"
 #include "platform/memory.h"
@@ -878,6 +878,10 @@ std::string dos_resolve(const std::string &dos_name) {
     if (base.empty()) return dir;
     std::string found = find_component(dir, base, false, no_reserved);
     return join(dir, found.empty() ? base : found);
+}
+
+void dos_name_earlier_temp_bases(const char *const *bases, std::size_t count) {
+    dosfs::name_earlier_temp_bases(bases, count);
 }
 
 std::string dos_name_in_directory(const std::string &dir, const std::string &host_name) {

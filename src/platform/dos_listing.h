@@ -34,6 +34,12 @@ int dos_check_listing();
 // (which costs no sort). False when the memory for the listing's order could not be had.
 bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order);
 
+// The files whose replaces earlier versions of the program wrote to temporary files named
+// ".~" BASE "." and six letters or digits (BASE in any letter case, bases[0..count)): those are
+// the program's own temporary files too, never listed and removed when stale. Named once by
+// the room that owns those files, before the first listing; the array must outlive the program.
+void dos_name_earlier_temp_bases(const char *const *bases, std::size_t count);
+
 // '/' and '\' both separate the components of a path the user types or a DOS name gives.
 constexpr bool dos_is_separator(char c) {
     return c == '/' || c == '\\';

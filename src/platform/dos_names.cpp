@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/dosfs.h"
 #include "platform/memory.h"
 #include "platform/packed_key.h"
 #include "platform/samba_case.h"

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "platform/ascii.h"
-#include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"
 
 namespace tvx::dosfs {
@@ -20,6 +19,11 @@ namespace {
 
 constexpr char TempMark[] = ".tvx";
 constexpr std::size_t TempRandom = 6;
+
+// The bases of earlier versions' temporary files (name_earlier_temp_bases): set before main,
+// read by the listing's threads.
+constinit const char *const *EarlierBases = nullptr;
+constinit std::size_t EarlierCount = 0;
 
 std::string directory_of(const std::string &path) {
     std::size_t slash = path.find_last_of('/');
@@ -116,12 +120,15 @@ bool is_temp_name(const char *name) {
     if (n > 2 + mark + TempRandom && random_tail(name + n - TempRandom, TempRandom) &&
         std::memcmp(name + n - TempRandom - mark, TempMark, mark) == 0)
         return true;
-    // Earlier versions: ".~" TAMRO###.DB or TAMRO###.CFG, "." and six letters or digits.
+    // Earlier versions: ".~" and a base they named, "." and six letters or digits.
+    if (EarlierCount == 0) return false;
     std::string old(name + 2);
     if (old.size() < TempRandom + 2 || old[old.size() - TempRandom - 1] != '.') return false;
     if (!random_tail(old.c_str() + old.size() - TempRandom, TempRandom)) return false;
     std::string base = ascii_upper(old.substr(0, old.size() - TempRandom - 1));
-    return base == "TAMRO###.DB" || base == "TAMRO###.CFG";
+    for (std::size_t i = 0; i < EarlierCount; ++i)
+        if (base == ascii_upper(EarlierBases[i])) return true;
+    return false;
 }
 
 void remove_if_stale(int dir_fd, const char *name) {
@@ -147,7 +154,8 @@ void remove_if_stale(int dir_fd, const char *name) {
     close(fd);
 }
 
-int keep_aside(const std::string &path, bool may_link, std::string &kept) {
+int keep_aside(const std::string &path, bool may_link, std::string &kept,
+               bool (*dos_name_taken)(const std::string &dos_name)) {
     struct stat lst {};
     if (lstat(path.c_str(), &lst) != 0) return 1;
     bool link = S_ISLNK(lst.st_mode);
@@ -161,7 +169,7 @@ int keep_aside(const std::string &path, bool may_link, std::string &kept) {
         std::string candidate = join(dir, name);
         struct stat taken {};
         if (lstat(candidate.c_str(), &taken) == 0) continue;
-        if (dir == "." && dos_file_exists(name)) continue; // another spelling of that DOS name
+        if (dir == "." && dos_name_taken(name)) continue; // another spelling of that DOS name
         if (may_link) {
             int how = link ? AT_SYMLINK_FOLLOW : 0;
             if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), how) == 0) {
@@ -188,6 +196,11 @@ int keep_aside(const std::string &path, bool may_link, std::string &kept) {
     }
     errno = EEXIST;
     return 1;
+}
+
+void name_earlier_temp_bases(const char *const *bases, std::size_t count) {
+    EarlierBases = bases;
+    EarlierCount = count;
 }
 
 } // namespace tvx::dosfs

@@ -7,6 +7,7 @@
 // live writer's file from one a killed program left.
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 
 namespace tvx::dosfs {
@@ -35,18 +36,22 @@ int write_target(const std::string &path, const struct stat &st, bool link, std:
 // The template of a replace's temporary file beside base in dir: ".~" base ".tvx" XXXXXX.
 std::string temp_template(const std::string &dir, const std::string &base);
 // A name of the program's own temporary files (also those of earlier versions, which wrote
-// ".~TAMRO###.DB.XXXXXX" and ".~TAMRO###.CFG.XXXXXX").
+// ".~" BASE "." and six letters or digits for the bases dos_name_earlier_temp_bases names).
 bool is_temp_name(const char *name);
+// Those bases (dos_name_earlier_temp_bases, platform/dos_listing.h).
+void name_earlier_temp_bases(const char *const *bases, std::size_t count);
 // Removes the temporary file name of the directory open as dir_fd when it is a regular file of
 // the running user's and no live program holds its lock (the writer keeps an flock on the file
 // from its creation until it is renamed into place, and a killed writer's lock goes with it).
 void remove_if_stale(int dir_fd, const char *name);
 
 // Keeps the file at host path under the first free name of its directory made of its base
-// name and a number: TAMRO###.DB -> TAMRO###.001, TAMRO###.002 ... TAMRO###.999. With
+// name and a number: NAME.DB -> NAME.001, NAME.002 ... NAME.999. With
 // may_link a hard link is tried first (the file also stays where it is; a link is followed
-// to its file), else, or where no hard link can be made, the file is moved. 0 and the new
-// DOS name in kept, or 1 with errno set.
-int keep_aside(const std::string &path, bool may_link, std::string &kept);
+// to its file), else, or where no hard link can be made, the file is moved. In the current
+// directory a name that dos_name_taken says another spelling of the directory holds is not
+// free either. 0 and the new DOS name in kept, or 1 with errno set.
+int keep_aside(const std::string &path, bool may_link, std::string &kept,
+               bool (*dos_name_taken)(const std::string &dos_name));
 
 } // namespace tvx::dosfs

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "platform/dos_listing.h"
 #include "platform/dos_safety.h"
 #include "platform/dosfs_internal.h"
 

@@ -11,7 +11,7 @@
 
 namespace tvx {
 
-// Back to the start state (no listing, no open handles, no injected error, no directory lock).
+// Back to the start state (no listing, no open handles, no directory lock).
 void dos_reset();
 
 } // namespace tvx

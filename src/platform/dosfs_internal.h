@@ -13,7 +13,7 @@
 
 #include "platform/critical.h"
 #include "platform/dos_names.h"
-#include "platform/dosfs.h"
+#include "platform/dos_types.h"
 
 namespace tvx::dosfs {
 
@@ -77,9 +77,7 @@ void end_pending(PendingListing *pending);
 struct DosFsState {
     View Listing;
     std::unique_ptr<PendingListing, void (*)(PendingListing *)> Pending{nullptr, end_pending};
-    std::vector<int> Handles;         // fd of handle FirstHandle + i, or -1
-    int Injected[DosFaultSteps] = {}; // the next call of a step fails with it (dos_inject_error)
-    bool NamedNewFiles = false;       // dos_use_named_new_files
+    std::vector<int> Handles; // fd of handle FirstHandle + i, or -1
 };
 extern DosFsState Fs;
 

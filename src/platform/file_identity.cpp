@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/dosfs.h"
+#include "platform/dos_listing.h"
 #include "platform/dosfs_internal.h"
 
 namespace tvx {

@@ -390,15 +390,6 @@ void KeyDecoder::flush_timeout(std::vector<std::uint16_t> &out) {
     buffer.clear();
 }
 
-std::vector<std::uint16_t> decode_keys(const std::string &bytes, bool linux_console) {
-    KeyDecoder d;
-    d.linux_console = linux_console;
-    std::vector<std::uint16_t> out;
-    d.feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out);
-    d.flush_timeout(out);
-    return out;
-}
-
 std::uint16_t keyboard_read_word() {
     std::uint16_t word = 0;
     return next_word(word) ? word : EscWord;
@@ -436,6 +427,13 @@ bool keyboard_wait_ms(int ms) {
         if (!take_input(backend, esc_timeout ? esc_time_left() : left, esc_timeout)) break;
     }
     return true;
+}
+
+void keyboard_sleep_ms(int ms) {
+    if (ms <= 0 || clock_skip_virtual(ms)) return;
+    // On the terminal the wait takes in the keys as they come and ends with a termination.
+    if (keyboard_wait_ms(ms)) return;
+    clock_sleep_ms(ms, terminal_termination_requested);
 }
 
 void keyboard_drop_typeahead() {

@@ -18,6 +18,10 @@ int console_read_char();
 // so that the ESC timeout is measured from their arrival; they stay queued for the next reads.
 // Returns at once when the program must end. False when there is no terminal to wait on.
 bool keyboard_wait_ms(int ms);
+// Waits ms milliseconds, keys typed meanwhile taken in with their time of arrival
+// (keyboard_wait_ms); a terminating signal ends the wait at once. With the virtual clock only
+// the clock moves on; without a terminal it is the clock's sleep.
+void keyboard_sleep_ms(int ms);
 // Drops the keys typed so far: those queued and those the terminal holds unread. A sequence
 // begun among them is waited for (the ESC timeout) and dropped whole, so that its rest is not
 // typed as characters.
@@ -41,9 +45,6 @@ struct KeyDecoder {
     bool pending() const { return !buffer.empty(); }
     std::string buffer;
 };
-
-// Decodes a whole byte string in one go, as if the timeout ran out at its end.
-std::vector<std::uint16_t> decode_keys(const std::string &bytes, bool linux_console = false);
 
 // Milliseconds the decoder waits for the rest of an escape sequence.
 constexpr int KeyEscTimeoutMs = 25;

@@ -1,6 +1,7 @@
 #pragma once
 // The one allocation function for the blocks the program can survive not getting
-// (every "Allocation Error" and "Not Enough Memory" path goes through it).
+// (every "Allocation Error" and "Not Enough Memory" path goes through it). Tests refuse
+// requests through the host seam (platform/host_seam.h).
 #include <cstddef>
 
 namespace tvx {
@@ -11,14 +12,5 @@ void *mem_alloc(std::size_t size);
 // refused, and the block is then as it was.
 void *mem_realloc(void *block, std::size_t size);
 void mem_free(void *block);
-
-// Test control: the next `after` requests succeed, the one after them fails,
-// and every later one succeeds again. A negative value turns failing off.
-void mem_fail_after(int after);
-// The next request of exactly `size` bytes fails (the others succeed): a box's backup, say,
-// whatever else is allocated before it. 0 turns it off; so does mem_fail_after(-1).
-void mem_fail_size(std::size_t size);
-// Every request fails while set (until mem_fail_after(-1)).
-void mem_fail_always(bool on);
 
 } // namespace tvx

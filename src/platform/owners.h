@@ -28,7 +28,7 @@ class MemBlock {
     std::size_t size_;
 };
 
-// A handle from dos_open or dos_create (-1 when the call failed), closed when the owner goes.
+// A handle from dos_open (-1 when the call failed), closed when the owner goes.
 class DosHandle {
   public:
     explicit DosHandle(int handle = -1) : handle_(handle) {}

@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/critical.h"
+#include "platform/host_seam.h"
 #include "platform/terminal.h"
 
 extern char **environ;
@@ -41,7 +42,12 @@ struct Job {
 };
 
 Job Current;
-int TimeoutMs = PrinterTimeoutMs;
+
+// How long lp may take for each part of the job.
+int job_timeout_ms() {
+    int ms = seam::printer_timeout_ms();
+    return ms > 0 ? ms : PrinterTimeoutMs;
+}
 
 void sleep_ms(int ms) {
     timespec req{ms / 1000, (ms % 1000) * 1000000L};
@@ -180,7 +186,7 @@ bool flush_pending() {
     sigaction(SIGPIPE, &ignore, &old);
     bool ok = true;
     std::size_t done = 0;
-    std::uint64_t deadline = clock_monotonic_ms() + static_cast<std::uint64_t>(TimeoutMs);
+    std::uint64_t deadline = clock_monotonic_ms() + static_cast<std::uint64_t>(job_timeout_ms());
     while (done < Current.pending.size()) {
         if (must_abandon()) {
             ok = false;
@@ -189,7 +195,7 @@ bool flush_pending() {
         ssize_t w = write(Current.fd, Current.pending.data() + done, Current.pending.size() - done);
         if (w > 0) {
             done += static_cast<std::size_t>(w);
-            deadline = clock_monotonic_ms() + static_cast<std::uint64_t>(TimeoutMs);
+            deadline = clock_monotonic_ms() + static_cast<std::uint64_t>(job_timeout_ms());
             continue;
         }
         if (w < 0 && errno == EINTR) continue;
@@ -223,7 +229,7 @@ void fail_job() {
     close(Current.fd);
     Current.fd = -1;
     kill(Current.pid, SIGKILL);
-    reap(TimeoutMs);
+    reap(job_timeout_ms());
     forget_job(JobState::Failed);
     if (!Current.abandoned) critical_raise(CriticalNotReady);
 }
@@ -266,14 +272,10 @@ int printer_end_job() {
     }
     close(Current.fd);
     Current.fd = -1;
-    bool ok = reap(TimeoutMs);
+    bool ok = reap(job_timeout_ms());
     forget_job(JobState::None);
     if (!ok && !Current.abandoned) critical_raise(CriticalNotReady);
     return job_result(ok);
-}
-
-void printer_set_timeout_ms(int ms) {
-    TimeoutMs = ms > 0 ? ms : PrinterTimeoutMs;
 }
 
 void printer_reset() {
@@ -287,7 +289,6 @@ void printer_reset() {
     }
     forget_job(JobState::None);
     Current.abandoned = false;
-    TimeoutMs = PrinterTimeoutMs;
 }
 
 } // namespace tvx

@@ -26,8 +26,6 @@ int printer_write(const void *data, std::size_t n);
 // lp is killed and no critical error is raised.
 int printer_end_job();
 
-// Test hook: how long lp may take (PrinterTimeoutMs unless set; 0 or less restores it).
-void printer_set_timeout_ms(int ms);
 // Kills and reaps a job left running and forgets it (a fresh program state).
 void printer_reset();
 

@@ -1,29 +1,16 @@
 #include "platform/sound.h"
 
-#include "platform/clock.h"
+#include "platform/host_seam.h"
+#include "platform/keyboard.h"
 #include "platform/terminal.h"
 
 namespace tvx {
-namespace {
-struct SoundState {
-    std::vector<int> beeps;
-};
-SoundState Sound;
-} // namespace
 
 void sound_beep(int frequency) {
-    Sound.beeps.push_back(frequency);
+    seam::beeped(frequency);
     terminal_bell();
     terminal_flush();
-    clock_sleep_ms(100);
-}
-
-const std::vector<int> &sound_beeps() {
-    return Sound.beeps;
-}
-
-void sound_reset() {
-    Sound = SoundState{};
+    keyboard_sleep_ms(100);
 }
 
 } // namespace tvx

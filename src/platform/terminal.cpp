@@ -17,7 +17,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/terminfo.h"
 #include "platform/video.h"
@@ -68,7 +67,6 @@ struct TerminalState {
     bool asking_size = false;  // waiting for the window to take the size asked for
     bool bell = false;
     bool termination = false;
-    std::size_t bytes = 0;
 
     // Everything must be sent again (a new terminal, a resize).
     void forget() {
@@ -252,7 +250,6 @@ struct TtyBackend : TerminalBackend {
         return was;
     }
     bool utf8() override { return Tty.utf8; }
-    bool alternate_screen() override { return Tty.alternate; }
     bool cursor_colour() override { return !Tty.linux_console; }
 };
 TtyBackend TtyTerminal;
@@ -260,7 +257,6 @@ TtyBackend TtyTerminal;
 void emit(const std::string &out) {
     if (out.empty() || !Term.backend) return;
     Term.backend->write_bytes(out.data(), out.size());
-    Term.bytes += out.size();
 }
 
 void move_to(std::string &out, int column, int row) {
@@ -381,7 +377,7 @@ void build_start_and_restore(const char *term) {
 
 } // namespace
 
-int terminal_open_tty() {
+int terminal_enter_tty() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("TAMROVEX Plus must be run in a terminal.\n", stderr);
         return 1;
@@ -448,25 +444,15 @@ int terminal_open_tty() {
     }
     terminal_use_backend(&TtyTerminal);
     emit(Tty.start);
-    terminal_ask_for_standard_size();
     return 0;
 }
 
-void terminal_ask_for_standard_size() {
-    TerminalBackend *b = Term.backend;
-    if (!b) return;
-    auto small = [b] {
-        int columns = 0, rows = 0;
-        b->size(columns, rows);
-        return columns < VideoColumns || rows < VideoRows;
-    };
-    if (!small()) return;
-    emit("\x1b[8;25;80t");
-    // The waits take in the keys typed meanwhile but draw nothing: no notice that flashes.
-    Term.asking_size = true;
-    for (int waited = 0; waited < 300 && small() && !terminal_termination_requested(); waited += 20)
-        clock_sleep_ms(20);
-    Term.asking_size = false;
+void terminal_send(const std::string &bytes) {
+    emit(bytes);
+}
+
+void terminal_hold_drawing(bool on) {
+    Term.asking_size = on;
 }
 
 void terminal_fail_writes_past_the_size_limit() {
@@ -492,7 +478,6 @@ bool terminal_linux_console() {
 
 void terminal_restore() {
     if (!TtyOpen) return;
-    if (TtyHeld) Term.bytes += Tty.restore_length;
     give_back_tty();
     TtyOpen = 0;
     if (Term.backend == &TtyTerminal) Term.backend = nullptr;
@@ -562,10 +547,6 @@ bool terminal_notice_shown() {
 
 void terminal_bell() {
     Term.bell = true;
-}
-
-std::size_t terminal_bytes_written() {
-    return Term.bytes;
 }
 
 bool terminal_termination_requested() {

@@ -22,8 +22,6 @@ struct TerminalBackend {
     virtual bool take_resized() = 0;
     // True when the output is UTF-8 (else line drawing falls back to ACS, the rest to ASCII).
     virtual bool utf8() = 0;
-    // True when the terminal has an alternate screen (the Linux console has none).
-    virtual bool alternate_screen() = 0;
     // True when the flushes set the cursor's colour (OSC 12) to that of the text under it, as
     // a PC's cursor takes it (with some terminals' own colours the cursor is not seen).
     virtual bool cursor_colour() { return false; }
@@ -35,12 +33,14 @@ struct TerminalBackend {
 // by another process: the kernel's XFSZ fails the write instead), for the stops (TSTP, TTIN,
 // TTOU: the terminal is given back first) and CONT (taken again, everything redrawn), for
 // SIGWINCH and the crash signals; SIGPIPE is ignored. Returns 0, or 1 when standard input or
-// output is not a terminal (a message has then been written to stderr).
-int terminal_open_tty();
-// At the start, a window smaller than 80 x 25 is asked once to become 80 x 25 (CSI 8 ; 25 ;
-// 80 t, which many terminals honour); the size is checked again for a short while before the
-// program goes on either way. terminal_open_tty does it.
-void terminal_ask_for_standard_size();
+// output is not a terminal (a message has then been written to stderr). The program opens it
+// with terminal_open_tty (platform/tty_open.h), which then asks for the window's size.
+int terminal_enter_tty();
+// Sends bytes to the terminal at once, past the grid (a request to the terminal itself).
+void terminal_send(const std::string &bytes);
+// While on, flushes draw nothing and keys typed are typed blind (terminal_notice_shown): the
+// window is taking the size asked for.
+void terminal_hold_drawing(bool on);
 // Without a terminal (the script modes): a write past the file size limit fails with EFBIG
 // instead of ending the program, so the save reports it; an XFSZ sent by another process still
 // ends it as before.
@@ -59,8 +59,6 @@ void terminal_flush();
 bool terminal_notice_shown();
 // Rings the bell at the next flush.
 void terminal_bell();
-// Total bytes written to the terminal so far (for the benchmarks).
-std::size_t terminal_bytes_written();
 // A terminating signal arrived, or the input is gone: the program must end as a confirmed Quit.
 bool terminal_termination_requested();
 void terminal_request_termination();

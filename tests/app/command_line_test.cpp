@@ -27,6 +27,7 @@
 #include "platform/utf8.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
 

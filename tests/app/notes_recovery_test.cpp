@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dosfs.h"
+#include "support/host_faults.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 

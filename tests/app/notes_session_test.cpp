@@ -7,6 +7,7 @@
 #include "app/session_fixture.h"
 #include "platform/dos_comment.h"
 #include "platform/dosfs.h"
+#include "support/host_faults.h"
 #include "support/session_files.h"
 
 namespace tvx::test {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "support/host_faults.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 

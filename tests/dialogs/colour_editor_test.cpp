@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "support/session_files.h"
 #include "support/test_support.h"

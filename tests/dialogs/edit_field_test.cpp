@@ -8,6 +8,7 @@
 #include "dialogs/edit_field.h"
 #include "platform/sound.h"
 #include "screen/screen_fixture.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

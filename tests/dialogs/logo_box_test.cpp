@@ -11,6 +11,7 @@
 #include "screen/screen_fixture.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "support/host_faults.h"
 #include "support/terminal_emulator.h"
 
 namespace tvx::test {

@@ -12,6 +12,7 @@
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "screen/video_setup.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

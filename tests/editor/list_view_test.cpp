@@ -11,6 +11,7 @@
 #include "screen/video_setup.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

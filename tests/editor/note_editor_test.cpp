@@ -22,6 +22,7 @@
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "support/test_support.h"
 

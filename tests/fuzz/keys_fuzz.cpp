@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "platform/keyboard.h"
+#include "support/decode_keys.h"
 
 using namespace tvx;
 using fuzz::check;

@@ -10,6 +10,7 @@
 #include "platform/dos_file_info.h"
 #include "platform/dosfs.h"
 #include "platform/owners.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 
 namespace tvx {
@@ -22,12 +23,14 @@ struct DosCopy : ::testing::TestWithParam<bool> {
     TempDir dir;
     void SetUp() override {
         dos_reset();
+        host_faults_reset();
         dos_copy_use_fallbacks(GetParam());
         dir.write("a.txt", "source bytes");
     }
     void TearDown() override {
         dos_copy_use_fallbacks(false);
         dos_reset();
+        host_faults_reset();
     }
     int hidden_files() {
         std::vector<DosEntry> entries;

@@ -11,6 +11,7 @@
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "support/headless.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 

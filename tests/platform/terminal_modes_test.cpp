@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/terminal_fixture.h"
+#include "platform/tty_open.h"
 #include "support/headless.h"
 
 namespace tvx::test {

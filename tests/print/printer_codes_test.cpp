@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "platform/terminal.h"
 #include "print/printer_codes.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

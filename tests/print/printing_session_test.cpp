@@ -16,6 +16,7 @@
 #include "print/notes_report.h"
 #include "store/directory_state.h"
 #include "support/fake_lp.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "store/edit_view.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

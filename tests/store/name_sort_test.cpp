@@ -8,6 +8,7 @@
 #include "store/edit_view.h"
 #include "store/name_sort.h"
 #include "store/store_fixture.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

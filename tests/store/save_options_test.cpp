@@ -11,6 +11,7 @@
 
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "support/host_faults.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 

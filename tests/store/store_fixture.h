@@ -20,6 +20,7 @@
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "support/headless.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 
 namespace tvx::test {

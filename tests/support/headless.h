@@ -56,7 +56,6 @@ struct HeadlessTerminal : TerminalBackend {
     }
     bool take_resized() override;
     bool utf8() override { return is_utf8; }
-    bool alternate_screen() override { return true; }
 
     bool resized = false;
 };

@@ -6,17 +6,7 @@
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "editor/list_view.h"
-#include "platform/clock.h"
-#include "platform/critical.h"
-#include "platform/dos_copy.h"
-#include "platform/dos_file_info.h"
-#include "platform/dosfs.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/printer.h"
-#include "platform/sound.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/reset.h"
 #include "print/notes_report.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
@@ -27,6 +17,7 @@
 #include "store/notes_follow.h"
 #include "store/notes_merge.h"
 #include "store/notes_recovery.h"
+#include "support/host_faults.h"
 
 namespace tvx {
 
@@ -47,18 +38,9 @@ void reset_program_state() {
     Video = VideoState{};
     CriticalErrorFlag = 0;
     dialogs_reset();
-    mem_fail_after(-1);
-    dos_reset();
-    dos_copy_use_fallbacks(false);
-    dos_use_label_directory("");
-    printer_reset();
+    platform_reset();
     print_reset();
-    critical_reset();
-    keyboard_reset();
-    sound_reset();
-    terminal_reset();
-    video_reset();
-    clock_use_virtual(false);
+    host_faults_reset();
 }
 
 } // namespace tvx

@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/host_faults.h"
 
 #include <dirent.h>
 #include <fcntl.h>

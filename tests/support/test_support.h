@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "platform/dos_types.h"
 #include "support/headless.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 

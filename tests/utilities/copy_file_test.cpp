@@ -18,6 +18,7 @@
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "utilities/private_mount.h"
 #include "utilities/utilities_fixture.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/memory.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "utilities/utilities_fixture.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos_file_info.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "utilities/utilities_fixture.h"
 

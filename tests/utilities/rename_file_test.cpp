@@ -10,6 +10,7 @@
 
 #include "platform/dos_copy.h"
 #include "platform/memory.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "utilities/utilities_fixture.h"
 
