@@ -7,7 +7,6 @@
 
 namespace tvx {
 
-std::uint8_t CriticalErrorFlag = 0;
 
 namespace {
 

@@ -11,6 +11,8 @@ std::string Pending;
 
 } // namespace
 
+std::uint8_t CriticalErrorFlag = 0;
+
 const char *critical_message(int dos_code) {
     switch (dos_code & 0xFF) {
     case CriticalWriteProtected: return CriticalWriteProtectedText;
@@ -67,6 +69,7 @@ const char *critical_pending_report() {
 void critical_reset() {
     Hook = nullptr;
     Pending.clear();
+    CriticalErrorFlag = 0;
 }
 
 } // namespace tvx

@@ -2,7 +2,13 @@
 // DOS critical errors on Linux: the file and printer operations of the platform layer map the
 // host errors that DOS would have raised as critical errors onto the DOS codes and call the
 // installed handler, which shows its box; then the operation fails.
+#include <cstdint>
+
 namespace tvx {
+
+// Set to 'Y' by the handler that said a critical error (0, 'Y' or 'N'): the rooms above read
+// it to tell that the failure has been said already.
+extern std::uint8_t CriticalErrorFlag;
 
 enum DosCriticalCode {
     CriticalWriteProtected = 0, // EROFS
@@ -33,6 +39,7 @@ void critical_raise(int dos_code);
 // Messages of critical errors met while no handler was installed, to print on standard error
 // after the terminal is restored.
 const char *critical_pending_report();
+// No handler, nothing pending, CriticalErrorFlag 0.
 void critical_reset();
 
 } // namespace tvx
