@@ -7,7 +7,6 @@
 
 namespace tvx {
 
-
 namespace {
 
 constexpr int BoxLeft = 18, BoxTop = 9, BoxRight = 62, BoxBottom = 14;
