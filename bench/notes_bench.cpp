@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/dosfs.h"
-#include "platform/terminal.h"
+#include "platform/fs/dosfs.h"
+#include "platform/terminal/terminal.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"

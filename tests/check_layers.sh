@@ -17,7 +17,7 @@ platform_rooms=(base fs state terminal printer)
 shared=(
     screen/video_setup.h     # Video: the adapter and the cell grid
     dialogs/config_block.h   # Config: the options in force
-    platform/critical.h      # CriticalErrorFlag
+    platform/base/critical.h      # CriticalErrorFlag
     dialogs/key_input.h      # Keys: LastKey, KeyAscii, KeyScan
     store/directory_state.h  # Directory: CurrentPath, ConfigHandle, NotesHandle, ListChanged
     store/edit_view.h        # EditView: the editor's place in the FileTable

@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "dialogs/messages.h"
 #include "editor/list_view.h"
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 #include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"

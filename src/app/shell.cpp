@@ -3,7 +3,7 @@
 #include "app/menu_bar.h"
 #include "dialogs/key_input.h"
 #include "editor/list_view.h"
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 
 namespace tvx {
 

@@ -2,7 +2,7 @@
 
 #include "dialogs/box.h"
 #include "dialogs/messages.h"
-#include "platform/critical.h"
+#include "platform/base/critical.h"
 #include "screen/text_output.h"
 
 namespace tvx {

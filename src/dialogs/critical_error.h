@@ -1,7 +1,7 @@
 #pragma once
 // The critical-error handler: a failing disk or device said in a box of its own; it sets the
-// platform's CriticalErrorFlag (platform/critical.h) that tells the caller it has been said.
-#include "platform/critical.h"
+// platform's CriticalErrorFlag (platform/base/critical.h) that tells the caller it has been said.
+#include "platform/base/critical.h"
 
 namespace tvx {
 

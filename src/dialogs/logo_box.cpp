@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "dialogs/box.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 

@@ -1,11 +1,11 @@
 #include "platform/reset.h"
 
-#include "platform/critical.h"
-#include "platform/dosfs.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/base/critical.h"
+#include "platform/fs/dosfs.h"
+#include "platform/printer/printer.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 
 namespace tvx {
 

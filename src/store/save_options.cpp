@@ -5,9 +5,9 @@
 
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "platform/ascii.h"
-#include "platform/dosfs.h"
-#include "platform/text_mode.h"
+#include "platform/base/ascii.h"
+#include "platform/base/text_mode.h"
+#include "platform/fs/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"

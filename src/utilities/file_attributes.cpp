@@ -6,8 +6,8 @@
 #include "dialogs/box.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
-#include "platform/dosfs.h"
-#include "platform/key_codes.h"
+#include "platform/fs/dosfs.h"
+#include "platform/terminal/key_codes.h"
 #include "screen/text_output.h"
 #include "utilities/selected_file.h"
 

@@ -5,9 +5,9 @@
 
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
-#include "platform/dosfs.h"
-#include "platform/key_codes.h"
-#include "platform/owners.h"
+#include "platform/fs/dosfs.h"
+#include "platform/fs/owners.h"
+#include "platform/terminal/key_codes.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "utilities/dialog_box.h"

@@ -6,9 +6,9 @@
 
 #include "dialogs/box.h"
 #include "dialogs/key_input.h"
-#include "platform/cp437.h"
-#include "platform/dos_file_info.h"
-#include "platform/dosfs.h"
+#include "platform/base/cp437.h"
+#include "platform/fs/dos_file_info.h"
+#include "platform/fs/dosfs.h"
 #include "screen/text_output.h"
 #include "store/file_table.h"
 #include "utilities/selected_file.h"

@@ -2,8 +2,8 @@
 
 #include "dialogs/box.h"
 #include "dialogs/edit_field.h"
-#include "platform/ascii.h"
-#include "platform/dosfs.h"
+#include "platform/base/ascii.h"
+#include "platform/fs/dosfs.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "utilities/selected_file.h"

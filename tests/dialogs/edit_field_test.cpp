@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialogs/edit_field.h"
-#include "platform/sound.h"
+#include "platform/terminal/sound.h"
 #include "screen/screen_fixture.h"
 #include "support/host_faults.h"
 

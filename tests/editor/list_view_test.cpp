@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "editor/list_view.h"
-#include "platform/sound.h"
-#include "platform/video.h"
+#include "platform/terminal/sound.h"
+#include "platform/terminal/video.h"
 #include "screen/screen_fixture.h"
 #include "screen/video_setup.h"
 #include "store/edit_view.h"

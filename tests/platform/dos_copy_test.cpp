@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "platform/dos_copy.h"
-#include "platform/dos_file_info.h"
-#include "platform/dosfs.h"
-#include "platform/owners.h"
+#include "platform/fs/dos_copy.h"
+#include "platform/fs/dos_file_info.h"
+#include "platform/fs/dosfs.h"
+#include "platform/fs/owners.h"
 #include "support/host_faults.h"
 #include "support/test_support.h"
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/critical.h"
-#include "platform/dos_copy.h"
-#include "platform/dos_file_info.h"
-#include "platform/dosfs.h"
+#include "platform/base/critical.h"
+#include "platform/fs/dos_copy.h"
+#include "platform/fs/dos_file_info.h"
+#include "platform/fs/dosfs.h"
 #include "support/host_faults.h"
 #include "support/test_support.h"
 

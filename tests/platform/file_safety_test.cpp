@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/critical.h"
-#include "platform/dosfs.h"
+#include "platform/base/critical.h"
+#include "platform/fs/dosfs.h"
 #include "support/host_faults.h"
 #include "support/test_support.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/critical.h"
-#include "platform/printer.h"
-#include "platform/terminal.h"
+#include "platform/base/critical.h"
+#include "platform/printer/printer.h"
+#include "platform/terminal/terminal.h"
 #include "support/fake_lp.h"
 #include "support/host_faults.h"
 #include "support/test_support.h"

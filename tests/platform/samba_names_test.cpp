@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/dosfs.h"
-#include "platform/samba_case.h"
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
+#include "platform/fs/dos_names.h"
+#include "platform/fs/dosfs.h"
+#include "platform/fs/samba_case.h"
 #include "support/host_faults.h"
 #include "support/private_smbd.h"
 #include "support/real_component.h"

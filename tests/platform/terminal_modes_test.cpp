@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/terminal/tty_open.h"
 #include "platform/terminal_fixture.h"
-#include "platform/tty_open.h"
 #include "support/headless.h"
 
 namespace tvx::test {

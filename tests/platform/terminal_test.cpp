@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
 #include "platform/terminal_fixture.h"
-#include "platform/utf8.h"
 #include "support/host_faults.h"
 #include "support/terminal_emulator.h"
 

@@ -15,12 +15,12 @@
 #include <sstream>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/tty_open.h"
-#include "platform/video.h"
+#include "platform/base/clock.h"
+#include "platform/base/cp437.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/tty_open.h"
+#include "platform/terminal/video.h"
 #include "support/real_component.h"
 #include "support/tmux.h"
 

@@ -7,8 +7,8 @@
 
 #include "dialogs/config_block.h"
 #include "dialogs/dialog_fixture.h"
-#include "platform/memory.h"
-#include "platform/terminal.h"
+#include "platform/base/memory.h"
+#include "platform/terminal/terminal.h"
 #include "print/printer_codes.h"
 #include "support/host_faults.h"
 

@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
 #include "dialogs/messages.h"
-#include "platform/text_mode.h"
+#include "platform/base/text_mode.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/base/memory.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/name_sort.h"

@@ -14,7 +14,7 @@
 
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "platform/critical.h"
+#include "platform/base/critical.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"

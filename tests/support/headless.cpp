@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 #include "support/host_faults.h"
 
 namespace tvx {

@@ -1,14 +1,14 @@
 #pragma once
-// The tests' side of the host seam (platform/host_seam.h): the answers the platform gets in a
+// The tests' side of the host seam (platform/base/host_seam.h): the answers the platform gets in a
 // test binary, and the controls the tests turn. This file's .cpp takes the place of the
-// program's src/platform/host_seam_program.cpp in every test, fuzz and benchmark binary; with
+// program's src/platform/base/host_seam_program.cpp in every test, fuzz and benchmark binary; with
 // nothing turned it answers as the program's does (no fault, the real clock, lp's standard
 // time), so a test that turns nothing runs the program as it ships.
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "platform/host_seam.h"
+#include "platform/base/host_seam.h"
 
 namespace tvx {
 
