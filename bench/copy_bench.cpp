@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/dos_copy.h"
+#include "platform/fs/dos_copy.h"
 #include "support/headless.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/dosfs.h"
-#include "platform/terminal.h"
+#include "platform/fs/dosfs.h"
+#include "platform/terminal/terminal.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
@@ -53,7 +53,7 @@ void BM_TerminalBytes(benchmark::State &state) {
         at_read.clear();
         tvx::HeadlessTerminal &term = tvx::test::fresh_program(script);
         term.on_key_read = [&](std::size_t, const tvx::ScreenSnapshot &) {
-            at_read.push_back(tvx::terminal_bytes_written());
+            at_read.push_back(term.bytes);
         };
         tvx::run_program();
     }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench_files.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/file_table.h"

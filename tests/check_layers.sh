@@ -3,14 +3,21 @@
 # below it (platform < screen < dialogs < store < editor < utilities < print < app). The one way
 # back up is app/shell.h, the shell's named entry points. A header whose record other folders
 # read (the program's shared state) is named below, so that a new one is a decision made here.
-# Host system headers are included only in platform/. Prints every include that breaks a rule.
+# Host system headers are included only in platform/. Inside platform/ the same rule holds for
+# its rooms (platform_rooms, lowest first; the files at platform/ itself, such as reset.h, stand
+# above them all), and no two of its files include each other. Prints every include that breaks
+# a rule.
 set -u
 src="${1:-$(dirname "$0")/../src}"
 order=(platform screen dialogs store editor utilities print commands app)
+# base: leaf utilities (clock, ascii, text mode, memory, code page ...) and the host seam;
+# fs: the DOS file services; state: the program's own state files; terminal: screen, keys and
+# sound on the terminal; printer: the spooler.
+platform_rooms=(base fs state terminal printer)
 shared=(
     screen/video_setup.h     # Video: the adapter and the cell grid
     dialogs/config_block.h   # Config: the options in force
-    dialogs/critical_error.h # CriticalErrorFlag
+    platform/base/critical.h      # CriticalErrorFlag
     dialogs/key_input.h      # Keys: LastKey, KeyAscii, KeyScan
     store/directory_state.h  # Directory: CurrentPath, ConfigHandle, NotesHandle, ListChanged
     store/edit_view.h        # EditView: the editor's place in the FileTable
@@ -37,11 +44,48 @@ for header in "${shared[@]}"; do
     echo "$header: named as a shared header but missing"
     broken=1
 done
+# The rank of a platform file's room by its path below platform/ (the top for platform/ itself,
+# -1 for a folder that is not a room).
+room_rank() {
+    local path=$1 i
+    case "$path" in */*) ;; *) echo "${#platform_rooms[@]}"; return ;; esac
+    for i in "${!platform_rooms[@]}"; do
+        [ "${platform_rooms[$i]}" = "${path%%/*}" ] && { echo "$i"; return; }
+    done
+    echo -1
+}
+declare -A platform_includes # "from to" (files below platform/, extension dropped) -> 1
+while IFS= read -r file; do
+    path=${file#"$src"/platform/}
+    mine=$(room_rank "$path")
+    if [ "$mine" -lt 0 ]; then
+        echo "platform/$path: in a folder that is not one of platform's rooms (${platform_rooms[*]})"
+        broken=1
+        continue
+    fi
+    while IFS= read -r header; do
+        target=${header#platform/}
+        theirs=$(room_rank "$target")
+        if [ "$theirs" -gt "$mine" ]; then
+            echo "platform/$path: includes $header (above its room in ${platform_rooms[*]})"
+            broken=1
+        fi
+        [ "${target%.*}" = "${path%.*}" ] || platform_includes["${path%.*} ${target%.*}"]=1
+    done < <(grep -E '^#include "platform/' "$file" | sed -E 's/^#include "([^"]+)".*/\1/')
+done < <(find "$src/platform" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) | sort)
+for pair in "${!platform_includes[@]}"; do
+    read -r a b <<<"$pair"
+    [[ "$a" < "$b" ]] || continue
+    [ -n "${platform_includes["$b $a"]:-}" ] || continue
+    echo "platform/$a and platform/$b include each other"
+    broken=1
+done
 declare -A includes # "from to" -> one file that includes so
 for dir in "${order[@]}"; do
     mine=$(rank "$dir")
-    for file in "$src/$dir"/*.h "$src/$dir"/*.cpp; do
-        [ -e "$file" ] || continue
+    depth=(-maxdepth 1)
+    [ "$dir" = platform ] && depth=()
+    while IFS= read -r file; do
         while IFS= read -r line; do
             header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
             folder=${header%%/*}
@@ -66,7 +110,7 @@ for dir in "${order[@]}"; do
                 broken=1
             done < <(grep -E "$posix" "$file")
         fi
-    done
+    done < <(find "$src/$dir" "${depth[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
 done
 for pair in "${!includes[@]}"; do
     read -r a b <<<"$pair"

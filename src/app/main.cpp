@@ -5,7 +5,8 @@
 #include "app/error_output.h"
 #include "app/program.h"
 #include "app/script_modes.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/tty_open.h"
 #include "store/notes_recovery.h"
 
 int main(int argc, char **argv) {

@@ -17,7 +17,7 @@
 #include "commands/save_options.h"
 #include "commands/sort_criteria.h"
 #include "commands/text_colors.h"
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 
 namespace tvx {
 

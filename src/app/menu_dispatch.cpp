@@ -5,7 +5,7 @@
 #include "app/menu_commands.h"
 #include "editor/list_view.h"
 #include "editor/note_editor.h"
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 
 namespace tvx {
 namespace {

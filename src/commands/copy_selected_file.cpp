@@ -4,7 +4,7 @@
 
 #include "commands/file_dialog.h"
 #include "dialogs/messages.h"
-#include "platform/owners.h"
+#include "platform/fs/owners.h"
 #include "utilities/copy_file.h"
 #include "utilities/selected_file.h"
 

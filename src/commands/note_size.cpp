@@ -4,7 +4,7 @@
 #include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "store/edit_view.h"

@@ -5,7 +5,7 @@
 #include "dialogs/box.h"
 #include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 #include "screen/text_output.h"
 #include "store/sort_criteria.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/terminal.h"
+#include "platform/base/memory.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 

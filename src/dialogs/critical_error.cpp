@@ -2,12 +2,10 @@
 
 #include "dialogs/box.h"
 #include "dialogs/messages.h"
-#include "platform/critical.h"
+#include "platform/base/critical.h"
 #include "screen/text_output.h"
 
 namespace tvx {
-
-std::uint8_t CriticalErrorFlag = 0;
 
 namespace {
 

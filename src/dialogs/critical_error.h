@@ -1,11 +1,9 @@
 #pragma once
-// The critical-error handler: a failing disk or device said in a box of its own, and the flag
-// that tells the caller it has been said.
-#include <cstdint>
+// The critical-error handler: a failing disk or device said in a box of its own; it sets the
+// platform's CriticalErrorFlag (platform/base/critical.h) that tells the caller it has been said.
+#include "platform/base/critical.h"
 
 namespace tvx {
-
-extern std::uint8_t CriticalErrorFlag; // 0, 'Y' or 'N'
 
 // Shows the critical-error box for a DOS error code and sets CriticalErrorFlag to 'Y'.
 void critical_error_handler(int dos_code);

@@ -3,7 +3,7 @@
 #include "dialogs/box.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 

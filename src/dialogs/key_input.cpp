@@ -1,6 +1,6 @@
 #include "dialogs/key_input.h"
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace tvx {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "dialogs/box.h"
-#include "platform/clock.h"
-#include "platform/terminal.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 
@@ -56,7 +56,7 @@ int logo_box() {
         put_text(30, l.row, c.ConstantColor, l.text);
     // Show the box, then wait; keys typed meanwhile stay queued for the main screen.
     terminal_flush();
-    clock_sleep_ms(ShowMs);
+    keyboard_sleep_ms(ShowMs);
     box.close();
     cursor_on();
     return 0;

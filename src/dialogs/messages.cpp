@@ -5,12 +5,12 @@
 
 #include "dialogs/box.h"
 #include "dialogs/critical_error.h"
-#include "platform/ascii.h"
-#include "platform/critical.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/sound.h"
-#include "platform/terminal.h"
+#include "platform/base/ascii.h"
+#include "platform/base/critical.h"
+#include "platform/base/memory.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/sound.h"
+#include "platform/terminal/terminal.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 

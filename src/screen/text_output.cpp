@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/ascii.h"
-#include "platform/video.h"
+#include "platform/base/ascii.h"
+#include "platform/terminal/video.h"
 #include "screen/colour_pair.h"
 #include "screen/video_setup.h"
 

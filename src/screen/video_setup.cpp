@@ -1,6 +1,6 @@
 #include "screen/video_setup.h"
 
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 
 namespace tvx {
 

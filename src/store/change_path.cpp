@@ -6,7 +6,7 @@
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "dialogs/path_prompt.h"
-#include "platform/dosfs.h"
+#include "platform/fs/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_load.h"

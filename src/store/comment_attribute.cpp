@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/dos_comment.h"
+#include "platform/fs/dos_comment.h"
 #include "store/file_table.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"

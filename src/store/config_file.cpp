@@ -6,9 +6,9 @@
 #include <string>
 
 #include "dialogs/messages.h"
-#include "platform/dosfs.h"
-#include "platform/memory.h"
-#include "platform/text_mode.h"
+#include "platform/base/memory.h"
+#include "platform/base/text_mode.h"
+#include "platform/fs/dosfs.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"
 

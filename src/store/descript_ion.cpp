@@ -6,12 +6,12 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/ascii.h"
-#include "platform/cp437.h"
-#include "platform/dos_file_info.h"
-#include "platform/dos_handles.h"
-#include "platform/recovery.h"
-#include "platform/utf8.h"
+#include "platform/base/ascii.h"
+#include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
+#include "platform/fs/dos_file_info.h"
+#include "platform/fs/dos_handles.h"
+#include "platform/state/recovery.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/note_text.h"

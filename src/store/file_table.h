@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ascii.h"
-#include "platform/dos_names.h"
-#include "platform/packed_key.h"
+#include "platform/base/ascii.h"
+#include "platform/base/packed_key.h"
+#include "platform/fs/dos_names.h"
 
 namespace tvx {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/file_identity.h"
+#include "platform/fs/file_identity.h"
 
 namespace tvx {
 

@@ -5,8 +5,8 @@
 
 #include "dialogs/config_block.h"
 #include "dialogs/messages.h"
-#include "platform/memory.h"
-#include "platform/packed_key.h"
+#include "platform/base/memory.h"
+#include "platform/base/packed_key.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dialogs/config_block.h"
-#include "platform/memory.h"
+#include "platform/base/memory.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/dos_listing.h"
-#include "platform/utf8.h"
+#include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
+#include "platform/fs/dos_listing.h"
 #include "store/file_table.h"
 
 namespace tvx {

@@ -10,16 +10,18 @@
 #include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "platform/clock.h"
-#include "platform/dos_lock.h"
-#include "platform/dos_stamp.h"
-#include "platform/dosfs.h"
-#include "platform/gallop.h"
-#include "platform/memory.h"
-#include "platform/packed_key.h"
-#include "platform/terminal.h"
-#include "platform/text_mode.h"
+#include "platform/base/clock.h"
+#include "platform/base/gallop.h"
+#include "platform/base/memory.h"
+#include "platform/base/packed_key.h"
+#include "platform/base/text_mode.h"
+#include "platform/fs/dos_lock.h"
+#include "platform/fs/dos_stamp.h"
+#include "platform/fs/dosfs.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 #include "screen/video_setup.h"
+#include "store/config_file.h"
 #include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
@@ -30,6 +32,14 @@
 namespace tvx {
 
 const char NotesFileName[] = "TAMRO###.DB";
+
+namespace {
+// Earlier versions replaced the notes and options files through ".~TAMRO###.DB.XXXXXX" and
+// ".~TAMRO###.CFG.XXXXXX": the listing takes those for the program's own temporary files too.
+const char *const EarlierTempBases[] = {NotesFileName, ConfigFileName};
+[[maybe_unused]] const bool EarlierTempBasesNamed =
+    (dos_name_earlier_temp_bases(EarlierTempBases, 2), true);
+} // namespace
 
 namespace {
 
@@ -90,7 +100,7 @@ int wait_for_lock() {
     for (;;) {
         if (dos_lock_directory() == 0) return 0;
         if (clock_now_ms() - start >= LockWaitMs || terminal_termination_requested()) return 1;
-        clock_sleep_ms(LockPollMs);
+        keyboard_sleep_ms(LockPollMs);
     }
 }
 

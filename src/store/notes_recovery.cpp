@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/memory.h"
-#include "platform/recovery.h"
+#include "platform/base/memory.h"
+#include "platform/state/recovery.h"
 #include "store/directory_state.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"

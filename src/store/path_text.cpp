@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "dialogs/config_block.h"
-#include "platform/cp437.h"
+#include "platform/base/cp437.h"
 #include "screen/text_output.h"
 #include "store/directory_state.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "dialogs/critical_error.h"
-#include "platform/ascii.h"
-#include "platform/dosfs.h"
-#include "platform/text_mode.h"
+#include "platform/base/ascii.h"
+#include "platform/base/text_mode.h"
+#include "platform/fs/dosfs.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/owners.h"
+#include "platform/fs/owners.h"
 #include "utilities/new_file_name.h"
 
 namespace tvx {

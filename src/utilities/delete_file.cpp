@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dosfs.h"
+#include "platform/fs/dosfs.h"
 #include "store/file_table.h"
 #include "utilities/selected_file.h"
 

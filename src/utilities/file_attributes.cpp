@@ -1,6 +1,6 @@
 #include "utilities/file_attributes.h"
 
-#include "platform/dos_attributes.h"
+#include "platform/fs/dos_attributes.h"
 
 namespace tvx {
 

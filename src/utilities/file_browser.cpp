@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dosfs.h"
+#include "platform/fs/dosfs.h"
 
 namespace tvx {
 

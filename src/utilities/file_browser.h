@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/owners.h"
+#include "platform/fs/owners.h"
 
 namespace tvx {
 

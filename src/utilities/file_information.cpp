@@ -1,9 +1,9 @@
 #include "utilities/file_information.h"
 
-#include "platform/cp437.h"
-#include "platform/dos_disks.h"
-#include "platform/dos_file_info.h"
-#include "platform/dosfs.h"
+#include "platform/base/cp437.h"
+#include "platform/fs/dos_disks.h"
+#include "platform/fs/dos_file_info.h"
+#include "platform/fs/dosfs.h"
 #include "store/file_table.h"
 #include "utilities/selected_file.h"
 

@@ -1,7 +1,7 @@
 #include "utilities/new_file_name.h"
 
-#include "platform/ascii.h"
-#include "platform/dosfs.h"
+#include "platform/base/ascii.h"
+#include "platform/fs/dosfs.h"
 
 namespace tvx {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "dialogs/config_block.h"
-#include "platform/dos_copy.h"
-#include "platform/dosfs.h"
-#include "platform/file_identity.h"
+#include "platform/fs/dos_copy.h"
+#include "platform/fs/dosfs.h"
+#include "platform/fs/file_identity.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
 #include "store/notes_follow.h"

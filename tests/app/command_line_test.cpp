@@ -21,12 +21,13 @@
 
 #include "app/command_line.h"
 #include "app/script_modes.h"
-#include "platform/dos_comment.h"
-#include "platform/dos_names.h"
-#include "platform/text_mode.h"
-#include "platform/utf8.h"
+#include "platform/base/text_mode.h"
+#include "platform/base/utf8.h"
+#include "platform/fs/dos_comment.h"
+#include "platform/fs/dos_names.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosfs.h"
+#include "platform/fs/dosfs.h"
+#include "support/host_faults.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "app/session_fixture.h"
-#include "platform/dos_comment.h"
-#include "platform/dosfs.h"
+#include "platform/fs/dos_comment.h"
+#include "platform/fs/dosfs.h"
+#include "support/host_faults.h"
 #include "support/session_files.h"
 
 namespace tvx::test {

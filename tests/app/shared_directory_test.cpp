@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/base/clock.h"
+#include "support/host_faults.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 

@@ -8,8 +8,8 @@
 #include "commands/change_setup_string.h"
 #include "dialogs/config_block.h"
 #include "dialogs/dialog_fixture.h"
-#include "platform/memory.h"
-#include "platform/terminal.h"
+#include "platform/base/memory.h"
+#include "platform/terminal/terminal.h"
 
 namespace tvx::test {
 namespace {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/base/memory.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "support/session_files.h"
 #include "support/test_support.h"

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosfs.h"
-#include "platform/memory.h"
+#include "platform/base/memory.h"
+#include "platform/fs/dosfs.h"
+#include "support/host_faults.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 

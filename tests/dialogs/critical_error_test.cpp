@@ -6,8 +6,8 @@
 #include "dialogs/critical_error.h"
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/messages.h"
-#include "platform/critical.h"
-#include "platform/video.h"
+#include "platform/base/critical.h"
+#include "platform/terminal/video.h"
 #include "screen/video_setup.h"
 
 namespace tvx::test {

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "dialogs/edit_field.h"
-#include "platform/sound.h"
+#include "platform/terminal/sound.h"
 #include "screen/screen_fixture.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

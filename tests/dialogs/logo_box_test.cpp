@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "dialogs/logo_box.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/base/clock.h"
+#include "platform/base/memory.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/video.h"
 #include "screen/screen_fixture.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
+#include "support/host_faults.h"
 #include "support/terminal_emulator.h"
 
 namespace tvx::test {

@@ -5,13 +5,14 @@
 
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/messages.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/memory.h"
-#include "platform/sound.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/base/clock.h"
+#include "platform/base/memory.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/sound.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 #include "screen/video_setup.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

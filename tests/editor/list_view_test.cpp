@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "editor/list_view.h"
-#include "platform/sound.h"
-#include "platform/video.h"
+#include "platform/terminal/sound.h"
+#include "platform/terminal/video.h"
 #include "screen/screen_fixture.h"
 #include "screen/video_setup.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

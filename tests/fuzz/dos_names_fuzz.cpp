@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/dos_names.h"
+#include "platform/fs/dos_names.h"
 
 using namespace tvx;
 using fuzz::check;

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
+#include "support/decode_keys.h"
 
 using namespace tvx;
 using fuzz::check;

@@ -5,7 +5,7 @@
 
 #include "app/program.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/file_table.h"

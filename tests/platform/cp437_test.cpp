@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "platform/base/cp437.h"
+#include "platform/terminal/terminal.h"
 
 namespace tvx::test {
 namespace {

@@ -6,10 +6,11 @@
 
 #include <string>
 
-#include "platform/dos_copy.h"
-#include "platform/dos_file_info.h"
-#include "platform/dosfs.h"
-#include "platform/owners.h"
+#include "platform/fs/dos_copy.h"
+#include "platform/fs/dos_file_info.h"
+#include "platform/fs/dosfs.h"
+#include "platform/fs/owners.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 
 namespace tvx {
@@ -22,12 +23,14 @@ struct DosCopy : ::testing::TestWithParam<bool> {
     TempDir dir;
     void SetUp() override {
         dos_reset();
+        host_faults_reset();
         dos_copy_use_fallbacks(GetParam());
         dir.write("a.txt", "source bytes");
     }
     void TearDown() override {
         dos_copy_use_fallbacks(false);
         dos_reset();
+        host_faults_reset();
     }
     int hidden_files() {
         std::vector<DosEntry> entries;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosfs.h"
+#include "platform/fs/dosfs.h"
 
 namespace tvx {
 namespace {

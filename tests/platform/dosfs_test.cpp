@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/critical.h"
-#include "platform/dos_copy.h"
-#include "platform/dos_file_info.h"
-#include "platform/dosfs.h"
+#include "platform/base/critical.h"
+#include "platform/fs/dos_copy.h"
+#include "platform/fs/dos_file_info.h"
+#include "platform/fs/dosfs.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 
 namespace tvx {
@@ -39,12 +40,14 @@ struct DosFs : ::testing::Test {
     TempDir dir;
     void SetUp() override {
         dos_reset();
+        host_faults_reset();
         critical_reset();
         Raised.clear();
         critical_set_hook(&record_critical);
     }
     void TearDown() override {
         dos_reset();
+        host_faults_reset();
         critical_reset();
     }
     std::map<std::string, DosEntry> listing() {
@@ -144,9 +147,7 @@ TEST_F(DosFs, CollidingNamesOpenTheFileTheListingShowed) {
     ASSERT_EQ(dos_delete("README.TXT"), 0);
     EXPECT_FALSE(dos_file_exists("README.TXT"));
     EXPECT_TRUE(dos_file_exists("RN7GKF~Z.TXT"));
-    int h = dos_create("README.TXT");
-    ASSERT_GT(h, 0);
-    dos_close(h);
+    ASSERT_EQ(dos_replace_file("README.TXT", "new", 3, nullptr), 0);
     EXPECT_EQ(dir.read("readme.txt"), "lower");
     EXPECT_TRUE(dir.exists("README.TXT"));
 }
@@ -169,7 +170,8 @@ TEST_F(DosFs, NamesTheListingDoesNotKnowAreFoundWithoutRegardToCase) {
 }
 
 TEST_F(DosFs, HandlesReadWriteSeekAndClose) {
-    int h = dos_create("DATA.BIN");
+    dir.write("DATA.BIN", "");
+    int h = dos_open("DATA.BIN", DosReadWriteMode);
     ASSERT_GT(h, 0);
     EXPECT_EQ(dos_write(h, "hello world", 11), 11);
     EXPECT_EQ(dos_seek(h, 6, SEEK_SET), 6);
@@ -183,12 +185,13 @@ TEST_F(DosFs, HandlesReadWriteSeekAndClose) {
     EXPECT_EQ(dos_open("MISSING", DosReadOnlyMode), -1);
     ASSERT_EQ(mkdir("ADIR", 0755), 0);
     EXPECT_EQ(dos_open("ADIR", DosReadOnlyMode), -1);
-    EXPECT_EQ(dos_create("ADIR"), -1);
+    EXPECT_EQ(dos_open("ADIR", DosReadWriteMode), -1);
     EXPECT_TRUE(Raised.empty());
 }
 
 TEST_F(DosFs, InjectedWriteErrors) {
-    int h = dos_create("OUT.BIN");
+    dir.write("OUT.BIN", "");
+    int h = dos_open("OUT.BIN", DosWriteOnlyMode);
     ASSERT_GT(h, 0);
     dos_inject_write_error(ENOSPC); // a full disk: a short write, no critical error
     EXPECT_EQ(dos_write(h, "12345678", 8), 4);
@@ -220,7 +223,6 @@ TEST_F(DosFs, ReadOnlyFilesCannotBeWrittenOrDeletedButCanBeRenamed) {
         EXPECT_TRUE(a & DosReadOnly) << f;
         EXPECT_EQ(dos_open(f, DosReadWriteMode), -1) << f;
         EXPECT_EQ(dos_open(f, DosWriteOnlyMode), -1) << f;
-        EXPECT_EQ(dos_create(f), -1) << f;
         EXPECT_EQ(dos_delete(f), 1) << f;
         EXPECT_EQ(dos_replace_file(f, "new", 3, nullptr), 1) << f;
         EXPECT_EQ(dir.read(f), "old") << f;
@@ -390,6 +392,7 @@ TEST_F(DosFs, ReplaceInAnUnwritableDirectoryFails) {
     ASSERT_EQ(chmod("TAMRO###.DB", 0644), 0);
     int result = as_unprivileged([] {
         dos_reset();
+        host_faults_reset();
         critical_reset();
         return dos_replace_file("TAMRO###.DB", "new", 3, nullptr);
     });

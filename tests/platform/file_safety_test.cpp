@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/critical.h"
-#include "platform/dosfs.h"
+#include "platform/base/critical.h"
+#include "platform/fs/dosfs.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 
 namespace tvx {
@@ -50,12 +51,20 @@ struct FileSafety : ::testing::Test {
     TempDir dir;
     void SetUp() override {
         dos_reset();
+        host_faults_reset();
         critical_reset();
     }
-    void TearDown() override { dos_reset(); }
+    void TearDown() override {
+        dos_reset();
+        host_faults_reset();
+    }
 };
 
+// The names whose temporary files earlier versions wrote as ".~" NAME "." and six characters.
+const char *const EarlierBases[] = {"TAMRO###.DB", "TAMRO###.CFG"};
+
 TEST_F(FileSafety, TemporaryFilesAreNeverListedAndOnlyOurStaleOnesGo) {
+    dos_name_earlier_temp_bases(EarlierBases, 2);
     ASSERT_EQ(chmod(dir.path.c_str(), 01777), 0); // a shared directory
     dir.write("alpha.txt", "a");
     dir.write(".~thesis.tvx2024ab", "another user's, named like one");

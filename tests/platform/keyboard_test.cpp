@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/terminal_fixture.h"
+#include "support/decode_keys.h"
 
 namespace tvx::test {
 namespace {

@@ -9,7 +9,7 @@ knows Unicode's case rules: the table is what smbd does.
 
     tests/platform/measure_samba_case.py [--protocol NT1|SMB3] [OUTPUT]
 
-OUTPUT defaults to src/platform/samba_case_table.inc, which src/platform/samba_case.cpp
+OUTPUT defaults to src/platform/fs/samba_case_table.inc, which src/platform/fs/samba_case.cpp
 includes; the protocol (NT1 by default) gives the same table. Needs smbd and smbclient; runs as
 root or as an ordinary user, in a temporary folder of its own, in a minute or so.
 """
@@ -140,7 +140,7 @@ def main() -> None:
     parser = argparse.ArgumentParser(description="Measure smbd's upper-case table.")
     parser.add_argument("--protocol", default="NT1", choices=("NT1", "SMB3"))
     parser.add_argument("output", nargs="?", default=os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "../../src/platform/samba_case_table.inc"))
+        os.path.dirname(os.path.abspath(__file__)), "../../src/platform/fs/samba_case_table.inc"))
     args = parser.parse_args()
     top = tempfile.mkdtemp(prefix="samba-case-")
     try:

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/critical.h"
-#include "platform/printer.h"
-#include "platform/terminal.h"
+#include "platform/base/critical.h"
+#include "platform/printer/printer.h"
+#include "platform/terminal/terminal.h"
 #include "support/fake_lp.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 
 namespace tvx::test {
@@ -24,12 +25,14 @@ std::vector<int> Raised;
 struct Printer : ::testing::Test {
     void SetUp() override {
         printer_reset();
+        host_faults_reset();
         critical_reset();
         Raised.clear();
         critical_set_hook([](int code) { Raised.push_back(code); });
     }
     void TearDown() override {
         printer_reset();
+        host_faults_reset();
         critical_reset();
     }
 };
@@ -150,6 +153,7 @@ TEST_F(Printer, ASignalDuringAWaitGivesTheJobUpAtOnceWithoutACriticalError) {
         EXPECT_EQ(printer_end_job(), 1); // this lp hangs too: the timeout, raised
         EXPECT_EQ(Raised, std::vector<int>{CriticalNotReady});
         printer_reset();
+        host_faults_reset();
     }
     sigaction(SIGALRM, &old, nullptr);
     terminal_reset();

@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/dosfs.h"
-#include "platform/samba_case.h"
-#include "platform/utf8.h"
+#include "platform/base/utf8.h"
+#include "platform/fs/dos_names.h"
+#include "platform/fs/dosfs.h"
+#include "platform/fs/samba_case.h"
+#include "support/host_faults.h"
 #include "support/private_smbd.h"
 #include "support/real_component.h"
 #include "support/test_support.h"
@@ -135,6 +136,7 @@ struct SambaShare : ::testing::Test {
 
     void SetUp() override {
         dos_reset();
+        host_faults_reset();
         REQUIRE_REAL("samba", smbd.missing());
         ASSERT_TRUE(smbd.start({.global = "  unix charset = UTF-8\n",
                                 .share = "  mangled names = yes\n  mangling method = hash2\n"
@@ -148,6 +150,7 @@ struct SambaShare : ::testing::Test {
     void TearDown() override {
         EXPECT_TRUE(smbd.stop()) << "a process of smbd's is left";
         dos_reset();
+        host_faults_reset();
     }
 
     // One smbclient session for all the commands, read from its standard input (where ';'

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/sound.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/base/clock.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/sound.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 #include "support/headless.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 

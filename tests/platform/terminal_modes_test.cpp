@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/terminal/tty_open.h"
 #include "platform/terminal_fixture.h"
 #include "support/headless.h"
 

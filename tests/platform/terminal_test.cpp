@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/base/cp437.h"
+#include "platform/base/utf8.h"
 #include "platform/terminal_fixture.h"
-#include "platform/utf8.h"
+#include "support/host_faults.h"
 #include "support/terminal_emulator.h"
 
 namespace tvx::test {
@@ -63,13 +64,13 @@ TEST_F(TerminalOutput, OneChangedCellSendsAFewBytes) {
     fill_screen(1);
     send();
     expect_shown();
-    std::size_t before = terminal_bytes_written();
+    std::size_t before = term.bytes;
     EXPECT_GT(before, 4000u);
     put(40, 12, 'A', 0x1F);
     std::string out = send();
     EXPECT_LE(out.size(), 30u);
     EXPECT_NE(out.find('A'), std::string::npos);
-    EXPECT_EQ(terminal_bytes_written(), before + out.size());
+    EXPECT_EQ(term.bytes, before + out.size());
     expect_shown();
     EXPECT_EQ(flush(), ""); // nothing changed: nothing sent
     // Adjacent cells in one colour: one cursor move, one colour.

@@ -1,4 +1,4 @@
-#include "platform/text_mode.h"
+#include "platform/base/text_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -15,11 +15,12 @@
 #include <sstream>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/base/clock.h"
+#include "platform/base/cp437.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/tty_open.h"
+#include "platform/terminal/video.h"
 #include "support/real_component.h"
 #include "support/tmux.h"
 
@@ -67,7 +68,7 @@ int run_child(const char *log_path) {
     if (wait) {
         terminal_flush();
         std::uint64_t start = clock_now_ms();
-        clock_sleep_ms(3000);
+        keyboard_sleep_ms(3000);
         std::fprintf(log, "WAITED %d\n", static_cast<int>(clock_now_ms() - start));
     }
     for (;;) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dialogs/config_block.h"
-#include "platform/dos_handles.h"
-#include "platform/text_mode.h"
+#include "platform/base/text_mode.h"
+#include "platform/fs/dos_handles.h"
 #include "print/notes_report.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs/config_block.h"
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "support/headless.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/base/cp437.h"
 #include "screen/screen_fixture.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"

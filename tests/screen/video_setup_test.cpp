@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 #include "screen/screen_fixture.h"
 #include "screen/video_setup.h"
 

@@ -1,10 +1,11 @@
 #include <sys/stat.h>
 
 #include "dialogs/messages.h"
-#include "platform/text_mode.h"
+#include "platform/base/text_mode.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

@@ -6,12 +6,13 @@
 #include <chrono>
 
 #include "dialogs/messages.h"
-#include "platform/sound.h"
-#include "platform/video.h"
+#include "platform/terminal/sound.h"
+#include "platform/terminal/video.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

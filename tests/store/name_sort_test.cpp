@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/base/memory.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/name_sort.h"
 #include "store/store_fixture.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

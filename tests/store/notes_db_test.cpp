@@ -6,12 +6,13 @@
 #include <cstdio>
 
 #include "dialogs/messages.h"
-#include "platform/critical.h"
-#include "platform/text_mode.h"
+#include "platform/base/critical.h"
+#include "platform/base/text_mode.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

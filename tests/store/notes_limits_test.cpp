@@ -14,10 +14,11 @@
 
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
-#include "platform/critical.h"
+#include "platform/base/critical.h"
 #include "store/directory_state.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 namespace {

@@ -13,13 +13,14 @@
 
 #include "app/program.h"
 #include "dialogs/config_block.h"
-#include "platform/dosfs.h"
-#include "platform/memory.h"
+#include "platform/base/memory.h"
+#include "platform/fs/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "support/headless.h"
+#include "support/host_faults.h"
 #include "support/test_support.h"
 
 namespace tvx::test {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sound.h"
-#include "platform/video.h"
+#include "platform/terminal/video.h"
+#include "support/host_faults.h"
 
 namespace tvx {
 namespace {

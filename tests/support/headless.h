@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace tvx {
 
@@ -56,7 +56,6 @@ struct HeadlessTerminal : TerminalBackend {
     }
     bool take_resized() override;
     bool utf8() override { return is_utf8; }
-    bool alternate_screen() override { return true; }
 
     bool resized = false;
 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "platform/base/cp437.h"
 
 namespace tvx::test {
 namespace {

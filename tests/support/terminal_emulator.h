@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/video.h"
+#include "platform/base/cp437.h"
+#include "platform/terminal/video.h"
 
 namespace tvx::test {
 

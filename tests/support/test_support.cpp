@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/host_faults.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,11 +19,11 @@
 
 #include "app/program.h"
 #include "app/script_modes.h"
-#include "platform/clock.h"
-#include "platform/dosfs.h"
-#include "platform/dosfs_internal.h"
-#include "platform/memory.h"
-#include "platform/terminal.h"
+#include "platform/base/clock.h"
+#include "platform/base/memory.h"
+#include "platform/fs/dosfs.h"
+#include "platform/fs/dosfs_internal.h"
+#include "platform/terminal/terminal.h"
 #include "store/file_table.h"
 #include "support/program_state.h"
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/dos_types.h"
+#include "platform/fs/dos_types.h"
 #include "support/headless.h"
+#include "support/host_faults.h"
 
 namespace tvx::test {
 

@@ -15,9 +15,10 @@
 #include <random>
 #include <string>
 
-#include "platform/dos_copy.h"
-#include "platform/dosfs.h"
-#include "platform/memory.h"
+#include "platform/base/memory.h"
+#include "platform/fs/dos_copy.h"
+#include "platform/fs/dosfs.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "utilities/private_mount.h"
 #include "utilities/utilities_fixture.h"

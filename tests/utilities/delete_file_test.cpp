@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/memory.h"
+#include "platform/base/memory.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "utilities/utilities_fixture.h"
 

@@ -10,7 +10,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/dos_file_info.h"
+#include "platform/fs/dos_file_info.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "utilities/utilities_fixture.h"
 

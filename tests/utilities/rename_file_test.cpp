@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "platform/dos_copy.h"
-#include "platform/memory.h"
+#include "platform/base/memory.h"
+#include "platform/fs/dos_copy.h"
+#include "support/host_faults.h"
 #include "support/screen_picture.h"
 #include "utilities/utilities_fixture.h"
 

@@ -1,0 +1,52 @@
+#pragma once
+// Which file a name stands for: its device and inode, as the listing's entries carry them, so
+// that a file is known again after another program moved or renamed it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fs/dos_names.h"
+
+namespace tvx {
+
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0; // 0, 0: not known
+    bool known() const { return inode != 0; }
+    bool operator==(const FileIdentity &o) const { return device == o.device && inode == o.inode; }
+    bool operator<(const FileIdentity &o) const {
+        return device != o.device ? device < o.device : inode < o.inode;
+    }
+};
+
+// The entry at a host path (a symbolic link is a file of its own): true and its identity,
+// false when nothing is there.
+bool path_identity(const std::string &path, FileIdentity &id);
+// When the file at a host path (a link itself) was made, in nanoseconds, where the file system
+// keeps it; 0 when it does not. An inode freed and given to a new file is told apart by it.
+std::int64_t birth_time(const std::string &path);
+// path_identity and birth_time in one call: false when nothing is there.
+bool path_identity_and_birth(const std::string &path, FileIdentity &id, std::int64_t &born);
+// Whether a directory path (a link to one followed) is the current directory.
+bool is_current_directory(const std::string &path);
+// This machine's name ("" when it has none): an identity means something only on the machine
+// that saw it.
+std::string machine_name();
+
+// A file of the last listing of the current directory.
+struct ListedFile {
+    char dos_name[DosNameSize] = {};
+    std::string host_name;
+    FileIdentity id;
+};
+// The files of the last listing whose identity is one of ids (sorted), in the listing's order:
+// one pass over the listing, a binary search for each file. Nothing when the listing is not of
+// the current directory.
+void dos_listed_with_identity(const std::vector<FileIdentity> &ids, std::vector<ListedFile> &out);
+// The file of the last listing with that host name: true and the file.
+bool dos_listed_by_host(const std::string &host_name, ListedFile &out);
+// The file a DOS name of the current directory stands for, from the last listing (else through
+// the name's host file, as a copy made since the listing is): true and the file, false when
+// nothing is there.
+bool dos_file_by_dos_name(const char *dos_name, ListedFile &out);
+
+} // namespace tvx
