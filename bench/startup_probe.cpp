@@ -23,7 +23,7 @@
 
 #include "app/script_modes.h"
 #include "bench_files.h"
-#include "dialogs/config_block.h"
+#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 

@@ -9,8 +9,8 @@ src="${1:-$(dirname "$0")/../src}"
 order=(platform screen dialogs store editor utilities print commands app)
 shared=(
     screen/video_setup.h     # Video: the adapter and the cell grid
-    dialogs/config_block.h   # Config: the options in force
-    dialogs/critical_error.h # CriticalErrorFlag
+    store/config_block.h     # Config: the options in force
+    platform/critical.h      # CriticalErrorFlag
     dialogs/key_input.h      # Keys: LastKey, KeyAscii, KeyScan
     store/directory_state.h  # Directory: CurrentPath, ConfigHandle, NotesHandle, ListChanged
     store/edit_view.h        # EditView: the editor's place in the FileTable

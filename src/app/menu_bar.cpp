@@ -4,13 +4,13 @@
 
 #include "app/menu_commands.h"
 #include "app/program.h"
-#include "dialogs/config_block.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/path_text.h"
 
 namespace tvx {

@@ -7,7 +7,6 @@
 
 #include "app/error_output.h"
 #include "app/program.h"
-#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/ascii.h"
 #include "platform/critical.h"
@@ -18,6 +17,7 @@
 #include "platform/samba_case.h"
 #include "platform/state_files.h"
 #include "store/comment_attribute.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/descript_ion.h"
 #include "store/directory_load.h"

@@ -5,11 +5,11 @@
 
 #include "app/shell.h"
 #include "dialogs/box.h"
-#include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "platform/key_codes.h"
 #include "screen/text_output.h"
+#include "store/config_block.h"
 
 namespace tvx {
 

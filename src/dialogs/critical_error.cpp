@@ -7,8 +7,6 @@
 
 namespace tvx {
 
-std::uint8_t CriticalErrorFlag = 0;
-
 namespace {
 
 constexpr int BoxLeft = 18, BoxTop = 9, BoxRight = 62, BoxBottom = 14;

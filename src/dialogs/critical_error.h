@@ -1,11 +1,11 @@
 #pragma once
-// The critical-error handler: a failing disk or device said in a box of its own, and the flag
-// that tells the caller it has been said.
+// The critical-error handler: a failing disk or device said in a box of its own; it sets
+// CriticalErrorFlag (platform/critical.h) to tell the caller it has been said.
 #include <cstdint>
 
-namespace tvx {
+#include "platform/critical.h"
 
-extern std::uint8_t CriticalErrorFlag; // 0, 'Y' or 'N'
+namespace tvx {
 
 // Shows the critical-error box for a DOS error code and sets CriticalErrorFlag to 'Y'.
 void critical_error_handler(int dos_code);

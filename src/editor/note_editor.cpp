@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/shell.h"
-#include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "editor/list_view.h"
@@ -13,6 +12,7 @@
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "store/change_path.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"

@@ -4,6 +4,9 @@
 #include <string>
 
 namespace tvx {
+
+std::uint8_t CriticalErrorFlag = 0;
+
 namespace {
 
 CriticalErrorHook Hook = nullptr;

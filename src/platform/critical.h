@@ -2,7 +2,13 @@
 // DOS critical errors on Linux: the file and printer operations of the platform layer map the
 // host errors that DOS would have raised as critical errors onto the DOS codes and call the
 // installed handler, which shows its box; then the operation fails.
+#include <cstdint>
+
 namespace tvx {
+
+// 'Y' once a critical error has been raised and said (its box, or kept for standard error);
+// the operation that failed sets it back to 'N' when its own report covers it. 0 at start.
+extern std::uint8_t CriticalErrorFlag;
 
 enum DosCriticalCode {
     CriticalWriteProtected = 0, // EROFS

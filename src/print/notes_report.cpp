@@ -1,12 +1,12 @@
 #include "print/notes_report.h"
 
-#include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "platform/cp437.h"
 #include "platform/dosfs.h"
 #include "platform/printer.h"
 #include "platform/text_mode.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "dialogs/box.h"
-#include "dialogs/config_block.h"
 #include "dialogs/edit_field.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 
 namespace tvx {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/shell.h"
-#include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
+#include "platform/critical.h"
 #include "platform/dosfs.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"

@@ -2,7 +2,7 @@
 // "TAMRO###.CFG": the ConfigBlock read from and written to the options file, and its defaults.
 #include <cstdint>
 
-#include "dialogs/config_block.h"
+#include "store/config_block.h"
 
 namespace tvx {
 

@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dialogs/config_block.h"
-#include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
+#include "platform/critical.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/name_sort.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/memory.h"
 #include "platform/packed_key.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "dialogs/box.h"
-#include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"

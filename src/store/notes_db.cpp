@@ -7,10 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/config_block.h"
-#include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
 #include "platform/clock.h"
+#include "platform/critical.h"
 #include "platform/dos_lock.h"
 #include "platform/dos_stamp.h"
 #include "platform/dosfs.h"
@@ -20,6 +19,7 @@
 #include "platform/terminal.h"
 #include "platform/text_mode.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"

@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/dos_stamp.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
 #include "platform/packed_key.h"
 #include "platform/text_mode.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/note_text.h"

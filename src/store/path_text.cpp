@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "dialogs/config_block.h"
 #include "platform/cp437.h"
 #include "screen/text_output.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 
 namespace tvx {

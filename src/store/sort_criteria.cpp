@@ -3,10 +3,10 @@
 #include <iterator>
 
 #include "dialogs/box.h"
-#include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "platform/key_codes.h"
 #include "screen/text_output.h"
+#include "store/config_block.h"
 #include "store/name_sort.h"
 
 namespace tvx {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/shell.h"
-#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
@@ -12,6 +11,7 @@
 #include "platform/key_codes.h"
 #include "platform/owners.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
 #include "store/notes_follow.h"

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "app/shell.h"
-#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
 #include "platform/file_identity.h"
 #include "platform/key_codes.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/config_block.h"
 #include "print/notes_report.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"

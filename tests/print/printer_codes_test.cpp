@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/config_block.h"
 #include "dialogs/dialog_fixture.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 #include "print/printer_codes.h"
+#include "store/config_block.h"
 
 namespace tvx::test {
 namespace {

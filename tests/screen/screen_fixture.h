@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/config_block.h"
 #include "platform/video.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
 #include "support/headless.h"
 #include "support/screen_picture.h"

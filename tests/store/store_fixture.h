@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "dialogs/config_block.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
