@@ -8,10 +8,10 @@
 #include "platform/key_codes.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "screen/path_line.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "store/config_block.h"
-#include "store/path_text.h"
 
 namespace tvx {
 namespace {

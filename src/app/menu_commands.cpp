@@ -1,12 +1,17 @@
 #include "app/menu_commands.h"
 
+#include "app/app_state.h"
 #include "app/menu_dispatch.h"
+#include "commands/cancel.h"
+#include "commands/change_path.h"
+#include "commands/new_notes.h"
+#include "commands/quit.h"
+#include "commands/save.h"
 #include "dialogs/colour_editor.h"
 #include "print/notes_report.h"
 #include "print/printer_codes.h"
-#include "store/change_path.h"
+#include "store/directory_state.h"
 #include "store/note_size.h"
-#include "store/notes_db.h"
 #include "store/save_options.h"
 #include "store/sort_criteria.h"
 #include "utilities/copy_file.h"
@@ -57,13 +62,28 @@ int menu_for_hot_letter(int key) {
     return -1;
 }
 
+namespace {
+
+// What a command asked of the loop, done the way the loops read it for now: the list through
+// ListChanged, the end through QuitFlag, the whole screen at once.
+void act_on(Reaction reaction, int menu) {
+    if (asks(reaction, Reaction::RedrawScreen)) shell_redraw_screen(menu);
+    if (asks(reaction, Reaction::RedrawList)) Directory.ListChanged = -1;
+    if (asks(reaction, Reaction::Quit)) App.QuitFlag = 1;
+}
+
+} // namespace
+
 void run_command(Command command) {
     switch (command) {
     case C::None: break;
-    case C::Save: save_notes(0); break;
-    case C::Cancel: cancel_edits(); break;
-    case C::New: delete_all_notes(); break;
-    case C::ChangePath: change_path(); break;
+    case C::Save: act_on(save_command(), FileMenu); break;
+    case C::Cancel: act_on(cancel_command(), FileMenu); break;
+    case C::New: act_on(new_notes_command(), FileMenu); break;
+    case C::ChangePath:
+        Directory.ListChanged = 0; // a change of directory starts the list afresh
+        act_on(change_path_command(), FileMenu);
+        break;
     case C::FileInformation: show_file_statistics(); break;
     case C::DiskInformation: show_disk_information(); break;
     case C::SortCriteria: sort_criteria_dialog(); break;
@@ -80,7 +100,7 @@ void run_command(Command command) {
     case C::SetupString: edit_printer_codes(); break;
     case C::NoteSize: note_size_dialog(); break;
     case C::SaveOptions: save_options(); break;
-    case C::Quit: quit_command(); break;
+    case C::Quit: act_on(quit_command(), QuitMenu); break;
     }
 }
 

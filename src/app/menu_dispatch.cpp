@@ -2,15 +2,9 @@
 
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
-#include "app/program.h"
-#include "dialogs/messages.h"
 #include "editor/list_view.h"
 #include "platform/key_codes.h"
-#include "store/directory_load.h"
 #include "store/directory_state.h"
-#include "store/edit_view.h"
-#include "store/file_table.h"
-#include "store/notes_db.h"
 
 namespace tvx {
 namespace {
@@ -52,31 +46,6 @@ void run_menu() {
     else
         Menu.PulldownOpen = 1;
     if (Directory.ListChanged == -1) redraw_list();
-}
-
-bool confirm_quit_save() {
-    // The notes are saved whatever the database state; a table of blank notes writes no file.
-    // A directory that could not be listed has no notes in the table to save or to lose.
-    if (Files.ListingError != 0 || save_notes(1) == 0) return true;
-    return ask_yes_no(msg::NotSavedExit) == 'Y';
-}
-
-void quit_command() {
-    if (ask_yes_no(msg::ExitProgram) != 'Y') return;
-    if (confirm_quit_save()) App.QuitFlag = 1;
-}
-
-int cancel_edits() {
-    reset_edit_view();
-    if (load_directory() != 0) { // closes the database open first
-        App.QuitFlag = 1;
-        return 1;
-    }
-    // The pull-down that ran this puts its saved cells back afterwards: have the list redrawn
-    // over them too, or the discarded notes would show there again.
-    Directory.ListChanged = -1;
-    redraw_list();
-    return 0;
 }
 
 } // namespace tvx

@@ -31,7 +31,6 @@
 #include <set>
 #include <string_view>
 
-#include "dialogs/messages.h"
 #include "platform/dos_disks.h"
 #include "platform/dos_handles.h"
 #include "platform/dos_listing.h"
@@ -39,7 +38,6 @@
 #include "platform/file_identity.h"
 #include "platform/state_files.h"
 #include "platform/text_mode.h"
-#include "screen/video_setup.h"
 #include "store/file_table.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"
@@ -480,7 +478,6 @@ std::size_t follow_moved_notes() {
         ++followed;
     }
     Follow.followed = followed;
-    if (followed > 0 && Video.grid) show_error(followed_message(followed).c_str());
     return followed;
 }
 

@@ -4,10 +4,11 @@
 
 #include "dialogs/box.h"
 #include "dialogs/key_input.h"
+#include "dialogs/store_messages.h"
 #include "platform/key_codes.h"
 #include "screen/text_output.h"
 #include "store/config_block.h"
-#include "store/name_sort.h"
+#include "store/directory_state.h"
 
 namespace tvx {
 
@@ -67,7 +68,8 @@ void sort_criteria_dialog() {
             draw_item(selection, true);
         } else if (code == key::Enter) {
             if (Config) Config->SortOrder = static_cast<std::int16_t>(selection);
-            resort_file_table(selection);
+            resort_in_status_box(selection);
+            Directory.ListChanged = -1;
             break;
         } else if (code == key::Esc) {
             break;

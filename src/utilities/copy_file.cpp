@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "dialogs/messages.h"
+#include "dialogs/store_messages.h"
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
 #include "platform/file_identity.h"
@@ -12,8 +13,8 @@
 #include "platform/owners.h"
 #include "screen/video_setup.h"
 #include "store/config_block.h"
+#include "store/directory_state.h"
 #include "store/file_table.h"
-#include "store/name_sort.h"
 #include "store/notes_follow.h"
 #include "utilities/dialog_box.h"
 #include "utilities/new_file_name.h"
@@ -109,7 +110,8 @@ void copy_selected_file() {
     std::memcpy(added, name.field, NameFieldSize);
     added[NameFieldSize] = 0;
     std::memcpy(added + NoteOffset, note.data(), static_cast<std::size_t>(Files.NoteSize));
-    resort_file_table(Config ? Config->SortOrder : SortFullName);
+    resort_in_status_box(Config ? Config->SortOrder : SortFullName);
+    Directory.ListChanged = -1;
     shell_close_pulldown();
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/shell.h"
 #include "dialogs/messages.h"
+#include "dialogs/store_messages.h"
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
 #include "platform/file_identity.h"
@@ -12,7 +13,6 @@
 #include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
-#include "store/name_sort.h"
 #include "store/notes_follow.h"
 #include "utilities/dialog_box.h"
 #include "utilities/new_file_name.h"
@@ -47,7 +47,8 @@ void rename_selected_file() {
         return;
     }
     std::memcpy(record, name.field, NameFieldSize);
-    resort_file_table(Config ? Config->SortOrder : SortFullName);
+    resort_in_status_box(Config ? Config->SortOrder : SortFullName);
+    Directory.ListChanged = -1;
     shell_close_pulldown();
 }
 

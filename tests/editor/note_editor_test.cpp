@@ -101,7 +101,7 @@ class NoteEditorTest : public ::testing::Test {
     void prepare(std::vector<std::string> keys, int note_size, std::size_t entries) {
         keys.push_back(k::Esc);
         term = &test::fresh_program(keys);
-        ASSERT_EQ(default_config(), 0);
+        ASSERT_EQ(default_config(), ConfigResult::Done);
         Config->ConstantColor = Constant;
         Config->BorderColor = Border;
         Config->TextColor = Text;

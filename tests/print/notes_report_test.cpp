@@ -105,7 +105,7 @@ const ReportCase Cases[] = {
 struct Report : ::testing::Test {
     void SetUp() override {
         fresh_program();
-        ASSERT_EQ(default_config(), 0);
+        ASSERT_EQ(default_config(), ConfigResult::Done);
         Directory.CurrentPath = Path;
     }
 };
