@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The layering rule of src/: a folder includes only its own headers and those of the folders
-# below it (platform < screen < dialogs < store < editor < utilities < print < app). The one way
+# below it (platform < store < screen < dialogs < editor < utilities < print < commands < app). The one way
 # back up is app/shell.h, the shell's named entry points. A header whose record other folders
 # read (the program's shared state) is named below, so that a new one is a decision made here.
 # Host system headers are included only in platform/. Prints every include that breaks a rule.
 set -u
 src="${1:-$(dirname "$0")/../src}"
-order=(platform screen dialogs store editor utilities print commands app)
+order=(platform store screen dialogs editor utilities print commands app)
+# The dialogs of store/ that go up to commands/ with their menu items; until they have gone they
+# are checked as the commands they are.
+moving_up=(store/sort_criteria.cpp store/sort_criteria.h store/note_size.cpp store/note_size.h
+    store/save_options.cpp store/save_options.h store/path_prompt.cpp store/path_prompt.h)
 shared=(
     screen/video_setup.h     # Video: the adapter and the cell grid
     store/config_block.h     # Config: the options in force
@@ -42,6 +46,8 @@ for dir in "${order[@]}"; do
     mine=$(rank "$dir")
     for file in "$src/$dir"/*.h "$src/$dir"/*.cpp; do
         [ -e "$file" ] || continue
+        mine=$(rank "$dir")
+        for m in "${moving_up[@]}"; do [ "$m" = "${file#"$src"/}" ] && mine=$(rank commands); done
         while IFS= read -r line; do
             header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
             folder=${header%%/*}
@@ -50,7 +56,7 @@ for dir in "${order[@]}"; do
             if [ "$header" = app/shell.h ]; then
                 continue
             fi
-            includes["$dir $folder"]=${file#"$src"/}
+            [ "$mine" = "$(rank "$dir")" ] && includes["$dir $folder"]=${file#"$src"/}
             if [ "$theirs" -gt "$mine" ]; then
                 echo "${file#"$src"/}: includes $header (${folder} is above ${dir})"
                 broken=1
