@@ -1,6 +1,5 @@
 #include "dialogs/messages.h"
 
-#include <cstring>
 #include <string>
 
 #include "dialogs/box.h"
