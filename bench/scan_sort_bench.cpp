@@ -37,7 +37,7 @@ void BM_ScanAndSort(benchmark::State &state) {
     tvx::Files.NoteSize = 16;
     if (chdir(dir.c_str()) != 0) state.SkipWithError("no directory");
     for (auto _ : state) {
-        if (tvx::load_file_table() != 0) state.SkipWithError("scan failed");
+        if (tvx::load_file_table() != tvx::TableLoad::Loaded) state.SkipWithError("scan failed");
         benchmark::DoNotOptimize(tvx::Files.storage);
     }
     state.counters["files"] = static_cast<double>(tvx::Files.EntryCount);

@@ -23,7 +23,7 @@
 
 #include "app/script_modes.h"
 #include "bench_files.h"
-#include "dialogs/config_block.h"
+#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 
@@ -45,7 +45,7 @@ int fill(int note_size, const std::string &dir) {
     // The note length of the options in force, as a change of note size leaves it.
     tvx::Config->NoteSize = note_size;
     tvx::Files.NoteSize = note_size;
-    if (tvx::load_file_table() != 0) return 1;
+    if (tvx::load_file_table() != tvx::TableLoad::Loaded) return 1;
     for (std::size_t i = 0; i < tvx::Files.EntryCount; ++i) {
         char text[32];
         int n = std::snprintf(text, sizeof text, "note %zu ", i);
@@ -53,7 +53,7 @@ int fill(int note_size, const std::string &dir) {
         for (int k = 0; k < tvx::Files.NoteSize; ++k)
             note[k] = static_cast<std::uint8_t>(text[k % n]);
     }
-    return tvx::save_notes(0);
+    return tvx::save_notes(0).saved() ? 0 : 1;
 }
 
 long peak_kib() {
@@ -67,7 +67,7 @@ int save(const std::string &dir, int runs) {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         auto start = std::chrono::steady_clock::now();
-        if (tvx::save_notes(0) != 0) return 1;
+        if (!tvx::save_notes(0).saved()) return 1;
         times.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layering rule of src/: a folder includes only its own headers and those of the folders
-# below it (platform < screen < dialogs < store < editor < utilities < print < app). The one way
+# below it (platform < store < screen < dialogs < editor < utilities < print < commands < app). The one way
 # back up is app/shell.h, the shell's named entry points. A header whose record other folders
 # read (the program's shared state) is named below, so that a new one is a decision made here.
 # Host system headers are included only in platform/. Inside platform/ the same rule holds for
@@ -9,14 +9,14 @@
 # a rule.
 set -u
 src="${1:-$(dirname "$0")/../src}"
-order=(platform screen dialogs store editor utilities print commands app)
+order=(platform store utilities print screen dialogs editor commands app)
 # base: leaf utilities (clock, ascii, text mode, memory, code page ...) and the host seam;
 # fs: the DOS file services; state: the program's own state files; terminal: screen, keys and
 # sound on the terminal; printer: the spooler.
 platform_rooms=(base fs state terminal printer)
 shared=(
     screen/video_setup.h     # Video: the adapter and the cell grid
-    dialogs/config_block.h   # Config: the options in force
+    store/config_block.h     # Config: the options in force
     platform/base/critical.h      # CriticalErrorFlag
     dialogs/key_input.h      # Keys: LastKey, KeyAscii, KeyScan
     store/directory_state.h  # Directory: CurrentPath, ConfigHandle, NotesHandle, ListChanged
@@ -94,7 +94,7 @@ for dir in "${order[@]}"; do
             if [ "$header" = app/shell.h ]; then
                 continue
             fi
-            includes["$dir $folder"]=${file#"$src"/}
+            [ "$mine" = "$(rank "$dir")" ] && includes["$dir $folder"]=${file#"$src"/}
             if [ "$theirs" -gt "$mine" ]; then
                 echo "${file#"$src"/}: includes $header (${folder} is above ${dir})"
                 broken=1

@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "app/menu_commands.h"
-#include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "editor/list_view.h"
 #include "platform/terminal/key_codes.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/video.h"
+#include "screen/path_line.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
-#include "store/path_text.h"
+#include "store/config_block.h"
 
 namespace tvx {
 namespace {

@@ -7,6 +7,7 @@
 #include "dialogs/key_input.h"
 #include "dialogs/logo_box.h"
 #include "dialogs/messages.h"
+#include "dialogs/store_messages.h"
 #include "editor/list_view.h"
 #include "platform/fs/dos_listing.h"
 #include "platform/fs/dosfs.h"
@@ -52,7 +53,10 @@ void main_loop() {
             // A terminating signal or the terminal gone: end as a confirmed Quit does. Notes that
             // cannot be saved go to a recovery file instead of being lost; with nothing unsaved
             // there is nothing to keep (a database only viewed read only is on disk as it was).
-            if (save_notes(1) != 0 && notes_unsaved()) keep_unsaved_notes();
+            // Nobody is asked about a clash now: the file's text stays.
+            const SaveOutcome saved = save_notes(1);
+            show_save_outcome(saved);
+            if (!saved.saved() && notes_unsaved()) keep_unsaved_notes();
             App.QuitFlag = 1;
             return;
         }
@@ -114,12 +118,17 @@ int start_up() {
     dos_begin_listing(true);
     EditView = EditViewState{};
     Printing.SelectionLine = 99;
-    if (load_config() != 0) return 1;
+    // Before the screen exists a message is kept for standard error.
+    if (const ConfigResult read = load_config(); read != ConfigResult::Done) {
+        for (const std::string &text : config_messages(read))
+            show_error(text.c_str());
+        return 1;
+    }
     video_setup();
     logo_box();
     draw_main_screen();
     Files.NoteSize = Config->NoteSize;
-    if (load_directory({.comments = true}) != 0) return 1;
+    if (!load_directory_shown({.comments = true}).loaded()) return 1;
     redraw_list();
     return 0;
 }

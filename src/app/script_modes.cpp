@@ -7,8 +7,8 @@
 
 #include "app/error_output.h"
 #include "app/program.h"
-#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
+#include "dialogs/store_messages.h"
 #include "platform/base/ascii.h"
 #include "platform/base/critical.h"
 #include "platform/fs/directory_walk.h"
@@ -18,6 +18,7 @@
 #include "platform/fs/samba_case.h"
 #include "platform/state/state_files.h"
 #include "store/comment_attribute.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/descript_ion.h"
 #include "store/directory_load.h"
@@ -29,13 +30,28 @@
 
 namespace tvx {
 
-int load_notes(NotesLock lock) {
+namespace {
+
+void hold(std::vector<std::string> &held, const std::vector<std::string> &messages) {
+    held.insert(held.end(), messages.begin(), messages.end());
+}
+
+} // namespace
+
+int load_notes(NotesLock lock, std::vector<std::string> &held) {
     read_current_path();
     // The listing first: the look-ups of the options and notes files take its names.
     dos_begin_listing(false);
-    if (load_config() != 0) return 1;
+    if (ConfigResult read = load_config(); read != ConfigResult::Done) {
+        hold(held, config_messages(read));
+        return 1;
+    }
     Files.NoteSize = Config->NoteSize;
-    return load_directory({.lock = lock, .needs_database = true, .comments = true});
+    // Every state of the database but Opened ends this load: nothing is told on the way.
+    const LoadOutcome loaded =
+        load_directory({.lock = lock, .needs_database = true, .comments = true});
+    hold(held, load_messages(loaded));
+    return loaded.loaded() ? 0 : 1;
 }
 
 namespace {
@@ -166,13 +182,14 @@ long find_record(const std::string &base) {
 }
 
 // --note FILE [TEXT]: FILE is a path; the note lives in its directory's database.
-int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
+int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
+                 std::vector<std::string> &held) {
     std::size_t slash = line.file.find_last_of('/');
     std::string base = slash == std::string::npos ? line.file : line.file.substr(slash + 1);
     if (slash != std::string::npos &&
         enter_directory(slash == 0 ? "/" : line.file.substr(0, slash), err) != 0)
         return 1;
-    if (load_notes(line.set_note ? NotesLock::Wait : NotesLock::None) != 0) return 1;
+    if (load_notes(line.set_note ? NotesLock::Wait : NotesLock::None, held) != 0) return 1;
     tell_followed(err);
     std::string name = escape_name(line.file);
     long found = find_record(base);
@@ -200,7 +217,9 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err) {
         print_error(err, name + ": note cut to " + std::to_string(Files.NoteSize) + " characters");
     if (note == note_bytes(Files.note(i), Files.NoteSize)) return 0;
     set_record_note(i, note);
-    return save_notes(1);
+    const SaveOutcome saved = save_notes(1); // nobody to ask about a clash
+    hold(held, save_messages(saved, true));
+    return saved.saved() ? 0 : 1;
 }
 
 int report_descript(int status, const DescriptReport &report, const std::string &summary,
@@ -229,9 +248,11 @@ int export_descript_notes(const CommandLine &line, std::FILE *out, std::FILE *er
                            out, err);
 }
 
-int import_descript_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
+int import_descript_notes(const CommandLine &line, std::FILE *out, std::FILE *err,
+                          std::vector<std::string> &held) {
     DescriptReport r;
     int status = import_descript(r, prefer_of(line));
+    hold(held, save_messages(r.save, true));
     return report_descript(status, r,
                            plural(r.taken, "description") + " taken from descript.ion, " +
                                std::to_string(r.cut) + " cut to " + std::to_string(Files.NoteSize) +
@@ -253,16 +274,17 @@ int export_xattr_notes(std::FILE *out, std::FILE *err) {
     return status;
 }
 
-int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err) {
-    if (line.mode == RunMode::Note) return note_of_file(line, out, err);
+int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err,
+                     std::vector<std::string> &held) {
+    if (line.mode == RunMode::Note) return note_of_file(line, out, err, held);
     // Only the modes that may save need the lock; one that only reads needs none.
     NotesLock lock = line.mode == RunMode::List ? NotesLock::None : NotesLock::Wait;
-    if (enter_directory(line.directory, err) != 0 || load_notes(lock) != 0) return 1;
+    if (enter_directory(line.directory, err) != 0 || load_notes(lock, held) != 0) return 1;
     tell_followed(err);
     switch (line.mode) {
     case RunMode::List: return list_notes(line, out);
     case RunMode::ExportDescript: return export_descript_notes(line, out, err);
-    case RunMode::ImportDescript: return import_descript_notes(line, out, err);
+    case RunMode::ImportDescript: return import_descript_notes(line, out, err, held);
     case RunMode::ExportXattr: return export_xattr_notes(out, err);
     default: return 2;
     }
@@ -317,14 +339,29 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
 
 // The lines of --find for the current directory: its noted files whose note holds wanted
 // (upper case), each path after shown. True when there was one.
-bool find_here(const std::string &wanted, const std::string &shown, std::FILE *out) {
+bool find_here(const std::string &wanted, const std::string &shown, std::FILE *out,
+               std::vector<std::string> &held) {
     if (dos_own_file(NotesFileName) != DosOwnRegular) return false;
     read_current_path();
-    if (load_config() != 0) return false;
+    if (ConfigResult read = load_config(); read != ConfigResult::Done) {
+        hold(held, config_messages(read));
+        return false;
+    }
     Files.NoteSize = Config->NoteSize;
-    if (open_notes_db(NotesLock::None) != 0 || load_file_table() != 0) return false;
+    if (NotesOpen opened = open_notes_db(NotesLock::None); opened != NotesOpen::Opened) {
+        hold(held, load_messages(outcome_of(opened)));
+        return false;
+    }
+    if (TableLoad listed = load_file_table(); listed != TableLoad::Loaded) {
+        hold(held, load_messages(outcome_of(listed)));
+        return false;
+    }
     skip_following_once(); // the databases as they are saved
-    if (match_notes() != 0) return false;
+    if (MatchResult matched = match_notes(); matched != MatchResult::Matched) {
+        if (matched == MatchResult::NoMemory)
+            hold(held, load_messages({LoadResult::NoMemoryForNotes}));
+        return false;
+    }
     std::string text;
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
         if (note_is_blank(Files.note(i), Files.NoteSize)) continue;
@@ -347,6 +384,7 @@ int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
     if (roots.empty()) roots.push_back(".");
     std::string start;
     if (dos_get_current_directory(start) != 0) return 1;
+    std::vector<std::string> held;
     bool found = false;
     for (const std::string &root : roots) {
         dos_set_current_directory(start);
@@ -364,7 +402,7 @@ int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
                 if (dos_set_current_directory(dir) != 0) return;
                 std::string shown = shown_path(dir);
                 if (!shown.empty() && shown.back() != '/') shown += '/';
-                found = find_here(wanted, shown, out) || found;
+                found = find_here(wanted, shown, out, held) || found;
             },
             [&](const std::string &dir, int cause) {
                 print_error(err, "cannot read '" + escape_name(shown_path(dir)) +
@@ -374,7 +412,7 @@ int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
         release_file_table();
     }
     dos_set_current_directory(start);
-    report_pending_messages(err);
+    report_pending_messages(err, held);
     return found ? 0 : 1;
 }
 
@@ -387,8 +425,10 @@ int enter_directory(const std::string &directory, std::FILE *err) {
     return 1;
 }
 
-bool report_pending_messages(std::FILE *err) {
-    bool any = false;
+bool report_pending_messages(std::FILE *err, const std::vector<std::string> &held) {
+    bool any = !held.empty();
+    for (const std::string &text : held)
+        print_error(err, text);
     for (const char *text : {pending_startup_messages(), critical_pending_report()}) {
         for (const char *p = text; p && *p;) {
             const char *end = std::strchr(p, '\n');
@@ -412,10 +452,11 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
     } else if (line.mode == RunMode::Find) {
         status = find_notes(line, out, err);
     } else {
-        status = run_on_directory(line, out, err);
+        std::vector<std::string> held;
+        status = run_on_directory(line, out, err, held);
         close_files();
         release_file_table();
-        if (report_pending_messages(err) && status == 0) status = 1;
+        if (report_pending_messages(err, held) && status == 0) status = 1;
         // Notes kept apart from a database another program changed meanwhile.
         if (const char *kept = unsaved_notes_report(); *kept) {
             print_errors(err, kept);

@@ -1,11 +1,11 @@
 #include "commands/change_setup_string.h"
 
 #include "dialogs/box.h"
-#include "dialogs/config_block.h"
 #include "dialogs/edit_field.h"
 #include "print/printer_codes.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 
 namespace tvx {
 namespace {

@@ -4,7 +4,10 @@
 
 #include "commands/file_dialog.h"
 #include "dialogs/messages.h"
+#include "dialogs/store_messages.h"
 #include "platform/fs/owners.h"
+#include "store/config_block.h"
+#include "store/name_sort.h"
 #include "utilities/copy_file.h"
 #include "utilities/selected_file.h"
 
@@ -62,7 +65,9 @@ Reaction copy_selected_file_command() {
     switch (record_copy(record, name, target)) {
     case CopyRecord::Carried: return Reaction::ClosePulldown;
     case CopyRecord::NotCarried: show_error(msg::NotesSaveError); return Reaction::ClosePulldown;
-    case CopyRecord::Added: return Reaction::RedrawList | Reaction::ClosePulldown;
+    case CopyRecord::Added:
+        resort_in_status_box(Config ? Config->SortOrder : SortFullName);
+        return Reaction::RedrawList | Reaction::ClosePulldown;
     case CopyRecord::NoMemory: break;
     }
     show_error(msg::NoMemory);

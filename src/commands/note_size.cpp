@@ -1,12 +1,12 @@
 #include "commands/note_size.h"
 
 #include "dialogs/box.h"
-#include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "platform/terminal/key_codes.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/note_size.h"

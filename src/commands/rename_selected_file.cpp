@@ -2,6 +2,9 @@
 
 #include "commands/file_dialog.h"
 #include "dialogs/messages.h"
+#include "dialogs/store_messages.h"
+#include "store/config_block.h"
+#include "store/name_sort.h"
 #include "utilities/rename_file.h"
 
 namespace tvx {
@@ -16,8 +19,10 @@ Reaction rename_selected_file_command() {
     switch (rename_record_file(record, name)) {
     case RenameResult::Refused: show_error(msg::InvalidFileName); return Reaction::Stay;
     case RenameResult::MovedAwayNoteLost: show_error(msg::NotesSaveError); break;
-    case RenameResult::MovedAway:
-    case RenameResult::Renamed: break;
+    case RenameResult::MovedAway: break;
+    case RenameResult::Renamed:
+        resort_in_status_box(Config ? Config->SortOrder : SortFullName);
+        break;
     }
     return Reaction::RedrawList | Reaction::ClosePulldown;
 }

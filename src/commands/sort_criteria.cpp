@@ -3,10 +3,11 @@
 #include <iterator>
 
 #include "dialogs/box.h"
-#include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
+#include "dialogs/store_messages.h"
 #include "platform/terminal/key_codes.h"
 #include "screen/text_output.h"
+#include "store/config_block.h"
 #include "store/sort_criteria.h"
 
 namespace tvx {
@@ -67,7 +68,7 @@ Reaction sort_criteria_command() {
             selection = (selection - SortFullName + step) % CriterionCount + SortFullName;
             draw_item(selection, true);
         } else if (code == key::Enter) {
-            choose_sort_order(selection);
+            resort_in_status_box(selection);
             reaction = Reaction::RedrawList;
             break;
         } else if (code == key::Esc) {

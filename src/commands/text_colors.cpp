@@ -4,11 +4,11 @@
 #include <initializer_list>
 
 #include "dialogs/box.h"
-#include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "platform/terminal/key_codes.h"
 #include "screen/text_output.h"
+#include "store/config_block.h"
 
 namespace tvx {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dialogs/config_block.h"
+#include "store/config_block.h"
 
 namespace tvx {
 

@@ -1,6 +1,5 @@
 #include "dialogs/messages.h"
 
-#include <cstring>
 #include <string>
 
 #include "dialogs/box.h"
@@ -116,21 +115,9 @@ std::string with_cause(const char *message, const std::string &cause) {
     return std::string(message) + ": " + cause;
 }
 
-void show_error_because(const char *message, int cause) {
-    if (Video.grid || cause == 0) {
-        show_error(message);
-        return;
-    }
-    keep_startup_message(with_cause(message, std::strerror(cause)).c_str());
-}
-
-bool can_ask() {
-    return Video.grid && !terminal_termination_requested();
-}
-
 // A question that cannot be asked (no screen yet, the program must end) is answered N.
 int ask_yes_no(const char *question) {
-    if (!can_ask()) return 'N';
+    if (!Video.grid || terminal_termination_requested()) return 'N';
     cursor_off();
     Box box;
     if (!open_message_box(box, question, " Y = To Proceed , N = To Cancel ", 24)) return 'N';

@@ -38,24 +38,21 @@ extern const char *const NoteSizeMax;      // 5031
 extern const char *const NoteDataLost;     // 5032
 } // namespace msg
 
-// Before the screen exists the message is kept for standard error and no key is read.
+// Before the screen exists (at start-up) the message is kept for standard error and no key is
+// read.
 void show_error(const char *message);
-// show_error for a failure with a host cause (an errno, 0 for none): the box shows the message
-// alone, the message kept for standard error carries the cause after a colon.
-void show_error_because(const char *message, int cause);
 // A numbered message with the cause of the failure after it:
 // "1011 - Error While Saving Notes !: Permission denied".
 std::string with_cause(const char *message, const std::string &cause);
 // 'Y' or 'N'; 'N' at once when there is no screen yet or the program must end.
 int ask_yes_no(const char *question);
-// False where a question is answered N unasked: no screen yet, or the program must end.
-bool can_ask();
 // The status box's modes: open it showing text, show text in it if it is open, close it.
 enum StatusBoxMode : int { StatusOpen = 0, StatusUpdate = 1, StatusClose = 2 };
 void status_box(const char *text, int mode);
 void beep(int frequency);
 // Messages (and critical errors) met before the screen existed, one a line, for standard
-// error once the terminal is restored.
+// error once the terminal is restored: show_error's before the screen, the critical-error box's
+// without one, a print job abandoned at the end.
 const char *pending_startup_messages();
 // Keeps a message for standard error at exit (the screen is not there yet, or the program
 // must end and no box would be seen).

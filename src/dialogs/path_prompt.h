@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dialogs/box.h"
-#include "dialogs/config_block.h"
+#include "store/config_block.h"
 
 namespace tvx {
 

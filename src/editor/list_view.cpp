@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dialogs/config_block.h"
 #include "dialogs/messages.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
 

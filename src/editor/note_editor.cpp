@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dialogs/config_block.h"
 #include "dialogs/key_input.h"
 #include "dialogs/messages.h"
 #include "editor/list_view.h"
@@ -11,6 +10,7 @@
 #include "platform/terminal/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 
-#include "dialogs/config_block.h"
-#include "dialogs/critical_error.h"
 #include "platform/base/cp437.h"
+#include "platform/base/critical.h"
 #include "platform/base/text_mode.h"
 #include "platform/fs/dosfs.h"
 #include "platform/printer/printer.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"

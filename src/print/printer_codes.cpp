@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogs/config_block.h"
+#include "store/config_block.h"
 
 namespace tvx {
 

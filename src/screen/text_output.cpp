@@ -5,8 +5,8 @@
 
 #include "platform/base/ascii.h"
 #include "platform/terminal/video.h"
-#include "screen/colour_pair.h"
 #include "screen/video_setup.h"
+#include "store/colour_pair.h"
 
 namespace tvx {
 

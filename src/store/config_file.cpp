@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "dialogs/messages.h"
 #include "platform/base/memory.h"
 #include "platform/base/text_mode.h"
 #include "platform/fs/dosfs.h"
@@ -34,11 +33,7 @@ std::int16_t get_word(const std::uint8_t *in, int offset) {
 
 ConfigBlock *new_block() {
     void *p = mem_alloc(sizeof(ConfigBlock));
-    if (!p) {
-        show_error(msg::ConfigAlloc);
-        return nullptr;
-    }
-    return new (p) ConfigBlock{};
+    return p ? new (p) ConfigBlock{} : nullptr;
 }
 
 void fill_defaults(ConfigBlock &b) {
@@ -102,17 +97,17 @@ void config_from_bytes(const std::uint8_t in[ConfigBlockSize], ConfigBlock &bloc
     block.Reserved131 = get_word(in, 131);
 }
 
-int default_config() {
+ConfigResult default_config() {
     ConfigBlock *b = new_block();
-    if (!b) return 1;
+    if (!b) return ConfigResult::NoMemory;
     fill_defaults(*b);
     install(b);
-    return 0;
+    return ConfigResult::Done;
 }
 
-int read_config() {
+ConfigResult read_config() {
     ConfigBlock *b = new_block();
-    if (!b) return 1;
+    if (!b) return ConfigResult::NoMemory;
     fill_defaults(*b);
     std::uint8_t bytes[ConfigBlockSize];
     config_to_bytes(*b, bytes);
@@ -131,7 +126,7 @@ int read_config() {
         if (!colour_ok((b->*pair).foreground)) (b->*pair).foreground = DefaultForeground;
     }
     install(b);
-    return 0;
+    return ConfigResult::Done;
 }
 
 int open_config_file() {
@@ -142,7 +137,7 @@ int open_config_file() {
     return h;
 }
 
-int load_config() {
+ConfigResult load_config() {
     if (Directory.ConfigHandle > 0) dos_close(Directory.ConfigHandle);
     Directory.ConfigHandle = open_config_file();
     if (Directory.ConfigHandle > 0) return read_config();

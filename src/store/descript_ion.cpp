@@ -636,8 +636,8 @@ int import_descript(DescriptReport &report, DescriptPrefer prefer) {
         ++report.taken;
         if (cut) ++report.cut;
     }
-    if (changed_notes && save_notes(1) != 0) {
-        report.said.clear(); // nothing of it happened; the save has said why
+    if (changed_notes && !(report.save = save_notes(1)).saved()) {
+        report.said.clear(); // nothing of it happened; the save's outcome says why
         return 1;
     }
     report.done = true;

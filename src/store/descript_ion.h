@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "store/notes_db.h"
+
 namespace tvx {
 
 extern const char DescriptFileName[]; // "descript.ion", for a new one
@@ -31,6 +33,7 @@ struct DescriptReport {
     std::vector<std::string> said;  // "NAME: ...", in list order
     std::size_t problems = 0;       // of those, files left out or not written as they are
     std::string error;              // why nothing was done
+    SaveOutcome save;               // import: the save of the notes taken (nobody asked)
     bool done = false;              // the file, or the notes, are written
 };
 
@@ -44,7 +47,7 @@ struct DescriptReport {
 int export_descript(DescriptReport &report, DescriptPrefer prefer = DescriptPrefer::Later);
 // Takes the descriptions of listed files (cut to the NoteSize) where they differ from the notes
 // and win, clears a note whose line another program removed, and saves the notes. 0, or 1 when
-// a description was left out or the file or the save failed.
+// a description was left out or the file or the save failed (report.save says why).
 int import_descript(DescriptReport &report, DescriptPrefer prefer = DescriptPrefer::Later);
 
 } // namespace tvx

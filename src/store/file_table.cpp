@@ -3,13 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dialogs/config_block.h"
-#include "dialogs/critical_error.h"
-#include "dialogs/messages.h"
 #include "platform/base/memory.h"
 #include "platform/fs/dosfs.h"
-#include "screen/video_setup.h"
-#include "store/directory_state.h"
+#include "store/config_block.h"
 #include "store/edit_view.h"
 #include "store/name_sort.h"
 
@@ -34,19 +30,13 @@ void empty_table() {
     reset_edit_view();
 }
 
-// The failure for lack of storage: the table empty, 1002.
-int lack_of_storage() {
+// The failure for lack of storage: the table empty.
+TableLoad lack_of_storage() {
     empty_table();
-    status_box("", StatusClose);
-    show_error(msg::FilenamesAlloc);
-    return 1;
+    return TableLoad::NoMemory;
 }
 
 } // namespace
-
-std::string listing_failure(int cause) {
-    return with_cause(msg::InvalidPath, std::strerror(cause));
-}
 
 void make_name_field(const char *dos_name, std::uint8_t field[NameFieldSize]) {
     dos_pack_name(dos_name, field);
@@ -65,8 +55,8 @@ std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]) {
     return name;
 }
 
-int load_file_table() {
-    status_box(" Loading  ", StatusOpen);
+TableLoad load_file_table(LoadProgress progress) {
+    if (progress) progress(LoadStep::Scanning);
     Files.ListingError = 0;
     std::size_t count = 0;
     std::uint64_t total_size = 0;
@@ -78,23 +68,11 @@ int load_file_table() {
         int cause = errno;
         empty_table();
         Files.ListingError = cause ? cause : EIO;
-        status_box("", StatusClose);
-        if (CriticalErrorFlag == 'Y')
-            CriticalErrorFlag = 'N'; // the critical-error box has said it
-        else
-            show_error(listing_failure(Files.ListingError).c_str());
-        Directory.ListChanged = -1;
-        set_cursor_position(HomeCursorColumn, HomeCursorRow);
-        return 1;
+        return TableLoad::ListingFailed;
     }
     if (count == 0) {
         empty_table();
-        status_box("", StatusClose);
-        show_error(msg::NoFiles);
-        Directory.ListChanged = -1;
-        beep(200);
-        set_cursor_position(HomeCursorColumn, HomeCursorRow);
-        return 1;
+        return TableLoad::NoFiles;
     }
     Files.NoteSize = note_size_in_use();
     Files.RecordSize = Files.NoteSize + NoteOffset;
@@ -118,11 +96,11 @@ int load_file_table() {
         Files.record(i)[NameFieldSize] = 0;
     Files.DirectorySize = total_size;
     if (Files.EntryCount > 1) {
-        status_box(" Sorting  ", StatusUpdate);
+        if (progress) progress(LoadStep::Sorting);
         sort_file_table(order);
         reset_edit_view();
     }
-    return 0;
+    return TableLoad::Loaded;
 }
 
 std::uint8_t *append_file_record() {

@@ -48,12 +48,20 @@ inline PackedKey name_field_key(const std::uint8_t *field, std::uint32_t place) 
 std::string name_field_to_dos(const std::uint8_t field[NameFieldSize]);
 extern const char DeletedNameField[NameFieldSize + 1]; // "< Deleted > "
 
-// Rebuilds the table from the current directory; 0, or 1 after a reported failure (table
-// empty; a directory that could not be listed also sets ListingError). Leaves the status box
-// open on success.
-int load_file_table();
-// The message for a directory that could not be listed, with its cause (an errno).
-std::string listing_failure(int cause);
+// The steps of a load, told as each begins to whoever shows them (a status box): the scan, the
+// sort (only of more than one file), the match of the stored notes, and the match done.
+enum class LoadStep { Scanning, Sorting, Matching, Matched };
+using LoadProgress = void (*)(LoadStep);
+
+enum class TableLoad {
+    Loaded,
+    NoMemory,      // no storage for the names: the table empty
+    ListingFailed, // the directory could not be listed: the table empty, ListingError its cause
+    NoFiles,       // the directory holds no file: the table empty
+};
+// Rebuilds the table from the current directory. progress hears Scanning first and, on
+// success, Sorting where there was more than one file; a failure tells no step after it.
+TableLoad load_file_table(LoadProgress progress = nullptr);
 // Grows the table by one record at its end (storage reallocated through the failable
 // allocator, the records kept): the new record, its bytes blank, or nullptr when no memory (the
 // table as it was).

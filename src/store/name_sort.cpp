@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dialogs/config_block.h"
-#include "dialogs/messages.h"
 #include "platform/base/memory.h"
 #include "platform/base/packed_key.h"
-#include "store/directory_state.h"
+#include "store/config_block.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
 
@@ -112,11 +110,8 @@ void sort_file_table(int order) {
 }
 
 void resort_file_table(int order) {
-    status_box(" Sorting  ", StatusOpen);
     sort_file_table(order);
     reset_edit_view();
-    Directory.ListChanged = -1;
-    status_box("", StatusClose);
 }
 
 } // namespace tvx

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dialogs/config_block.h"
+#include "store/config_block.h"
 
 namespace tvx {
 
@@ -17,7 +17,8 @@ inline bool sorts_by_full_name(int order) {
 }
 // The same over any array of records (count records of record_size bytes).
 void sort_records(std::uint8_t *records, std::size_t count, int record_size, int order);
-// The re-sort of the dialogs: status box " Sorting  ", sort, reset_edit_view, ListChanged.
+// The re-sort after a change of order or of a name: the sort, and the editor home
+// (reset_edit_view). The list must then be drawn again.
 void resort_file_table(int order);
 
 } // namespace tvx

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dialogs/config_block.h"
 #include "platform/base/memory.h"
+#include "store/config_block.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
 

@@ -7,10 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/config_block.h"
-#include "dialogs/critical_error.h"
-#include "dialogs/messages.h"
 #include "platform/base/clock.h"
+#include "platform/base/critical.h"
 #include "platform/base/gallop.h"
 #include "platform/base/memory.h"
 #include "platform/base/packed_key.h"
@@ -20,9 +18,8 @@
 #include "platform/fs/dosfs.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
-#include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
-#include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
@@ -90,10 +87,6 @@ void take_baseline() {
     NotesDb.has_baseline = true;
 }
 
-std::string unreadable_reason() {
-    return std::string(NotesFileName) + ": " + std::strerror(NotesDb.unreadable);
-}
-
 // The lock within LockWaitMs: 0 taken, 1 another program kept it.
 int wait_for_lock() {
     const std::uint64_t start = clock_now_ms();
@@ -122,25 +115,30 @@ void close_notes_handle() {
     Directory.NotesHandle = -1;
 }
 
-// The host's cause rides along where the message goes to standard error (the script modes).
-int save_failed(int cause = errno) {
-    show_error_because(msg::NotesSaveError, cause);
-    if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N'; // the 1011 box has said it
-    return 1;
+// A save that failed, with the host's cause. A critical error met on the way is covered by
+// the save's own report.
+SaveOutcome save_failed(SaveOutcome &outcome, int cause = errno) {
+    if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N';
+    outcome.result = SaveResult::Failed;
+    outcome.cause = cause;
+    return outcome;
 }
 
 // A save refused before anything was written, with the reason.
-int save_refused(const std::string &reason) {
-    show_error(with_cause(msg::NotesSaveError, reason).c_str());
-    return 1;
+SaveOutcome save_refused(SaveOutcome &outcome, const std::string &reason) {
+    outcome.result = SaveResult::Refused;
+    outcome.reason = reason;
+    return outcome;
 }
 
-// The damaged database is kept under another name now: said once, and the new one is sound.
-void tell_kept(const std::string &kept) {
+std::string unreadable_reason() {
+    return std::string(NotesFileName) + ": " + std::strerror(NotesDb.unreadable);
+}
+
+// The damaged database is kept under another name now: told once, and the new one is sound.
+void kept_aside(SaveOutcome &outcome, const std::string &kept) {
     NotesDb.damaged = false;
-    char text[80];
-    std::snprintf(text, sizeof text, msg::DamagedNotesKept, kept.c_str());
-    show_error(text);
+    outcome.kept_as = kept;
 }
 
 // The data bytes of the database from its start, a chunk at a time, with the DOS text-mode
@@ -365,7 +363,11 @@ void notes_db_reset() {
     NotesDb = NotesDbState{};
 }
 
-int open_notes_db(NotesLock lock) {
+int notes_unreadable_cause() {
+    return NotesDb.unreadable;
+}
+
+NotesOpen open_notes_db(NotesLock lock) {
     close_notes_handle();
     NotesDb = NotesDbState{};
     // The first program in a directory keeps its notes; a second one can only read them.
@@ -398,14 +400,10 @@ int open_notes_db(NotesLock lock) {
         if (!NotesDb.read_only) dos_unlock_directory();
         NotesDb.read_only = true;
         NotesDb.lock_taken_later = false;
-        show_error(with_cause(msg::NotesSaveError, unreadable_reason()).c_str());
-        return 1;
+        return NotesOpen::Unreadable;
     }
-    if (NotesDb.read_only && lock != NotesLock::None) {
-        show_error(msg::NotesInUse);
-        return lock == NotesLock::Wait ? 1 : 0;
-    }
-    return 0;
+    if (NotesDb.read_only && lock != NotesLock::None) return NotesOpen::InUse;
+    return NotesOpen::Opened;
 }
 
 void notes_as_loaded() {
@@ -433,16 +431,16 @@ void read_db_header() {
     if (Config) Config->SortOrder = static_cast<std::uint8_t>(data[1]);
 }
 
-int match_notes() {
-    status_box(" Matching ", StatusUpdate);
+MatchResult match_notes(LoadProgress progress) {
+    if (progress) progress(LoadStep::Matching);
     begin_matching_notes();
     if (Directory.NotesHandle <= 0) {
         merge_load_begin();
         merge_load_end();
         take_baseline();
-        status_box("", StatusClose);
+        if (progress) progress(LoadStep::Matched);
         follow_moved_notes();
-        return -1;
+        return MatchResult::NoDatabase;
     }
     // A file written while it is read (a Samba client writing in place) is read again, also
     // one that reads as damaged and was written a moment ago: the writer may be in the middle
@@ -450,11 +448,7 @@ int match_notes() {
     constexpr int MostReads = 10, DamagedReads = 3;
     for (int read = 1;; ++read) {
         merge_load_begin();
-        if (match_stored_notes() != 0) {
-            show_error(msg::MatchAlloc);
-            status_box("", StatusClose);
-            return 1;
-        }
+        if (match_stored_notes() != 0) return MatchResult::NoMemory;
         bool settled = merge_load_end();
         if (read == MostReads ||
             (settled && (!NotesDb.damaged || NotesDb.read_failed || read >= DamagedReads ||
@@ -466,9 +460,9 @@ int match_notes() {
             std::memset(Files.note(i), ' ', static_cast<std::size_t>(Files.NoteSize));
     }
     take_baseline();
-    status_box("", StatusClose);
+    if (progress) progress(LoadStep::Matched);
     follow_moved_notes();
-    return 0;
+    return MatchResult::Matched;
 }
 
 void compact_file_table() {
@@ -483,26 +477,28 @@ void compact_file_table() {
     Files.table_size = kept * size;
 }
 
-int save_notes(int compact) {
+SaveOutcome save_notes(int compact, ClashQuestion ask) {
+    SaveOutcome outcome;
     // A table that shows nothing of the directory stands for none of its notes.
-    if (Files.ListingError) return save_refused(std::strerror(Files.ListingError));
-    if (NotesDb.unreadable) return save_refused(unreadable_reason());
+    if (Files.ListingError) return save_refused(outcome, std::strerror(Files.ListingError));
+    if (NotesDb.unreadable) return save_refused(outcome, unreadable_reason());
     if (NotesDb.read_only) {
         // Another program's notes are not ours to replace, nor a database changed since.
         int taken = take_lock_now();
-        if (taken == 1) return save_failed(0); // another program's notes: "1014" said why
-        if (taken == 2) return save_refused(std::string(NotesFileName) + " changed on disk");
+        if (taken == 1) return save_failed(outcome, 0); // another program's notes: "1014" said why
+        if (taken == 2)
+            return save_refused(outcome, std::string(NotesFileName) + " changed on disk");
     }
     // A file changed on disk since it was read is merged into the table first, never written
     // over unread.
-    switch (merge_with_disk(NotesDb.damaged)) {
-    case MergeResult::Failed: return save_failed();
-    case MergeResult::KeptApart: return 1; // the question said it
+    switch (merge_with_disk(NotesDb.damaged, ask, outcome.list_changed)) {
+    case MergeResult::Failed: return save_failed(outcome);
+    case MergeResult::KeptApart: outcome.result = SaveResult::KeptApart; return outcome;
     case MergeResult::Settled:
         remember_saved_notes();
         if (compact) compact_file_table();
         take_baseline();
-        return 0;
+        return outcome;
     case MergeResult::Save: break;
     }
     // The table is written as it stands, a piece at a time, and compacted only once the new
@@ -511,8 +507,8 @@ int save_notes(int compact) {
     std::size_t kept = 0;
     if (Files.EntryCount > 0 && Files.storage) {
         if (!contents.open()) {
-            show_error(msg::NoMemory);
-            return 1;
+            outcome.result = SaveResult::NoMemory;
+            return outcome;
         }
         kept = contents.records();
     }
@@ -521,17 +517,17 @@ int save_notes(int compact) {
         // Nothing to keep: no database at all (a damaged one is only moved aside).
         if (dos_own_file(NotesFileName) == DosOwnRegular) {
             if (NotesDb.damaged) {
-                if (dos_move_aside(NotesFileName, kept_as) != 0) return save_failed();
-                tell_kept(kept_as);
+                if (dos_move_aside(NotesFileName, kept_as) != 0) return save_failed(outcome);
+                kept_aside(outcome, kept_as);
             } else if (dos_delete(NotesFileName) != 0) {
-                return save_failed();
+                return save_failed(outcome);
             }
         }
         close_notes_handle();
         merge_saved(-1, NotesDigest{});
         remember_saved_notes();
         if (compact) compact_file_table();
-        return 0;
+        return outcome;
     }
     // The same bytes as the file on disk are not written again: another program that has it
     // open, a Samba client's cache, a sync tool see nothing change.
@@ -544,35 +540,31 @@ int save_notes(int compact) {
         remember_saved_notes();
         if (compact) compact_file_table();
         take_baseline();
-        return 0;
+        return outcome;
     }
     int handle = -1;
     int result = NotesDb.damaged
                      ? dos_replace_file_keeping_old(NotesFileName, contents, &handle, kept_as)
                      : dos_replace_file(NotesFileName, contents, &handle);
     int cause = errno;
-    if (!kept_as.empty()) tell_kept(kept_as);
-    if (result != 0) return save_failed(cause);
+    if (!kept_as.empty()) kept_aside(outcome, kept_as);
+    if (result != 0) return save_failed(outcome, cause);
     close_notes_handle();
     Directory.NotesHandle = handle;
     merge_saved(handle, bytes);
     remember_saved_notes();
     if (compact) compact_file_table();
     take_baseline();
-    return 0;
+    return outcome;
 }
 
-int delete_all_notes() {
-    if (ask_yes_no(msg::DeleteAllNotes) != 'Y') return 0;
+void delete_notes_database() {
     if (Directory.NotesHandle > 0) {
         close_notes_handle();
         if (!NotesDb.read_only) dos_delete(NotesFileName); // another program's file stays
     }
     reset_edit_view();
-    set_cursor_position(HomeCursorColumn, HomeCursorRow);
-    Directory.ListChanged = -1; // the table is rebuilt with blank notes: the list must show them
-    skip_following_once();      // the notes were deleted on purpose: none comes back from elsewhere
-    return load_directory({.open_database = false});
+    skip_following_once(); // the notes were deleted on purpose: none comes back from elsewhere
 }
 
 } // namespace tvx

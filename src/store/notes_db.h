@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "store/file_table.h"
+#include "store/notes_merge.h"
+
 namespace tvx {
 
 extern const char NotesFileName[]; // "TAMRO###.DB"
@@ -11,27 +14,60 @@ extern const char NotesFileName[]; // "TAMRO###.DB"
 // Reads the header from NotesHandle: a NoteSize of 1-255 and the SortOrder are taken.
 // A database that cannot be read in full (a read error, NoteSize 0, a file that ends inside a
 // record) is kept under a numbered name beside it (TAMRO###.001 ...) before the next save
-// replaces or removes it, and "1013" says so. While another program holds the directory,
-// "1014" is shown at the load and every save fails until the lock can be taken.
+// replaces or removes it (SaveOutcome::kept_as). While another program holds the directory,
+// every save fails until the lock can be taken.
 void read_db_header();
-// Copies the stored notes onto the FileTable by name; 0 done, -1 no database, 1 failure.
-int match_notes();
-// Writes the FileTable (compact 1: only records with a note). 0 saved (or nothing to save),
-// 1 the save failed: "1011 - Error While Saving Notes !" has been shown, the old file stands.
-int save_notes(int compact);
+enum class MatchResult {
+    Matched,
+    NoDatabase, // none is open: every note blank
+    NoMemory,   // for the matching's buffer: the notes are not all there
+};
+// Copies the stored notes onto the FileTable by name. progress hears Matching, and Matched when
+// it is done.
+MatchResult match_notes(LoadProgress progress = nullptr);
+
+enum class SaveResult {
+    Saved,     // saved, or nothing to save
+    Failed,    // the write failed (cause its errno; 0 when another program holds the lock)
+    Refused,   // nothing was written, for reason
+    NoMemory,  // for the save's buffer
+    KeptApart, // the file changed on disk was kept, this side's notes are in a recovery file
+};
+struct SaveOutcome {
+    SaveResult result = SaveResult::Saved;
+    int cause = 0;
+    std::string reason;
+    // A damaged database was kept under this name before the result ("1013").
+    std::string kept_as;
+    // The merge put notes from the file on disk into the table: the list shows them.
+    bool list_changed = false;
+    bool saved() const { return result == SaveResult::Saved; }
+};
+// Writes the FileTable (compact 1: only records with a note). The old file stands unless the
+// result is Saved. A clash with the file changed on disk is put to ask; without one nobody is
+// asked: the file's text of a clash stays and this side's goes to a recovery file.
+SaveOutcome save_notes(int compact, ClashQuestion ask = nullptr);
 void compact_file_table();
-// New: 0 done or cancelled, 1 the reload failed.
-int delete_all_notes();
+// New, before the directory is loaded again without it: the database of the listed directory
+// deleted (unless it is another program's), the editor home, and no note is taken from
+// elsewhere at that load.
+void delete_notes_database();
 // How a load takes the directory's lock. Take tries once: without it the notes are read only
 // ("1014"), until a save finds the lock free and the database as it was loaded. Wait tries for a
 // few seconds (the script modes that write). None takes none (the modes that only read).
 enum class NotesLock { Take, Wait, None };
+enum class NotesOpen {
+    Opened,     // or there is none
+    InUse,      // another program holds the lock (Take, Wait): the notes are read only
+    Unreadable, // there, but it cannot be read: the cause is notes_unreadable_cause()
+};
 // Opens the notes database of the current directory into NotesHandle (reading and writing,
 // else reading only) and reads its header when it opened. Takes the directory's lock first.
 // A database that is there but cannot be read is left alone: the notes are read only and every
-// save is refused with the cause. 0; 1 when the stored notes cannot be had (that database, or
-// with Wait the lock another program kept), which has been reported.
-int open_notes_db(NotesLock lock = NotesLock::Take);
+// save is refused with the cause.
+NotesOpen open_notes_db(NotesLock lock = NotesLock::Take);
+// The errno of a database that is there but cannot be read (0: none).
+int notes_unreadable_cause();
 // True when the table holds notes that differ from those loaded or last saved (a save would
 // write other records): what a program that must end without saving would lose.
 bool notes_unsaved();

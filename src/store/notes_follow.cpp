@@ -31,7 +31,6 @@
 #include <set>
 #include <string_view>
 
-#include "dialogs/messages.h"
 #include "platform/base/text_mode.h"
 #include "platform/fs/dos_disks.h"
 #include "platform/fs/dos_handles.h"
@@ -39,7 +38,6 @@
 #include "platform/fs/dos_lock.h"
 #include "platform/fs/file_identity.h"
 #include "platform/state/state_files.h"
-#include "screen/video_setup.h"
 #include "store/file_table.h"
 #include "store/follow_rules.h"
 #include "store/note_text.h"
@@ -481,7 +479,6 @@ std::size_t follow_moved_notes() {
         ++followed;
     }
     Follow.followed = followed;
-    if (followed > 0 && Video.grid) show_error(followed_message(followed).c_str());
     return followed;
 }
 

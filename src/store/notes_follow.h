@@ -23,8 +23,8 @@ void keep_unmatched_record(const std::uint8_t *name_field, const std::uint8_t *n
 // At a load, after the match by name: the notes of files moved or renamed by any program come
 // along, and those of files back from the lost-and-found. How many did.
 std::size_t follow_moved_notes();
-// The count of the last load; in the full screen it has been shown as "1015 - N Notes Followed
-// Their Files !" (followed_message), once per load.
+// The count of the last load, which the full screen shows as "1015 - N Notes Followed Their
+// Files !" (followed_message) once per load, and the script modes say on standard error.
 std::size_t followed_at_last_load();
 std::string followed_message(std::size_t count);
 // The next load takes no note from elsewhere (the notes were all deleted on purpose).

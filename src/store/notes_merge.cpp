@@ -6,10 +6,10 @@
 // A record of a file the table does not list is kept when the other side added or changed it
 // (a file made since the listing) and carried by every save until the next load; one they left
 // as it was is dropped, as at any save. "< Deleted > " rows are this program's own.
-// A clash is asked about (1016): Y merges and takes this side's text where both changed; N
-// keeps both, the file as it is and the table's notes in a recovery file. Where nobody can be
-// asked (a signal, a script) the file's text of a clash stays, this side's goes to a recovery
-// file, and the rest is merged.
+// A clash is put to the caller's question (the full screen asks 1016): Merge takes this side's
+// text where both changed; KeepApart keeps both, the file as it is and the table's notes in a
+// recovery file. Where nobody can be asked (a signal, a script) the file's text of a clash
+// stays, this side's goes to a recovery file, and the rest is merged.
 #include "store/notes_merge.h"
 
 #include <algorithm>
@@ -19,13 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/config_block.h"
-#include "dialogs/messages.h"
 #include "platform/base/memory.h"
 #include "platform/base/packed_key.h"
 #include "platform/base/text_mode.h"
 #include "platform/fs/dos_stamp.h"
 #include "platform/fs/dosfs.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/merge_rule.h"
@@ -333,7 +332,7 @@ std::vector<Key> listed_keys() {
 
 } // namespace
 
-MergeResult merge_with_disk(bool &damaged) {
+MergeResult merge_with_disk(bool &damaged, ClashQuestion ask, bool &list_changed) {
     // A carried record whose name the table has taken since (a copy, a rename) is the table's.
     if (!Merge.carried.empty()) {
         std::vector<Key> listed = listed_keys();
@@ -392,13 +391,12 @@ MergeResult merge_with_disk(bool &damaged) {
 
     Pick clash_pick = Pick::Ours;
     if (!clashes.empty()) {
-        if (can_ask()) {
-            if (ask_yes_no(msg::NotesChanged) != 'Y') {
-                if (keep_table_apart() != 0) return MergeResult::Failed;
-                show_error(msg::NotesKeptApart);
-                return MergeResult::KeptApart;
-            }
-        } else {
+        const ClashAnswer answer = ask ? ask() : ClashAnswer::NobodyAsked;
+        if (answer == ClashAnswer::KeepApart) {
+            if (keep_table_apart() != 0) return MergeResult::Failed;
+            return MergeResult::KeptApart;
+        }
+        if (answer == ClashAnswer::NobodyAsked) {
             // Nobody to ask: the file's text stays, this side's goes where it can be found.
             std::string kept = rows_file(clashes);
             if (keep_notes_apart(reinterpret_cast<const std::uint8_t *>(kept.data()), kept.size(),
@@ -415,7 +413,7 @@ MergeResult merge_with_disk(bool &damaged) {
         const std::string theirs = their_of[i] ? their_of[i]->note : std::string();
         if (p == Pick::Theirs) {
             // Their text shown in the list too: a save from the editor has it redrawn.
-            if (note_bytes(Files.note(i), Files.NoteSize) != theirs) Directory.ListChanged = -1;
+            if (note_bytes(Files.note(i), Files.NoteSize) != theirs) list_changed = true;
             put_note(Files.note(i), theirs);
         } else if (!is_deleted_row(Files.record(i)) &&
                    note_bytes(Files.note(i), Files.NoteSize) != theirs)

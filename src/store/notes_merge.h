@@ -31,6 +31,14 @@ bool merge_loaded_just_written();
 // Waits a moment, on the real clock, for a writer to finish before the file is read again.
 void merge_reread_pause();
 
+// The answer to "the file on disk and the table changed the same note".
+enum class ClashAnswer {
+    Merge,      // this side's text where both changed
+    KeepApart,  // both versions kept: the file as it is, the table's notes in a recovery file
+    NobodyAsked // the file's text stays, this side's of the clash goes to a recovery file
+};
+using ClashQuestion = ClashAnswer (*)();
+
 enum class MergeResult {
     Save,     // the table (merged where the file had changed) may be saved
     Settled,  // the file on disk already holds every note of the merge: nothing to write
@@ -38,11 +46,11 @@ enum class MergeResult {
     KeptApart // both versions kept: the file stays, the table's notes are in a recovery file
 };
 // Before a save: when the file changed since it was loaded or last saved, reads it and merges it
-// into the table; a clash is asked about, or where nobody can be asked, the file's side is kept
-// and this side's notes of the clash go to a recovery file. damaged: the file could not be read
-// in full at the load; after a merge, whether the file now there could not (the save keeps
-// it aside).
-MergeResult merge_with_disk(bool &damaged);
+// into the table; a clash is put to ask, or where nobody can be asked (no question), the file's
+// side is kept and this side's notes of the clash go to a recovery file. damaged: the file could
+// not be read in full at the load; after a merge, whether the file now there could not (the
+// save keeps it aside). list_changed is set when the table took notes of the file.
+MergeResult merge_with_disk(bool &damaged, ClashQuestion ask, bool &list_changed);
 // True when the file on disk is the one last read or written and holds exactly these bytes.
 bool merge_disk_holds(const NotesDigest &bytes);
 // After a save: the table is on disk (in the file open as handle, with these bytes), or there

@@ -2,17 +2,12 @@
 
 #include <cstdint>
 
-#include "dialogs/config_block.h"
 #include "platform/base/cp437.h"
-#include "screen/text_output.h"
-#include "store/directory_state.h"
 
 namespace tvx {
 
 namespace {
 
-constexpr int PathColumn = 2, PathRow = 24;
-constexpr std::size_t PathLineWidth = 80 - PathColumn;
 constexpr char Ellipsis[] = "...";
 
 } // namespace
@@ -40,18 +35,6 @@ std::string path_line_text(const std::string &host_path, std::size_t width) {
     if (text.size() <= width) return text;
     std::size_t keep = width > sizeof Ellipsis - 1 ? width - (sizeof Ellipsis - 1) : 0;
     return std::string(Ellipsis).substr(0, width) + text.substr(text.size() - keep);
-}
-
-void show_current_path() {
-    if (!Config) return;
-    put_text(PathColumn, PathRow, Config->TextColor,
-             path_line_text(Directory.CurrentPath, PathLineWidth).c_str());
-}
-
-void show_new_path() {
-    if (!Config) return;
-    put_text(PathColumn, PathRow, Config->TextColor, std::string(PathLineWidth, ' ').c_str());
-    show_current_path();
 }
 
 } // namespace tvx

@@ -1,6 +1,6 @@
 #pragma once
 // Host paths (UTF-8, any length) in the program's 65-character path fields and on the bottom
-// screen line, both in code page 437.
+// screen line (screen/path_line.h draws it), both in code page 437.
 #include <cstddef>
 #include <string>
 
@@ -14,9 +14,5 @@ std::string field_to_path(const char *field);
 // What fits of a path on a line of width cells, in code page 437: the whole path, or "..."
 // and its end, so that the directory's own name stays visible.
 std::string path_line_text(const std::string &host_path, std::size_t width);
-// The listed directory's path on the bottom screen row, from column 2, in TextColor.
-void show_current_path();
-// The same over the old path: the whole line blanked in TextColor first.
-void show_new_path();
 
 } // namespace tvx

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dialogs/critical_error.h"
 #include "platform/base/ascii.h"
+#include "platform/base/critical.h"
 #include "platform/base/text_mode.h"
 #include "platform/fs/dosfs.h"
 #include "store/config_file.h"

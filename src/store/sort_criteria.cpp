@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dialogs/config_block.h"
+#include "store/config_block.h"
 #include "store/name_sort.h"
 
 namespace tvx {

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstring>
 
-#include "dialogs/config_block.h"
 #include "platform/fs/dos_copy.h"
 #include "platform/fs/dosfs.h"
 #include "platform/fs/file_identity.h"
+#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
 #include "store/notes_follow.h"
@@ -55,7 +55,6 @@ CopyRecord record_copy(const std::uint8_t *source_record, const NewFileName &nam
     std::memcpy(added, name.field, NameFieldSize);
     added[NameFieldSize] = 0;
     std::memcpy(added + NoteOffset, note.data(), static_cast<std::size_t>(Files.NoteSize));
-    resort_file_table(Config ? Config->SortOrder : SortFullName);
     return CopyRecord::Added;
 }
 

@@ -39,7 +39,7 @@ CopyResult copy_file_bytes(const std::string &source, const std::string &target,
 enum class CopyRecord {
     Carried,    // the copy stands in another directory: its database has the source's note
     NotCarried, // the same, but the note could not be kept there
-    Added,      // a record of the copy's own with the source's note, the table sorted again
+    Added,      // a record of the copy's own with the source's note, the table to sort again
     NoMemory,   // no room for the copy's record
 };
 // The copy's note, after the copy of the bytes to target under the typed name.

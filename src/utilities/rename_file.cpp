@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/config_block.h"
 #include "platform/fs/dos_copy.h"
 #include "platform/fs/dosfs.h"
 #include "platform/fs/file_identity.h"
+#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
 #include "store/notes_follow.h"
@@ -30,7 +30,6 @@ RenameResult rename_record_file(std::uint8_t *record, const NewFileName &name) {
         return kept ? RenameResult::MovedAway : RenameResult::MovedAwayNoteLost;
     }
     std::memcpy(record, name.field, NameFieldSize);
-    resort_file_table(Config ? Config->SortOrder : SortFullName);
     return RenameResult::Renamed;
 }
 

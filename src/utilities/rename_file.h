@@ -7,7 +7,7 @@
 namespace tvx {
 
 enum class RenameResult {
-    Renamed,           // the record has the new name, the table sorted again
+    Renamed,           // the record has the new name, the table to sort again
     MovedAway,         // into another directory, whose database has the note now; the record
                        // is a deleted one
     MovedAwayNoteLost, // the same, but the note could not be kept there

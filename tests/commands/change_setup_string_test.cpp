@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "commands/change_setup_string.h"
-#include "dialogs/config_block.h"
 #include "dialogs/dialog_fixture.h"
 #include "platform/base/memory.h"
 #include "platform/terminal/terminal.h"
+#include "store/config_block.h"
 
 namespace tvx::test {
 namespace {

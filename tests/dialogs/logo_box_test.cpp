@@ -74,7 +74,7 @@ TEST_F(LogoBox, ShownForTwoAndAHalfSecondsThenRemoved) {
 TEST_F(LogoBox, DefaultColoursAreLightGreyOnBlackOnTheTerminal) {
     start();
     release_config();
-    ASSERT_EQ(default_config(), 0);
+    ASSERT_EQ(default_config(), ConfigResult::Done);
     term->keep_output = true;
     video_clear_default(); // the start-up clear: the terminal's own colours
     logo_box();

@@ -12,13 +12,13 @@
 #include "app/menu_bar.h"
 #include "app/menu_dispatch.h"
 #include "app/program.h"
-#include "dialogs/config_block.h"
 #include "editor/list_view.h"
 #include "editor/note_editor.h"
 #include "platform/base/memory.h"
 #include "platform/terminal/sound.h"
 #include "platform/terminal/video.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
@@ -103,7 +103,7 @@ class NoteEditorTest : public ::testing::Test {
     void prepare(std::vector<std::string> keys, int note_size, std::size_t entries) {
         keys.push_back(k::Esc);
         term = &test::fresh_program(keys);
-        ASSERT_EQ(default_config(), 0);
+        ASSERT_EQ(default_config(), ConfigResult::Done);
         Config->ConstantColor = Constant;
         Config->BorderColor = Border;
         Config->TextColor = Text;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     test::TempDir dir;
     dir.write(ConfigFileName, std::string(reinterpret_cast<const char *>(data), size));
     test::fresh_program();
-    if (load_config() == 0) {
+    if (load_config() == ConfigResult::Done) {
         check(Config->NoteSize >= 1 && Config->NoteSize <= MaxNoteSize);
         for (auto pair : ColourPairs) {
             const ColourPair &c = Config->*pair;

@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         dir.write(name, "x");
     dir.write_settled(NotesFileName, std::string(reinterpret_cast<const char *>(data), size));
     test::fresh_program(); // no keys: a message box is answered at once
-    if (load_config() != 0) return 0;
+    if (load_config() != ConfigResult::Done) return 0;
     video_setup();
     Files.NoteSize = Config->NoteSize;
     open_notes_db();
     check(Files.NoteSize >= 1 && Files.NoteSize <= MaxNoteSize);
-    if (load_file_table() == 0) {
+    if (load_file_table() == TableLoad::Loaded) {
         check(Files.EntryCount >= 4);
         match_notes();
     }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/config_block.h"
 #include "platform/base/text_mode.h"
 #include "platform/fs/dos_handles.h"
 #include "print/notes_report.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
@@ -108,7 +108,7 @@ const ReportCase Cases[] = {
 struct Report : ::testing::Test {
     void SetUp() override {
         fresh_program();
-        ASSERT_EQ(default_config(), 0);
+        ASSERT_EQ(default_config(), ConfigResult::Done);
         Directory.CurrentPath = Path;
     }
 };

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/session_fixture.h"
-#include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "platform/fs/dosfs.h"
 #include "print/notes_report.h"
+#include "store/config_block.h"
 #include "store/directory_state.h"
 #include "support/fake_lp.h"
 #include "support/host_faults.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/config_block.h"
 #include "platform/terminal/video.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
 #include "support/headless.h"
 #include "support/screen_picture.h"
@@ -103,7 +103,7 @@ struct ScreenTest : ::testing::Test {
 
     void start(std::vector<std::string> script = {}) {
         term = &fresh_program(std::move(script));
-        ASSERT_EQ(default_config(), 0);
+        ASSERT_EQ(default_config(), ConfigResult::Done);
         Config->ConstantColor = {1, 14};
         Config->BorderColor = {1, 7};
         Config->TextColor = {0, 15};

@@ -27,7 +27,7 @@ struct ConfigFile : StoreTest {
         dir.write(name, text_encode(bytes_of(b)));
     }
     ConfigBlock defaults() {
-        EXPECT_EQ(default_config(), 0);
+        EXPECT_EQ(default_config(), ConfigResult::Done);
         return *Config;
     }
 };
@@ -55,13 +55,13 @@ TEST_F(ConfigFile, DefaultBlock) {
     // The root; the longest path that fits with its zero before the "a"; one more character,
     // and the path is never cut (the cut could name another directory): the bare name.
     Directory.CurrentPath = "/";
-    ASSERT_EQ(default_config(), 0);
+    ASSERT_EQ(default_config(), ConfigResult::Done);
     EXPECT_STREQ(Config->ConfigPath, "/TAMRO###.CFG");
     const std::string longest = "/" + std::string(49, 'd');
     for (const std::string &dir : {longest, longest + "d"}) {
         SCOPED_TRACE(dir.size());
         Directory.CurrentPath = dir;
-        ASSERT_EQ(default_config(), 0);
+        ASSERT_EQ(default_config(), ConfigResult::Done);
         b = bytes_of(*Config);
         std::string path = dir == longest ? dir + "/TAMRO###.CFG" : "TAMRO###.CFG";
         EXPECT_EQ(b.substr(0, 64), path + std::string(64 - path.size(), '\0'));
@@ -84,7 +84,7 @@ TEST_F(ConfigFile, FileIsReadByteForByteThroughTheTextTranslation) {
     b.Reserved131 = 0x0A0A;
     write_config(b, "tamro###.cfg"); // found whatever its case
     EXPECT_EQ(dir.read("tamro###.cfg").size(), 133u + 4);
-    ASSERT_EQ(load_config(), 0);
+    ASSERT_EQ(load_config(), ConfigResult::Done);
     EXPECT_GT(Directory.ConfigHandle, 0);
     EXPECT_EQ(bytes_of(*Config), bytes_of(b));
 
@@ -94,7 +94,7 @@ TEST_F(ConfigFile, FileIsReadByteForByteThroughTheTextTranslation) {
     write_config(c);
     EXPECT_EQ(dir.read("TAMRO###.CFG").size(), 134u);
     unlink("tamro###.cfg");
-    ASSERT_EQ(load_config(), 0);
+    ASSERT_EQ(load_config(), ConfigResult::Done);
     EXPECT_EQ(Config->MessagesColor.foreground, 10);
     EXPECT_EQ(bytes_of(*Config), bytes_of(c));
 }
@@ -107,7 +107,7 @@ TEST_F(ConfigFile, ShortFileFillsWhatItHolds) {
     b.NoteSize = 40;
     dir.write("TAMRO###.CFG", bytes_of(b).substr(0, 68)); // half of the NoteSize word
     ConfigBlock expect = defaults();
-    ASSERT_EQ(load_config(), 0);
+    ASSERT_EQ(load_config(), ConfigResult::Done);
     std::memcpy(expect.ConfigPath, b.ConfigPath, ConfigPathSize);
     expect.SortOrder = 2;
     expect.NoteSize = 40; // low byte from the file, high byte 0 from the defaults
@@ -115,7 +115,7 @@ TEST_F(ConfigFile, ShortFileFillsWhatItHolds) {
 
     dir.write("TAMRO###.CFG", "");
     std::string plain = bytes_of(defaults());
-    ASSERT_EQ(load_config(), 0);
+    ASSERT_EQ(load_config(), ConfigResult::Done);
     EXPECT_EQ(bytes_of(*Config), plain);
 }
 
@@ -138,7 +138,7 @@ TEST_F(ConfigFile, DamagedFieldsKeepTheirDefaults) {
         b.PrimaryWindowColor.background = c.bg;
         b.SortOrder = 7; // kept as read: the sort treats it as 1
         write_config(b);
-        ASSERT_EQ(load_config(), 0);
+        ASSERT_EQ(load_config(), ConfigResult::Done);
         EXPECT_EQ(Config->NoteSize, c.want_note) << c.note_size;
         EXPECT_EQ(Config->PrimaryWindowColor.foreground, c.want_fg) << c.fg;
         EXPECT_EQ(Config->PrimaryWindowColor.background, c.want_bg) << c.bg;
@@ -152,7 +152,7 @@ TEST_F(ConfigFile, ReadOnlyFileIsStillRead) {
     b.NoteSize = 33;
     write_config(b);
     ASSERT_EQ(chmod("TAMRO###.CFG", 0444), 0);
-    ASSERT_EQ(load_config(), 0);
+    ASSERT_EQ(load_config(), ConfigResult::Done);
     EXPECT_GT(Directory.ConfigHandle, 0);
     EXPECT_EQ(Config->NoteSize, 33);
 }
@@ -160,7 +160,7 @@ TEST_F(ConfigFile, ReadOnlyFileIsStillRead) {
 TEST_F(ConfigFile, NoFileGivesTheDefaults) {
     start();
     std::string plain = bytes_of(defaults());
-    ASSERT_EQ(load_config(), 0);
+    ASSERT_EQ(load_config(), ConfigResult::Done);
     EXPECT_EQ(Directory.ConfigHandle, -1);
     EXPECT_EQ(bytes_of(*Config), plain);
     release_config();
@@ -172,11 +172,12 @@ TEST_F(ConfigFile, NoMemoryForTheBlock) {
     ConfigBlock b = defaults();
     write_config(b);
     mem_fail_always(true);
-    EXPECT_EQ(default_config(), 1);
-    EXPECT_EQ(load_config(), 1); // the file opened; the block could not be had
-    EXPECT_EQ(read_config(), 1);
+    EXPECT_EQ(default_config(), ConfigResult::NoMemory);
+    EXPECT_EQ(load_config(), ConfigResult::NoMemory); // the file opened; the block could not be had
+    EXPECT_EQ(read_config(), ConfigResult::NoMemory);
     mem_fail_always(false);
-    EXPECT_EQ(messages, std::vector<std::string>(3, msg::ConfigAlloc));
+    EXPECT_TRUE(messages.empty()); // the callers say it
+    EXPECT_EQ(config_messages(ConfigResult::NoMemory), std::vector<std::string>{msg::ConfigAlloc});
 }
 
 } // namespace

@@ -59,7 +59,7 @@ TEST_F(FileTable, ScanListsEveryFileSortedWithBlankNotes) {
     ASSERT_EQ(mkdir("sub.dir", 0755), 0);
     Config->SortOrder = 1;
 
-    ASSERT_EQ(load_file_table(), 0);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
     EXPECT_EQ(table_names(),
               (std::vector<std::string>{"B.TXT", "BIG.DAT", "HIDDEN.SYS", "TAMRO###.CFG",
                                         "TAMRO###.DB", "TAMRO###.PRT", dos_name_for(".profile")}));
@@ -83,7 +83,7 @@ TEST_F(FileTable, ScanListsEveryFileSortedWithBlankNotes) {
 TEST_F(FileTable, OneFileIsNotSortedAndTheNoteSizeIsTheOneInUse) {
     start({}, 40);
     dir.write("ONLY.TXT", "1");
-    ASSERT_EQ(load_file_table(), 0);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
     EXPECT_EQ(Files.EntryCount, 1u);
     EXPECT_EQ(Files.RecordSize, 53);
     EXPECT_EQ(note(0), std::string(40, ' '));
@@ -93,18 +93,17 @@ TEST_F(FileTable, OneFileIsNotSortedAndTheNoteSizeIsTheOneInUse) {
 TEST_F(FileTable, DirectoryWithoutFilesFails) {
     start({"k", "k"});
     dir.write("a.txt", "1");
-    ASSERT_EQ(load_file_table(), 0);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
     unlink("a.txt");
     ASSERT_EQ(mkdir("only-dirs", 0755), 0);
-    Directory.ListChanged = 0;
-    EXPECT_EQ(load_file_table(), 1);
+    EXPECT_EQ(load_table_shown(), TableLoad::NoFiles);
     EXPECT_EQ(Files.EntryCount, 0u);
     EXPECT_EQ(Files.storage, nullptr);
     EXPECT_EQ(Files.TableEnd(), nullptr);
     EXPECT_EQ(current_record_index(), -1);
     EXPECT_EQ(EditView.NotePosition, 1);
     EXPECT_EQ(messages, std::vector<std::string>{msg::NoFiles});
-    EXPECT_EQ(Directory.ListChanged, -1);
+    EXPECT_TRUE(outcome_of(TableLoad::NoFiles).lists_nothing()); // the list is drawn again
     EXPECT_EQ(sound_beeps(), std::vector<int>{200});
     EXPECT_EQ(video_cursor_column1(), 18);
     EXPECT_EQ(video_cursor_row1(), 4);
@@ -116,7 +115,7 @@ TEST_F(FileTable, NoMemoryForTheTable) {
     dir.write("a.txt", "1");
     dir.write("b.txt", "2");
     mem_fail_always(true);
-    EXPECT_EQ(load_file_table(), 1);
+    EXPECT_EQ(load_table_shown(), TableLoad::NoMemory);
     mem_fail_always(false);
     EXPECT_EQ(Files.EntryCount, 0u);
     EXPECT_EQ(Files.storage, nullptr);
@@ -139,7 +138,7 @@ TEST_F(FileTable, AHundredThousandFiles) {
     }
     auto t0 = std::chrono::steady_clock::now();
     Config->SortOrder = 3; // half of the records move
-    ASSERT_EQ(load_file_table(), 0);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
     EXPECT_EQ(Files.EntryCount, 100000u);
     EXPECT_GT(Files.table_size, 65535u);
     for (std::size_t i = 1; i < Files.EntryCount; ++i) {
@@ -155,11 +154,11 @@ TEST_F(FileTable, AHundredThousandFiles) {
 
     for (std::size_t i = 0; i < Files.EntryCount; ++i)
         set_note(i, std::string(reinterpret_cast<const char *>(Files.record(i)), 8));
-    ASSERT_EQ(save_notes(0), 0);
+    ASSERT_TRUE(save_shown(0));
     release_file_table();
     open_notes_db();
-    ASSERT_EQ(load_file_table(), 0);
-    ASSERT_EQ(match_notes(), 0);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
+    ASSERT_EQ(match_shown(), MatchResult::Matched);
     ASSERT_EQ(Files.EntryCount, 100001u); // and the database
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
         std::string n = name_field_to_dos(Files.record(i));

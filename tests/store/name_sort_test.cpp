@@ -100,11 +100,9 @@ TEST_F(Sorting, ResortPutsTheCursorOnTheFirstRecordAndRedraws) {
     EditView.TopRecord = 1;
     EditView.CursorRow = 0;
     EditView.NotePosition = 3;
-    Directory.ListChanged = 0;
-    resort_file_table(1); // nothing moves
+    resort_in_status_box(1); // nothing moves
     EXPECT_EQ(current_record_index(), 0);
     EXPECT_EQ(EditView.NotePosition, 1);
-    EXPECT_EQ(Directory.ListChanged, -1);
     EXPECT_EQ(name_field_to_dos(Files.record(0)), "A");
     EXPECT_NE(screen_text(35, 11, 10), " Sorting  "); // closed again
 }

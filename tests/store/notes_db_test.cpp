@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "commands/new_notes.h"
 #include "dialogs/messages.h"
 #include "platform/base/critical.h"
 #include "platform/base/text_mode.h"
@@ -21,8 +22,8 @@ struct NotesDb : StoreTest {
     // The load of a directory: database, header, scan, matching.
     void load() {
         open_notes_db();
-        ASSERT_EQ(load_file_table(), 0);
-        ASSERT_NE(match_notes(), 1);
+        ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
+        ASSERT_NE(match_shown(), MatchResult::NoMemory);
     }
     void write_db(int note_size, int sort_order, const std::string &records,
                   const char *name = "TAMRO###.DB") {
@@ -94,7 +95,7 @@ TEST_F(NotesDb, StoredNotesAreMatchedByNameWhateverTheCase) {
     EXPECT_EQ(note_of("NEW.TXT"), padded(""));
     EXPECT_NE(screen_text(35, 11, 10), " Matching "); // the status box is closed
     // The next save writes every file of the directory and drops the one that is gone.
-    ASSERT_EQ(save_notes(0), 0);
+    ASSERT_TRUE(save_shown(0));
     EXPECT_EQ(stored(), (std::vector<std::string>{"KEEP.TXT=kept note", "MIXED.C=lower",
                                                   "NEW.TXT=", "TAMRO###.DB="}));
 }
@@ -104,8 +105,8 @@ TEST_F(NotesDb, NoDatabaseMeansNothingToMatch) {
     dir.write("A.TXT", "");
     open_notes_db();
     EXPECT_EQ(Directory.NotesHandle, -1);
-    ASSERT_EQ(load_file_table(), 0);
-    EXPECT_EQ(match_notes(), -1);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
+    EXPECT_EQ(match_shown(), MatchResult::NoDatabase);
     EXPECT_EQ(note(0), padded(""));
     EXPECT_NE(screen_text(35, 11, 10), " Matching "); // closed
 }
@@ -186,12 +187,12 @@ TEST_F(NotesDb, NoteBytesSurviveASaveAndALoad) {
     start();
     dir.write("A.TXT", "");
     dir.write("B.TXT", "");
-    ASSERT_EQ(load_file_table(), 0);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
     std::string tricky = std::string("cr\rlf\ncrlf\r\neof\x1a", 16);
     set_note(static_cast<std::size_t>(find("A.TXT")), tricky);
     set_note(static_cast<std::size_t>(find("B.TXT")), std::string("\n\n\n\0\r", 5));
     Config->SortOrder = 3;
-    ASSERT_EQ(save_notes(0), 0);
+    ASSERT_TRUE(save_shown(0));
     std::string file = dir.read("TAMRO###.DB");
     for (std::size_t i = 0; i < file.size(); ++i) {
         if (file[i] == '\n') {
@@ -216,7 +217,7 @@ TEST_F(NotesDb, SaveKeepsTheSpellingOnDiskAndLeavesTheNewFileOpen) {
     int old_handle = Directory.NotesHandle;
     ASSERT_GT(old_handle, 0);
     set_note(static_cast<std::size_t>(find("X.TXT")), "new");
-    ASSERT_EQ(save_notes(0), 0);
+    ASSERT_TRUE(save_shown(0));
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
     EXPECT_EQ(stored("tamro###.db"), (std::vector<std::string>{"TAMRO###.DB=", "X.TXT=new"}));
     ASSERT_GT(Directory.NotesHandle, 0);
@@ -230,17 +231,17 @@ TEST_F(NotesDb, CompactingSaveWritesOnlyNotedRecords) {
     start();
     for (const char *n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
         dir.write(n, "");
-    ASSERT_EQ(load_file_table(), 0);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
     set_note(static_cast<std::size_t>(find("B.TXT")), "bee");
     set_note(static_cast<std::size_t>(find("D.TXT")), std::string("\0\0d", 3));
     std::size_t c = static_cast<std::size_t>(find("C.TXT"));
     std::memcpy(Files.record(c), DeletedNameField, NameFieldSize);
     set_note(c, "was C");
     // A plain save writes all, deleted and blank ones too.
-    ASSERT_EQ(save_notes(0), 0);
+    ASSERT_TRUE(save_shown(0));
     EXPECT_EQ(stored(), (std::vector<std::string>{"A.TXT=", "B.TXT=bee", "=was C",
                                                   std::string("D.TXT=\0\0d", 9)}));
-    ASSERT_EQ(save_notes(1), 0);
+    ASSERT_TRUE(save_shown(1));
     EXPECT_EQ(stored(),
               (std::vector<std::string>{"B.TXT=bee", "=was C", std::string("D.TXT=\0\0d", 9)}));
     // The table is compacted too.
@@ -257,7 +258,7 @@ TEST_F(NotesDb, NothingToKeepLeavesNoDatabase) {
     load();
     set_note(0, "");
     set_note(1, "");
-    ASSERT_EQ(save_notes(1), 0);
+    ASSERT_TRUE(save_shown(1));
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
     EXPECT_EQ(Directory.NotesHandle, -1);
     // An empty table: no file either (of one loaded; a file another program wrote since would
@@ -265,7 +266,7 @@ TEST_F(NotesDb, NothingToKeepLeavesNoDatabase) {
     write_db(16, 1, db_record("A.TXT", "old", 16));
     load();
     release_file_table();
-    ASSERT_EQ(save_notes(0), 0);
+    ASSERT_TRUE(save_shown(0));
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
 }
 
@@ -293,7 +294,7 @@ TEST_F(NotesDb, FailedSaveLeavesTheOldDatabaseAndTheTable) {
         EXPECT_EQ(note_of("A.TXT"), padded("old note"));
         set_note(static_cast<std::size_t>(find("A.TXT")), "changed");
         if (c.injected) dos_inject_write_error(c.injected);
-        EXPECT_EQ(save_notes(1), 1) << c.what;
+        EXPECT_FALSE(save_shown(1)) << c.what;
         EXPECT_EQ(messages, std::vector<std::string>{msg::NotesSaveError}) << c.what;
         EXPECT_EQ(dir.read("TAMRO###.DB"), old) << c.what;
         EXPECT_EQ(Directory.NotesHandle, handle);
@@ -314,7 +315,7 @@ TEST_F(NotesDb, ReadOnlyDatabaseWithNothingToKeepIsNotDeleted) {
     chmod("TAMRO###.DB", 0444);
     load();
     set_note(static_cast<std::size_t>(find("A.TXT")), "");
-    EXPECT_EQ(save_notes(1), 1);
+    EXPECT_FALSE(save_shown(1));
     EXPECT_EQ(messages, std::vector<std::string>{msg::NotesSaveError});
     EXPECT_TRUE(dir.exists("TAMRO###.DB"));
 }
@@ -329,8 +330,8 @@ TEST_F(NotesDb, SaveInAnUnwritableDirectoryFails) {
     load();
     set_note(static_cast<std::size_t>(find("A.TXT")), "new");
     int result = as_unprivileged([this] {
-        int r = save_notes(0);
-        return r == 1 && messages == std::vector<std::string>{msg::NotesSaveError} ? 1 : 2;
+        bool saved = save_shown(0);
+        return !saved && messages == std::vector<std::string>{msg::NotesSaveError} ? 1 : 2;
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dir.read("TAMRO###.DB"), old);
@@ -341,9 +342,9 @@ TEST_F(NotesDb, NoMemoryForTheMatching) {
     dir.write("A.TXT", "");
     write_db(16, 1, db_record("A.TXT", "old", 16));
     open_notes_db();
-    ASSERT_EQ(load_file_table(), 0);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
     mem_fail_after(0);
-    EXPECT_EQ(match_notes(), 1);
+    EXPECT_EQ(match_shown(), MatchResult::NoMemory);
     EXPECT_EQ(messages, std::vector<std::string>{msg::MatchAlloc});
     EXPECT_NE(screen_text(35, 11, 10), " Matching ");
 }
@@ -353,13 +354,11 @@ TEST_F(NotesDb, NewAsksThenThrowsAllNotesAway) {
     dir.write("A.TXT", "");
     write_db(16, 1, db_record("A.TXT", "old", 16));
     load();
-    Directory.ListChanged = 0;
-    EXPECT_EQ(delete_all_notes(), 0);
+    EXPECT_EQ(new_notes_command(), Reaction::Stay);
     EXPECT_TRUE(dir.exists("TAMRO###.DB"));
-    EXPECT_EQ(Directory.ListChanged, 0);
     EXPECT_EQ(note_of("A.TXT"), padded("old"));
     EditView.CursorRow = 1;
-    EXPECT_EQ(delete_all_notes(), 0);
+    EXPECT_EQ(new_notes_command(), Reaction::RedrawList);
     EXPECT_EQ(messages, std::vector<std::string>(2, trim(msg::DeleteAllNotes)));
     EXPECT_FALSE(dir.exists("TAMRO###.DB"));
     EXPECT_EQ(Directory.NotesHandle, -1);
@@ -367,7 +366,6 @@ TEST_F(NotesDb, NewAsksThenThrowsAllNotesAway) {
     EXPECT_EQ(note_of("A.TXT"), padded(""));
     EXPECT_EQ(current_record_index(), 0);
     EXPECT_EQ(Files.NoteSize, 16);
-    EXPECT_EQ(Directory.ListChanged, -1);
 }
 
 } // namespace

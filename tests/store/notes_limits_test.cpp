@@ -46,8 +46,8 @@ int bounded(int seconds, const std::function<int()> &fn) {
 struct NotesLimits : StoreTest {
     void load() {
         open_notes_db();
-        ASSERT_EQ(load_file_table(), 0);
-        ASSERT_NE(match_notes(), 1);
+        ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
+        ASSERT_NE(match_shown(), MatchResult::NoMemory);
     }
 };
 
@@ -77,10 +77,11 @@ TEST_F(NotesLimits, SomethingThatIsNotAFileIsNeitherReadNorReplaced) {
         int result = bounded(10, [this] {
             start({"k"});
             open_notes_db();
-            if (Directory.NotesHandle != -1 || load_file_table() != 0 || match_notes() != -1)
+            if (Directory.NotesHandle != -1 || load_table_shown() != TableLoad::Loaded ||
+                match_shown() != MatchResult::NoDatabase)
                 return 1;
             set_note(static_cast<std::size_t>(find("A.TXT")), "typed");
-            if (save_notes(0) != 1 || messages != std::vector<std::string>{msg::NotesSaveError})
+            if (save_shown(0) || messages != std::vector<std::string>{msg::NotesSaveError})
                 return 2;
             return 0;
         });
@@ -123,7 +124,7 @@ TEST_F(NotesLimits, AThreeGigabyteDatabaseIsReadAsAStream) {
     EXPECT_LT(peak_kib() - before, 64L * 1024) << "KiB more at the peak";
     EXPECT_EQ(note(static_cast<std::size_t>(find("A.TXT"))), padded("found", 255));
     // The save keeps the whole file aside (it ends inside a record) and writes a small one.
-    ASSERT_EQ(save_notes(1), 0);
+    ASSERT_TRUE(save_shown(1));
     EXPECT_EQ(messages, std::vector<std::string>{"1013 - Damaged Notes File Kept as"});
     struct stat st {};
     ASSERT_EQ(stat("TAMRO###.001", &st), 0);
@@ -138,12 +139,12 @@ TEST_F(NotesLimits, AReadErrorMeansTheDatabaseIsKeptBeforeTheSave) {
     const std::string old = std::string("\x10\x01", 2) + db_record("A.TXT", "unread", 16);
     dir.write("TAMRO###.DB", old);
     open_notes_db();
-    ASSERT_EQ(load_file_table(), 0);
+    ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
     dos_inject_error(DosFaultRead, EIO); // the matching's first read
-    EXPECT_EQ(match_notes(), 0);
+    EXPECT_EQ(match_shown(), MatchResult::Matched);
     EXPECT_EQ(note(static_cast<std::size_t>(find("A.TXT"))), padded(""));
     set_note(static_cast<std::size_t>(find("A.TXT")), "typed");
-    ASSERT_EQ(save_notes(1), 0);
+    ASSERT_TRUE(save_shown(1));
     EXPECT_EQ(messages, (std::vector<std::string>{CriticalGeneralFailureText,
                                                   "1013 - Damaged Notes File Kept as"}));
     EXPECT_EQ(dir.read("TAMRO###.001"), old);
@@ -170,14 +171,14 @@ TEST_F(NotesLimits, ARefusedAllocationIsAMessage) {
         const std::string old = std::string("\x10\x03", 2) + db_record("A.TXT", "old", 16);
         dir.write("TAMRO###.DB", old);
         open_notes_db();
-        ASSERT_EQ(load_file_table(), 0);
+        ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
         if (c.saving) {
-            ASSERT_EQ(match_notes(), 0);
+            ASSERT_EQ(match_shown(), MatchResult::Matched);
             mem_fail_after(c.after);
-            EXPECT_EQ(save_notes(0), 1) << c.what;
+            EXPECT_FALSE(save_shown(0)) << c.what;
         } else {
             mem_fail_after(c.after);
-            EXPECT_EQ(match_notes(), 1) << c.what;
+            EXPECT_EQ(match_shown(), MatchResult::NoMemory) << c.what;
         }
         EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(dir.read("TAMRO###.DB"), old) << c.what;

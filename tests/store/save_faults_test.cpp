@@ -62,11 +62,11 @@ TEST_F(StoreTest, EveryStepOfASaveFailingKeepsTheOldFile) {
                 text_encode(std::string("\x10\x01", 2) + db_record("A.TXT", "old\nnote", 16));
             dir.write("TAMRO###.DB", old);
             open_notes_db();
-            ASSERT_EQ(load_file_table(), 0);
-            ASSERT_EQ(match_notes(), 0);
+            ASSERT_EQ(load_table_shown(), TableLoad::Loaded);
+            ASSERT_EQ(match_shown(), MatchResult::Matched);
             set_note(static_cast<std::size_t>(find("A.TXT")), "new");
             dos_inject_error(s.step, e.errno_value);
-            EXPECT_EQ(save_notes(0), 1) << what;
+            EXPECT_FALSE(save_shown(0)) << what;
             EXPECT_EQ(messages, e.shown) << what;
             EXPECT_EQ(dir.read("TAMRO###.DB"), old) << what;
             EXPECT_EQ(temporary_names(dir.path), std::vector<std::string>{}) << what;
@@ -99,14 +99,14 @@ TEST_F(StoreTest, SavesKilledAtRandomLeaveTheOldOrTheNewDatabaseWhole) {
             // named temporary file behind, which the next listing must take away.
             dos_use_named_new_files(kill_number % 2 == 1);
             Directory.CurrentPath = dir.path;
-            if (default_config() != 0) _exit(1);
+            if (default_config() != ConfigResult::Done) _exit(1);
             Files.NoteSize = NoteLength;
-            if (load_file_table() != 0) _exit(1);
+            if (load_table_shown() != TableLoad::Loaded) _exit(1);
             for (int v = kill_number * 100000;; ++v) {
                 std::string note = version_note(v);
                 for (std::size_t r = 0; r < Files.EntryCount; ++r)
                     std::memcpy(Files.note(r), note.data(), note.size());
-                if (save_notes(0) != 0) _exit(2);
+                if (!save_shown(0)) _exit(2);
                 if (v == kill_number * 100000 && write(ready[1], "r", 1) != 1) _exit(3);
             }
         }

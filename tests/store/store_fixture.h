@@ -12,13 +12,17 @@
 #include <vector>
 
 #include "app/program.h"
-#include "dialogs/config_block.h"
+#include "commands/save.h"
+#include "dialogs/store_messages.h"
 #include "platform/base/memory.h"
 #include "platform/fs/dosfs.h"
 #include "screen/video_setup.h"
+#include "store/config_block.h"
 #include "store/config_file.h"
+#include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
+#include "store/notes_db.h"
 #include "support/headless.h"
 #include "support/host_faults.h"
 #include "support/test_support.h"
@@ -53,10 +57,28 @@ struct StoreTest : ::testing::Test {
             messages.push_back(trim(s.text(20, 11, 42)));
         };
         Directory.CurrentPath = dir.path;
-        ASSERT_EQ(default_config(), 0);
+        ASSERT_EQ(default_config(), ConfigResult::Done);
         video_setup();
         ASSERT_NE(Video.grid, nullptr);
         Files.NoteSize = note_size;
+    }
+
+    // The steps of a load as the full screen shows them: the status box through them, a
+    // failure in its box.
+    static TableLoad load_table_shown() {
+        TableLoad loaded = load_file_table(show_load_step);
+        if (loaded != TableLoad::Loaded) show_load_outcome(outcome_of(loaded));
+        return loaded;
+    }
+    static MatchResult match_shown() {
+        MatchResult matched = match_notes(show_load_step);
+        if (matched == MatchResult::NoMemory) show_load_outcome({LoadResult::NoMemoryForNotes});
+        return matched;
+    }
+    // A save as the commands make it, a clash asked about and every failure in its box.
+    static bool save_shown(int compact) {
+        Reaction reaction = Reaction::Stay;
+        return save_notes_asking(compact, reaction);
     }
 
     // The text on screen at column c of row r.

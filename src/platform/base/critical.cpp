@@ -4,14 +4,15 @@
 #include <string>
 
 namespace tvx {
+
+std::uint8_t CriticalErrorFlag = 0;
+
 namespace {
 
 CriticalErrorHook Hook = nullptr;
 std::string Pending;
 
 } // namespace
-
-std::uint8_t CriticalErrorFlag = 0;
 
 const char *critical_message(int dos_code) {
     switch (dos_code & 0xFF) {

@@ -6,8 +6,8 @@
 
 namespace tvx {
 
-// Set to 'Y' by the handler that said a critical error (0, 'Y' or 'N'): the rooms above read
-// it to tell that the failure has been said already.
+// 'Y' once a critical error has been raised and said (its box, or kept for standard error);
+// the operation that failed sets it back to 'N' when its own report covers it. 0 at start.
 extern std::uint8_t CriticalErrorFlag;
 
 enum DosCriticalCode {

@@ -1,4 +1,4 @@
-#include "dialogs/config_block.h"
+#include "store/config_block.h"
 
 namespace tvx {
 

@@ -1,5 +1,6 @@
 #pragma once
-// A foreground and background colour, as every drawing call takes them.
+// A foreground and background colour, as the options record stores them and every drawing call
+// takes them.
 #include <cstdint>
 
 namespace tvx {

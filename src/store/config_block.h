@@ -1,10 +1,10 @@
 #pragma once
-// The options record, byte for byte as it stands in "TAMRO###.CFG". Its lowest writer is the
-// colour editor, and every box is drawn in its colours, so it lives here; store/config_file
-// reads and writes the file.
+// The options record, byte for byte as it stands in "TAMRO###.CFG": the model's record of the
+// options in force. store/config_file reads and writes the file; the colour editor above changes
+// it, and every box is drawn in its colours.
 #include <cstdint>
 
-#include "screen/colour_pair.h"
+#include "store/colour_pair.h"
 
 namespace tvx {
 
