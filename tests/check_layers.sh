@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The layering rule of src/: a folder includes only its own headers and those of the folders
-# below it (platform < store < screen < dialogs < editor < utilities < print < commands < app). The one way
-# back up is app/shell.h, the shell's named entry points. A header whose record other folders
-# read (the program's shared state) is named below, so that a new one is a decision made here.
+# below it (platform < store < utilities < print < screen < dialogs < editor < commands < app),
+# the order in which CMakeLists.txt links their libraries, so that a call up a layer does not
+# link either. Nothing calls back up: what a lower folder needs of a higher one is passed down
+# to it (the editor's shortcut runner) or returned (a command's Reaction). A header whose record
+# other folders read (the program's shared state) is named below, so that a new one is a
+# decision made here.
 # Host system headers are included only in platform/. Inside platform/ the same rule holds for
 # its rooms (platform_rooms, lowest first; the files at platform/ itself, such as reset.h, stand
 # above them all), and no two of its files include each other. Prints every include that breaks
@@ -19,7 +22,7 @@ shared=(
     store/config_block.h     # Config: the options in force
     platform/base/critical.h      # CriticalErrorFlag
     dialogs/key_input.h      # Keys: LastKey, KeyAscii, KeyScan
-    store/directory_state.h  # Directory: CurrentPath, ConfigHandle, NotesHandle, ListChanged
+    store/directory_state.h  # Directory: CurrentPath, ConfigHandle, NotesHandle
     store/edit_view.h        # EditView: the editor's place in the FileTable
     store/file_table.h       # Files: the FileTable
     editor/list_view.h       # ListView: RulersShown
@@ -39,6 +42,16 @@ is_shared() {
 state='^extern +(std::)?[A-Za-z_][A-Za-z0-9_:]* +\*?[A-Za-z_][A-Za-z0-9_]* *(\[[^]]*\])? *;'
 posix='^#include <(unistd|fcntl|dirent|termios|signal|poll|pwd|grp|spawn|sys/[a-z_]+)\.h>'
 broken=0
+# The libraries link in the same order (CMakeLists.txt), so the linker refuses what this refuses.
+cmake_list() {
+    sed -nE "s/^set\($1 (.*)\)$/\1/p" "$src/../CMakeLists.txt"
+}
+if [ "$(cmake_list TAMROVEX_FOLDERS)" != "${order[*]}" ] ||
+    [ "$(cmake_list TAMROVEX_PLATFORM_ROOMS)" != "${platform_rooms[*]}" ]; then
+    echo "CMakeLists.txt links the folders as '$(cmake_list TAMROVEX_FOLDERS)' and platform's rooms as" \
+        "'$(cmake_list TAMROVEX_PLATFORM_ROOMS)'; the layers here are '${order[*]}' and '${platform_rooms[*]}'"
+    broken=1
+fi
 for header in "${shared[@]}"; do
     [ -e "$src/$header" ] && continue
     echo "$header: named as a shared header but missing"
@@ -91,9 +104,6 @@ for dir in "${order[@]}"; do
             folder=${header%%/*}
             theirs=$(rank "$folder")
             [ "$theirs" -lt 0 ] || [ "$folder" = "$dir" ] && continue
-            if [ "$header" = app/shell.h ]; then
-                continue
-            fi
             [ "$mine" = "$(rank "$dir")" ] && includes["$dir $folder"]=${file#"$src"/}
             if [ "$theirs" -gt "$mine" ]; then
                 echo "${file#"$src"/}: includes $header (${folder} is above ${dir})"
