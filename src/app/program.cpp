@@ -13,12 +13,10 @@
 #include "platform/fs/dosfs.h"
 #include "platform/terminal/key_codes.h"
 #include "platform/terminal/terminal.h"
-#include "print/notes_report.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
 #include "store/directory_load.h"
 #include "store/directory_state.h"
-#include "store/edit_view.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "store/notes_recovery.h"
@@ -87,22 +85,10 @@ void main_loop() {
     }
 }
 
-void close_files() {
-    if (Directory.ConfigHandle > 0) {
-        dos_close(Directory.ConfigHandle);
-        Directory.ConfigHandle = -1;
-    }
-    release_config();
-    if (Directory.NotesHandle > 0) {
-        dos_close(Directory.NotesHandle);
-        Directory.NotesHandle = -1;
-    }
-}
-
 void shut_down() {
     release_file_table();
     cursor_on();
-    close_files();
+    close_directory_files();
     clear_screen();
     restore_start_directory();
     remove_critical_error_handler();
@@ -116,8 +102,6 @@ int start_up() {
     install_critical_error_handler();
     // The directory is listed while the logo shows; the load takes the listing at its end.
     dos_begin_listing(true);
-    EditView = EditViewState{};
-    Printing.SelectionLine = 99;
     // Before the screen exists a message is kept for standard error.
     if (const ConfigResult read = load_config(); read != ConfigResult::Done) {
         for (const std::string &text : config_messages(read))
@@ -127,7 +111,6 @@ int start_up() {
     video_setup();
     logo_box();
     draw_main_screen();
-    Files.NoteSize = Config->NoteSize;
     if (!load_directory_shown({.comments = true}).loaded()) return 1;
     redraw_list();
     return 0;

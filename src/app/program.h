@@ -8,7 +8,6 @@ namespace tvx {
 int run_program();
 void main_loop();
 void shut_down();
-void close_files();
 void save_start_directory();
 void read_current_path();
 void restore_start_directory();

@@ -46,7 +46,6 @@ int load_notes(NotesLock lock, std::vector<std::string> &held) {
         hold(held, config_messages(read));
         return 1;
     }
-    Files.NoteSize = Config->NoteSize;
     // Every state of the database but Opened ends this load: nothing is told on the way.
     const LoadOutcome loaded =
         load_directory({.lock = lock, .needs_database = true, .comments = true});
@@ -347,7 +346,6 @@ bool find_here(const std::string &wanted, const std::string &shown, std::FILE *o
         hold(held, config_messages(read));
         return false;
     }
-    Files.NoteSize = Config->NoteSize;
     if (NotesOpen opened = open_notes_db(NotesLock::None); opened != NotesOpen::Opened) {
         hold(held, load_messages(outcome_of(opened)));
         return false;
@@ -408,7 +406,7 @@ int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
                 print_error(err, "cannot read '" + escape_name(shown_path(dir)) +
                                      "': " + std::strerror(cause));
             });
-        close_files();
+        close_directory_files();
         release_file_table();
     }
     dos_set_current_directory(start);
@@ -454,7 +452,7 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
     } else {
         std::vector<std::string> held;
         status = run_on_directory(line, out, err, held);
-        close_files();
+        close_directory_files();
         release_file_table();
         if (report_pending_messages(err, held) && status == 0) status = 1;
         // Notes kept apart from a database another program changed meanwhile.

@@ -9,6 +9,7 @@
 #include "platform/base/text_mode.h"
 #include "platform/fs/dosfs.h"
 #include "store/directory_state.h"
+#include "store/file_table.h"
 #include "store/notes_db.h"
 
 namespace tvx {
@@ -140,8 +141,22 @@ int open_config_file() {
 ConfigResult load_config() {
     if (Directory.ConfigHandle > 0) dos_close(Directory.ConfigHandle);
     Directory.ConfigHandle = open_config_file();
-    if (Directory.ConfigHandle > 0) return read_config();
-    return default_config();
+    const ConfigResult read = Directory.ConfigHandle > 0 ? read_config() : default_config();
+    // The table takes the options' note size until a notes database says otherwise.
+    if (read == ConfigResult::Done) Files.NoteSize = Config->NoteSize;
+    return read;
+}
+
+void close_directory_files() {
+    if (Directory.ConfigHandle > 0) {
+        dos_close(Directory.ConfigHandle);
+        Directory.ConfigHandle = -1;
+    }
+    release_config();
+    if (Directory.NotesHandle > 0) {
+        dos_close(Directory.NotesHandle);
+        Directory.NotesHandle = -1;
+    }
 }
 
 void release_config() {

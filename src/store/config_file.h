@@ -25,8 +25,10 @@ ConfigResult default_config();
 // file) for reading; the handle, or -1 when there is none.
 int open_config_file();
 // Opens "TAMRO###.CFG" of the current directory into ConfigHandle and reads it, or builds the
-// defaults.
+// defaults; the FileTable takes its NoteSize.
 ConfigResult load_config();
 void release_config();
+// The options and the notes database closed, the options released (the program's end).
+void close_directory_files();
 
 } // namespace tvx

@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         logo_box();
         draw_main_screen();
     }
-    close_files();
+    close_directory_files();
     return 0;
 }

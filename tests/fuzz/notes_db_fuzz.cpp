@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         match_notes();
     }
     release_file_table();
-    close_files();
+    close_directory_files();
     return 0;
 }
