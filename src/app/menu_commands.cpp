@@ -33,7 +33,7 @@ constexpr MenuEntry Menus[MenuCount] = {
         {" Save              F2  ", 0, key::F2, "F2", save_command, true},
         {" Cancel         ALT-C  ", 0, key::AltC, "ALT-C", cancel_command, true},
         {" New                   ", 0, NoShortcut, nullptr, new_notes_command, true},
-        {" Change Path ...   F3  ", 0, key::F3, "F3", change_path_command, true}}},
+        {" Change Path ...   F3  ", 0, key::F3, "F3", change_path_command, true, true}}},
     {{"Information", 'I'}, 10, {PulldownTop, PulldownBottom, 9, 40}, {
         {" File Information  F4  ", 0, key::F4, "F4", file_information_command, false},
         {" Disk Information      ", 0, NoShortcut, nullptr, disk_information_command, false},
@@ -53,7 +53,7 @@ constexpr MenuEntry Menus[MenuCount] = {
     {{"Options", 'O'}, 50, {PulldownTop, PulldownBottom, 49, 74}, {
         {" Text Colors ...       ", 0, NoShortcut, nullptr, text_colors_command, true},
         {" Change Setup String ..", 0, NoShortcut, nullptr, change_setup_string_command, true},
-        {" Note Size ...         ", 0, NoShortcut, nullptr, note_size_command, true},
+        {" Note Size ...         ", 0, NoShortcut, nullptr, note_size_command, true, true},
         {" Save Options ...      ", 0, NoShortcut, nullptr, save_options_command, true}}},
     {{"Quit", 'Q', NoShortcut, nullptr, quit_command, true}, 60, {0, 0, 0, 0}, {}},
 };

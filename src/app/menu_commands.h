@@ -18,6 +18,7 @@ struct CommandRow {
     const char *key_text = nullptr; // the shortcut as the label ends with it ("F2", "ALT-C")
     Reaction (*run)() = nullptr;    // none for a title that opens a pull-down
     bool closes = false;            // the pull-down closes after it (a command may also ask)
+    bool fresh_list = false;        // the list starts afresh: earlier commands' redraw ends here
 };
 
 struct ScreenRect {

@@ -21,7 +21,7 @@ void take_quit(Reaction reaction) {
 ShortcutOutcome run_shortcut(int scan) {
     const Shortcut shortcut = find_shortcut(scan);
     if (!shortcut.row) return ShortcutOutcome::NoCommand;
-    const Reaction reaction = shortcut.row->run();
+    const Reaction reaction = run_row(*shortcut.row);
     take_quit(reaction);
     if (asks(reaction, Reaction::RedrawScreen)) {
         redraw_screen(shortcut.menu);
@@ -34,6 +34,13 @@ ShortcutOutcome run_shortcut(int scan) {
 
 } // namespace
 
+Reaction run_row(const CommandRow &row) {
+    if (row.fresh_list) Menu.ListStale = false;
+    const Reaction reaction = row.run();
+    if (asks(reaction, Reaction::RedrawList)) Menu.ListStale = true;
+    return reaction;
+}
+
 void select_menu(int menu) {
     normal_title(Menu.CurrentMenu);
     Menu.CurrentMenu = menu;
@@ -44,7 +51,6 @@ void select_menu(int menu) {
 }
 
 void run_menu() {
-    // The list is drawn again once the pull-down is gone, for every command that asked.
     Reaction asked = Reaction::Stay;
     for (;;) {
         const int key = pulldown_key();
@@ -53,7 +59,7 @@ void run_menu() {
         const MenuEntry &menu = Menus[Menu.CurrentMenu];
         const CommandRow &row =
             has_pulldown(Menu.CurrentMenu) ? menu.items[Menu.CurrentItem] : menu.title;
-        const Reaction reaction = row.run();
+        const Reaction reaction = run_row(row);
         asked |= reaction;
         if (asks(reaction, Reaction::RedrawScreen)) redraw_screen(Menu.CurrentMenu);
         if (row.closes || asks(reaction, Reaction::ClosePulldown) || asks(reaction, Reaction::Quit))
@@ -63,7 +69,7 @@ void run_menu() {
         restore_current_pulldown();
     else
         Menu.PulldownOpen = 1;
-    if (asks(asked, Reaction::RedrawList)) redraw_list();
+    if (Menu.ListStale) redraw_list();
     take_quit(asked);
 }
 

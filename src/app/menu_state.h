@@ -8,6 +8,9 @@ struct MenuState {
     int CurrentMenu = 0;
     int CurrentItem = 0;
     int PulldownOpen = 1;
+    // A command changed what the list shows: every later pull-down loop draws the list again
+    // when it ends, until a command of a fresh list (Change Path, Note Size) starts.
+    bool ListStale = false;
     std::uint16_t PulldownSave[250] = {};
 };
 extern MenuState Menu;

@@ -68,7 +68,7 @@ void main_loop() {
                     open_pulldown();
                     run_menu();
                     show_footer(FooterOnMenuBar);
-                } else if (asks(Menus[Menu.CurrentMenu].title.run(), Reaction::Quit)) {
+                } else if (asks(run_row(Menus[Menu.CurrentMenu].title), Reaction::Quit)) {
                     App.QuitFlag = 1; // the Quit title, confirmed
                 }
                 break;

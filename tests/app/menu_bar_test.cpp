@@ -232,5 +232,42 @@ TEST_F(MenuSession, ExtendedKeysActLikeTheLettersOfTheirCodes) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A command that changed the list leaves it to be drawn again whenever a pull-down closes, even
+// one that ran nothing, until Change Path or Note Size starts: the redraw is seen on the upper
+// ruler, where it takes away the note position that the editor left there.
+struct StaleListCase {
+    const char *name;
+    std::vector<std::string> keys; // from the editor; the screen after them is looked at
+    bool redrawn;
+};
+
+class StaleList : public ThreeFileSession, public ::testing::WithParamInterface<StaleListCase> {};
+
+TEST_P(StaleList, EveryLaterPulldownRedrawsTheListUntilAFreshOne) {
+    std::vector<std::string> keys = GetParam().keys;
+    const std::size_t shown = keys.size();
+    for (const std::string &k : {Esc, Left, Enter, std::string("y")})
+        keys.push_back(k);
+    SessionResult r = run_session(keys);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_GT(r.screens.size(), shown);
+    const std::string counted =
+        "│                ....+....1....+....2....+....3....+....4....+....5....+...1   │";
+    const std::string redrawn =
+        "│                ....+....1....+....2....+....3....+....4....+....5....+....   │";
+    EXPECT_TRUE(
+        screen_shows(r.screens[shown], {0, 2, 79, 2}, {GetParam().redrawn ? redrawn : counted}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleList,
+    ::testing::Values(
+        StaleListCase{"NothingChanged", {Esc, "i", Esc}, false},
+        StaleListCase{"AfterCancel", {AltC, Esc, "i", Esc}, true},
+        StaleListCase{"AfterCancelTwoPulldownsLater", {AltC, Esc, "i", Esc, "p", Esc}, true},
+        StaleListCase{
+            "NoteSizeStartsAfresh", {AltC, Esc, "o", Down, Down, Enter, Esc, "i", Esc}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace tvx::test
