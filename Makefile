@@ -27,7 +27,7 @@ install: build
 
 test:
 	bash tests/install_deps.sh test
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_SANITIZE=ON -DTAMROVEX_TESTS=ON >/dev/null
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_SANITIZE=ON -DTAMROVEX_TESTS=ON -DTAMROVEX_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
@@ -39,7 +39,7 @@ bench:
 
 fuzz:
 	bash tests/install_deps.sh fuzz
-	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAMROVEX_FUZZ=ON -DTAMROVEX_TESTS=OFF >/dev/null
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAMROVEX_FUZZ=ON -DTAMROVEX_TESTS=OFF -DTAMROVEX_WERROR=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
