@@ -1,8 +1,8 @@
 #include "platform/printer.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,7 +19,7 @@
 #include "platform/critical.h"
 #include "platform/terminal.h"
 
-extern char **environ;
+extern char **environ; // NOLINT(readability-redundant-declaration): POSIX names no header
 
 namespace tvx {
 namespace {
