@@ -2,6 +2,7 @@
 # make test  - install what the tests need (Debian), build with the sanitizers, run every test
 # make bench - build and run the benchmarks
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+# make tidy  - run the checks of .clang-tidy over src/ (clang-tidy 14)
 # make install [PREFIX=/usr/local] [DESTDIR=] - install the program and its man page
 
 JOBS ?= $(shell nproc)
@@ -11,7 +12,7 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run build test bench fuzz install format clean
+.PHONY: run build test bench fuzz tidy install format clean
 
 build:
 	bash tests/install_deps.sh build
@@ -27,7 +28,7 @@ install: build
 
 test:
 	bash tests/install_deps.sh test
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_SANITIZE=ON -DTAMROVEX_TESTS=ON >/dev/null
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_SANITIZE=ON -DTAMROVEX_TESTS=ON -DTAMROVEX_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
@@ -39,12 +40,16 @@ bench:
 
 fuzz:
 	bash tests/install_deps.sh fuzz
-	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAMROVEX_FUZZ=ON -DTAMROVEX_TESTS=OFF >/dev/null
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTAMROVEX_FUZZ=ON -DTAMROVEX_TESTS=OFF -DTAMROVEX_WERROR=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+tidy:
+	bash tests/install_deps.sh tidy
+	bash tests/clang_tidy.sh build-tidy
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-bench build-fuzz
+	rm -rf build build-test build-bench build-fuzz build-tidy

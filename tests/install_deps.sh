@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that this machine lacks: `build` (the
 # program), `test` (the build, the tests and the real Samba, CUPS and tmux they check against),
-# `bench`, `fuzz`. Used by `make run`, `make test`, `make bench`, `make fuzz` and so .ci/run. Where it cannot install (not root,
-# no apt-get) it names the one command to run and fails, so that nothing is built half set up.
+# `bench`, `fuzz`, `tidy`. Used by `make run`, `make test`, `make bench`, `make fuzz`, `make tidy`
+# and so .ci/run. Where it cannot install (not root, no apt-get) it names the one command to run
+# and fails, so that nothing is built half set up.
 set -euo pipefail
 
 build=(cmake g++ make libncurses-dev)
@@ -15,6 +16,8 @@ cups=(cups cups-client)
 bench=("${build[@]}" libbenchmark-dev hyperfine)
 # clang's libFuzzer runtime is only recommended by clang's packages.
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
+# clang-tidy brings run-clang-tidy with it.
+tidy=("${build[@]}" clang-tidy)
 
 missing=()
 plain=()   # installed with their recommends
@@ -41,7 +44,8 @@ for target in "$@"; do
       ;;
     bench) want plain "${bench[@]}" ;;
     fuzz) want lean "${fuzz[@]}" ;;
-    *) echo "install_deps: unknown target $target (build, test, bench or fuzz)" >&2; exit 2 ;;
+    tidy) want lean "${tidy[@]}" ;;
+    *) echo "install_deps: unknown target $target (build, test, bench, fuzz or tidy)" >&2; exit 2 ;;
   esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

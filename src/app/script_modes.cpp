@@ -379,7 +379,7 @@ bool find_here(const std::string &wanted, const std::string &shown, std::FILE *o
 int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
     const std::string wanted = samba_upper(line.text);
     std::vector<std::string> roots = line.directories;
-    if (roots.empty()) roots.push_back(".");
+    if (roots.empty()) roots.emplace_back(".");
     std::string start;
     if (dos_get_current_directory(start) != 0) return 1;
     std::vector<std::string> held;

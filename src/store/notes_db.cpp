@@ -354,6 +354,7 @@ std::uint8_t *notes_file_bytes(int compact, std::size_t &size, std::size_t &reco
     auto *out = static_cast<std::uint8_t *>(mem_alloc(size));
     if (!out) return nullptr;
     contents.restart();
+    // NOLINTNEXTLINE(bugprone-infinite-loop): n is the next piece's size, read each time round
     for (std::size_t at = 0; std::size_t n = contents.next(piece); at += n)
         std::memcpy(out + at, piece, n);
     return out;

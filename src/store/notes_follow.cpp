@@ -185,7 +185,7 @@ std::vector<Slice> scan(const std::string &bytes, const char *magic) {
     if (bytes.size() < MagicSize || bytes.compare(0, MagicSize, magic) != 0) return out;
     std::size_t at = MagicSize;
     while (bytes.size() - at >= 4) {
-        std::uint64_t length;
+        std::uint64_t length = 0;
         Reader head(bytes, at, bytes.size());
         head.number(length, 4);
         if (bytes.size() - at - 4 < length) break;
@@ -386,7 +386,7 @@ std::size_t follow_moved_notes() {
     for (const Slice &e : lost_all) {
         ListedFile f;
         std::string name(e.name);
-        if (e.machine == machine && e.directory == here && !found_names.count(name) &&
+        if (e.machine == machine && e.directory == here && !found_names.contains(name) &&
             dos_listed_by_host(name, f)) {
             found_names.insert(f.host_name);
             found.push_back(std::move(f));
@@ -396,6 +396,7 @@ std::size_t follow_moved_notes() {
     if (found.empty()) return 0;
 
     std::vector<FileIdentity> found_ids;
+    found_ids.reserve(found.size());
     for (const ListedFile &f : found)
         found_ids.push_back(f.id);
     std::sort(found_ids.begin(), found_ids.end());
@@ -429,7 +430,7 @@ std::size_t follow_moved_notes() {
         if (r < 0) continue;
         candidates.push_back(
             {r, &f, birth_time(f.host_name), record_has_note(static_cast<std::size_t>(r))});
-        Follow.known.push_back(f.dos_name);
+        Follow.known.emplace_back(f.dos_name);
     }
     std::set<long> overridden;
     std::size_t followed = 0;
@@ -458,7 +459,7 @@ std::size_t follow_moved_notes() {
             // took another one.
             ListedFile old;
             long r = dos_listed_by_host(from->name, old) ? records.find(old.dos_name) : -1;
-            if (r >= 0 && record_has_note(static_cast<std::size_t>(r)) && !overridden.count(r))
+            if (r >= 0 && record_has_note(static_cast<std::size_t>(r)) && !overridden.contains(r))
                 from = nullptr;
         }
         if (!from) {
@@ -509,7 +510,7 @@ void remember_saved_notes() {
         if (is_deleted_field(record)) continue;
         std::string dos = name_field_to_dos(record);
         bool noted = record_has_note(i);
-        if (!noted && !known.count(dos)) continue;
+        if (!noted && !known.contains(dos)) continue;
         ListedFile f;
         if (!dos_file_by_dos_name(dos.c_str(), f)) continue;
         Entry e;
@@ -565,7 +566,7 @@ void remember_saved_notes() {
                 dropped_ids.insert(seen->second.id);
         }
         for (const Slice &s : kept)
-            if (s.machine == machine && dropped_ids.count(s.id))
+            if (s.machine == machine && dropped_ids.contains(s.id))
                 elsewhere[s.id].push_back(entry_of(bytes, s));
         bytes = assemble(IndexMagic, bytes, kept, present);
         return true;
@@ -617,7 +618,7 @@ void remember_saved_notes() {
             if (e.id.known() && is_present(e.id, e.born)) return true; // here again
             if (e.directory != here) return false;
             std::string name(e.name);
-            return present_names.count(name) || dropped_paths.count(join_path(here, name));
+            return present_names.contains(name) || dropped_paths.contains(join_path(here, name));
         });
         if (dropped.empty() && lost.size() == before) return false;
         bytes = assemble(LostMagic, bytes, lost, dropped);

@@ -24,7 +24,7 @@ struct NotesDigest {
 // the file changed while it was read (a writer in the middle of it): read it again.
 void merge_load_begin();
 void merge_loaded_bytes(const std::uint8_t *bytes, std::size_t n);
-void merge_loaded_record(const std::uint8_t *record, int note_bytes);
+void merge_loaded_record(const std::uint8_t *record, int size);
 bool merge_load_end();
 // Whether the file just read was written so shortly before that a writer may still be at it.
 bool merge_loaded_just_written();

@@ -3,6 +3,7 @@
 // full, and --find over a tree.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -206,22 +209,48 @@ TEST_F(NotesFollow, AFileGoneAtASaveKeepsItsNoteUntilItComesBack) {
     EXPECT_EQ(tamrovex({"--list", "letters"}).out, "a.txt\tkept\\\\for later\nc.txt\tsaved 2\n");
 }
 
-// An inode freed is soon given to a new file: that file is not the one the note was kept for.
+// An inode freed is soon given to a new file: that file is not the one the note was kept for,
+// as its birth time tells. The kernel hands a freed inode on when no other program took it
+// first, so the test makes the index say what it would say then: a.txt was the new file's
+// inode, with a.txt's own birth time.
 TEST_F(NotesFollow, ANewFileOnAFreedInodeTakesNoNote) {
     note("letters/a.txt", "a's own");
-    struct stat st {};
-    ASSERT_EQ(stat(dir.sub("letters/a.txt").c_str(), &st), 0);
-    ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
-    // New files beside it until one has the old inode: ext4 gives a new file the lowest free
-    // inode near its directory, once those other programs freed meanwhile are taken.
-    std::string reused;
-    for (int i = 0; i < 3000 && reused.empty(); ++i) {
-        std::string name = "letters/new" + std::to_string(i);
-        dir.write(name, "n");
-        struct stat now {};
-        if (stat(dir.sub(name).c_str(), &now) == 0 && now.st_ino == st.st_ino) reused = name;
+    struct stat old_file {
+    }, new_file{};
+    ASSERT_EQ(stat(dir.sub("letters/a.txt").c_str(), &old_file), 0);
+    dir.write("letters/new", "n");
+    ASSERT_EQ(stat(dir.sub("letters/new").c_str(), &new_file), 0);
+    struct statx old_birth {
+    }, new_birth{};
+    ASSERT_EQ(statx(AT_FDCWD, dir.sub("letters/a.txt").c_str(), 0, STATX_BTIME, &old_birth), 0);
+    ASSERT_EQ(statx(AT_FDCWD, dir.sub("letters/new").c_str(), 0, STATX_BTIME, &new_birth), 0);
+    ASSERT_TRUE(old_birth.stx_mask & new_birth.stx_mask & STATX_BTIME)
+        << "the test's file system keeps no birth times";
+    ASSERT_NE(std::make_pair(old_birth.stx_btime.tv_sec, old_birth.stx_btime.tv_nsec),
+              std::make_pair(new_birth.stx_btime.tv_sec, new_birth.stx_btime.tv_nsec));
+    // The entry's device and inode, as the index stores them (8 bytes each, least first).
+    auto identity = [](const struct stat &st) {
+        std::string bytes;
+        for (std::uint64_t v :
+             {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)})
+            for (int i = 0; i < 8; ++i)
+                bytes += static_cast<char>(v >> (8 * i) & 0xFF);
+        return bytes;
+    };
+    const std::string index_path = dir.state + "/tamrovex/follow/notes-index";
+    std::string index;
+    {
+        std::ifstream f(index_path, std::ios::binary);
+        index.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
-    if (reused.empty()) GTEST_SKIP() << "the freed inode went to none of 3000 new files";
+    const std::string was = identity(old_file);
+    std::size_t at = index.find(was);
+    ASSERT_NE(at, std::string::npos) << "no index entry for a.txt";
+    ASSERT_EQ(index.find(was, at + 1), std::string::npos);
+    index.replace(at, was.size(), identity(new_file));
+    std::ofstream(index_path, std::ios::binary | std::ios::trunc) << index;
+    ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
+
     Outcome listed = tamrovex({"--list", "letters"});
     EXPECT_EQ(listed.out, "");
     EXPECT_EQ(listed.err, "");

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +28,6 @@ namespace tvx::test {
 namespace {
 
 using namespace keys;
-using Clock = std::chrono::steady_clock;
 
 // The three files and a notes database in a share of a private smbd (its own port, every
 // folder of its own in the test's temporary directory), listed by the program from the share.
@@ -180,6 +180,67 @@ TEST_F(SambaNotes, AClashOrADeletionUnderTypedNotesIsAskedAbout) {
     }
 }
 
+// smbclient connected ahead of the moment its command must run, so that the command is then
+// one exchange with smbd, however long a busy machine takes to start a client and connect it.
+// Its standard input is a FIFO, its output line-buffered (stdbuf), so that the greeting it
+// prints once connected can be waited for.
+struct ConnectedClient {
+    ConnectedClient(const PrivateSmbd &smbd, const std::string &fifo) {
+        // Opened to read as well, so that neither this open nor the client's waits for the other.
+        const std::string stdbuf = find_program("stdbuf");
+        if (stdbuf.empty() || mkfifo(fifo.c_str(), 0600) != 0 ||
+            (to = open(fifo.c_str(), O_RDWR | O_CLOEXEC)) < 0)
+            return;
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return;
+        pid = spawn({stdbuf, "-oL", smbd.smbclient, "//127.0.0.1/share", "-s", smbd.conf, "-p",
+                     std::to_string(smbd.port), "-N", "-m", "NT1", "-t", "10"},
+                    out[1], false, fifo);
+        close(out[1]);
+        from = out[0];
+    }
+    ~ConnectedClient() { finish(""); }
+    ConnectedClient(const ConnectedClient &) = delete;
+    ConnectedClient &operator=(const ConnectedClient &) = delete;
+
+    // Whether it connected: it greets once the share is open, and ends when it cannot open it.
+    bool connected() {
+        while (pid > 0 && output.find("Try \"help\"") == std::string::npos)
+            if (!read_some()) return false;
+        return pid > 0;
+    }
+    // Gives it the command and the end of its input, and waits for it to end; its exit status.
+    int finish(const std::string &command) {
+        if (to >= 0) {
+            const std::string line = command + "\n";
+            if (!command.empty() && write(to, line.data(), line.size()) < 0) output += "(lost)";
+            close(to);
+            to = -1;
+        }
+        while (read_some()) {
+        }
+        if (from >= 0) close(from);
+        from = -1;
+        int status = -1;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid) status = WEXITSTATUS(status);
+        pid = -1;
+        return status;
+    }
+
+    std::string output; // all it wrote
+
+  private:
+    bool read_some() {
+        char buf[4096];
+        ssize_t n = from >= 0 ? read(from, buf, sizeof buf) : -1;
+        if (n <= 0) return false;
+        output.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+    pid_t pid = -1;
+    int to = -1, from = -1;
+};
+
 TEST_F(SambaNotes, AScriptModeDuringAClientsChangeMergesAndKeepsTheClashApart) {
     // The client holds descript.ion (as smbd's kernel oplock does) while it puts its notes: the
     // import waits for it, then saves over a database changed since its load.
@@ -187,8 +248,12 @@ TEST_F(SambaNotes, AScriptModeDuringAClientsChangeMergesAndKeepsTheClashApart) {
     ASSERT_FALSE(binary.empty()) << "TAMROVEX_BINARY does not name the built program";
     dir.write("share/TAMRO###.DB", Header + note_record(Alpha, "a0"));
     dir.write("share/descript.ion", "beta.doc from descript\r\nREADME readme text\r\n");
-    // The client: BETA (without a note here, so the import takes one) and ALPHA.
+    // The client: BETA (without a note here, so the import takes one) and ALPHA; connected
+    // before the import starts, as the import waits for the lease only so long.
     const std::string theirs = Header + note_record(Alpha, "a1") + note_record(Beta, "client");
+    std::ofstream(dir.sub("client.db"), std::ios::binary) << theirs;
+    ConnectedClient client(smbd, dir.sub("client.fifo"));
+    ASSERT_TRUE(client.connected()) << client.output;
     struct sigaction ignore {
     }, old{};
     ignore.sa_handler = SIG_IGN;
@@ -201,11 +266,16 @@ TEST_F(SambaNotes, AScriptModeDuringAClientsChangeMergesAndKeepsTheClashApart) {
     pid_t pid = spawn({binary, "--import-descript"}, fds[1], false);
     close(fds[1]);
     // Once the import has loaded the notes and asks for descript.ion, the kernel asks the
-    // holder to let go.
-    for (auto deadline = Clock::now() + std::chrono::seconds(10);
-         fcntl(held, F_GETLEASE) == F_WRLCK && Clock::now() < deadline;)
+    // holder to let go: wait for that, however long it takes the import to get there.
+    int status = -1;
+    bool ended = false;
+    while (fcntl(held, F_GETLEASE) == F_WRLCK && !ended) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    client_puts(theirs, true);
+    }
+    EXPECT_FALSE(ended) << "the import ended without asking for descript.ion";
+    EXPECT_EQ(client.finish("put \"" + dir.sub("client.db") + "\" \"TAMRO###.DB\""), 0)
+        << client.output;
     fcntl(held, F_SETLEASE, F_UNLCK);
     close(held);
     sigaction(SIGIO, &old, nullptr);
@@ -214,8 +284,7 @@ TEST_F(SambaNotes, AScriptModeDuringAClientsChangeMergesAndKeepsTheClashApart) {
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
         err.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
-    int status = -1;
-    waitpid(pid, &status, 0);
+    if (!ended) waitpid(pid, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 1) << err;
     // ALPHA is the client's; BETA's import clashed with the client's note: the client's stays,
     // the import's is kept apart; README's import is merged.

@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -269,6 +271,11 @@ TEST_F(NotesMerge, AFileBeingWrittenWhileItIsReadIsReadAgain) {
     int in = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(inotify_add_watch(in, dir.sub("TAMRO###.DB").c_str(), IN_ACCESS), 0);
     std::thread writer([&] {
+        // The program reads the file three times, 50 ms apart, before it takes it for damaged:
+        // above the other threads (root may), the writer is not kept waiting by a busy machine.
+        sched_param top{};
+        top.sched_priority = 1;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &top);
         inotify_event events[8];
         for (int reads = 0; reads < 2;) { // the header's read, then the matching's
             ssize_t n = read(in, events, sizeof events);

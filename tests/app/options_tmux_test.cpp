@@ -74,9 +74,10 @@ struct OptionsInTmux : ::testing::Test {
         pclose(p);
         return lines;
     }
-    // Waits until a file holds the bytes (a save is written while the test watches).
+    // Waits until a file holds the bytes (a save is written while the test watches); the bound
+    // only ends a test that failed.
     bool file_becomes(const std::string &name, const std::string &bytes) const {
-        for (int waited = 0; waited < 5000; waited += 50) {
+        for (int waited = 0; waited < 60000; waited += 50) {
             if (dir.read(name) == bytes) return true;
             usleep(50000);
         }

@@ -19,13 +19,13 @@ struct RealTerminal : ::testing::Test {
         dir.mkdir("work");
         write_three_files(dir, "work");
     }
-    // Runs the program in the directory between two stty reads, then waits. limits: a ulimit
-    // command for the program alone.
+    // Runs the program in the directory between two stty reads, then waits; EXIT= is shown once
+    // the second read is written. limits: a ulimit command for the program alone.
     std::string command(const std::string &limits = "") const {
         return "cd " + shell_quote(dir.sub("work")) +
                " && echo BEFORE-RUN && stty -a > ../stty.before && sh -c 'echo $$ > ../tvx.pid; " +
                limits + " exec \"$0\"' " + shell_quote(tamrovex_binary()) +
-               "; echo EXIT=$?; stty -a > ../stty.after; sleep 60";
+               "; status=$?; stty -a > ../stty.after; echo EXIT=$status; sleep 60";
     }
 };
 
@@ -57,7 +57,6 @@ TEST_F(RealTerminal, LogoMainScreenQuitAndTheTerminalComesBack) {
     // The normal screen is back with what the shell had written, and the modes are as before.
     EXPECT_NE(t.screen_text().find("BEFORE-RUN"), std::string::npos);
     EXPECT_EQ(t.screen_text().find("TAMROVEX Plus"), std::string::npos);
-    usleep(300000);
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
     EXPECT_FALSE(dir.exists("work/TAMRO###.DB")); // nothing typed, nothing saved
 }
@@ -95,7 +94,6 @@ TEST_F(RealTerminal, SigtermSavesAndRestores) {
     std::system(("kill -TERM $(cat " + shell_quote(dir.sub("tvx.pid")) + ")").c_str());
     ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
     EXPECT_NE(dir.read("work/TAMRO###.DB").find("Note"), std::string::npos);
-    usleep(300000);
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
 }
 
@@ -112,7 +110,6 @@ TEST_F(RealTerminal, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
     ASSERT_TRUE(t.wait_for("0016 - Notes Not Saved ! Exit Anyway ?")) << t.screen_text();
     t.send({"y"});
     ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
-    usleep(300000);
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
     EXPECT_FALSE(dir.exists("work/TAMRO###.DB"));
 }
@@ -139,9 +136,9 @@ TEST_F(RealTerminal, StoppedAndBroughtBackWithFgInAnInteractiveShell) {
     ASSERT_TRUE(t.wait_for("Exit  TAMROVEX ?")) << t.screen_text();
     t.send({"y"});
     ASSERT_TRUE(t.wait_gone("Esc-Menu")) << t.screen_text();
-    t.send({"stty -a > ../stty.after; echo DONE", "Enter"});
+    // The quotes keep the typed line from showing DONE before the shell has run it.
+    t.send({"stty -a > ../stty.after; echo DO''NE", "Enter"});
     ASSERT_TRUE(t.wait_for("DONE")) << t.screen_text();
-    usleep(300000);
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
     std::string record = std::string(1, '\0');
     EXPECT_EQ(dir.read("work/TAMRO###.DB"), std::string("\x10\x01") + "ALPHA   .TXT" + record +
@@ -155,7 +152,6 @@ TEST_F(RealTerminal, SignalDuringTheLogoEndsTheProgramAtOnce) {
     std::system(("kill -QUIT $(cat " + shell_quote(dir.sub("tvx.pid")) + ")").c_str());
     // Well before the logo's 2.5 s are over.
     ASSERT_TRUE(t.wait_for("EXIT=0", 1500)) << t.screen_text();
-    usleep(300000);
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
 }
 

@@ -34,14 +34,14 @@ TEST(RecoveryInATerminal, SigtermWithAReadOnlyDatabase) {
         "cd " + shell_quote(dir.sub("work")) +
         " && stty -a > ../stty.before && XDG_STATE_HOME=" + shell_quote(dir.sub("state")) +
         " sh -c 'echo $$ > ../tvx.pid; exec \"$0\" 2> ../stderr.txt' " +
-        shell_quote(tamrovex_binary()) + "; echo EXIT=$?; stty -a > ../stty.after; sleep 60";
+        shell_quote(tamrovex_binary()) +
+        "; status=$?; stty -a > ../stty.after; echo EXIT=$status; sleep 60";
     Tmux t(command);
     ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
     t.send({"New"});
     ASSERT_TRUE(t.wait_for("Newred")) << t.screen_text();
     std::system(("kill -TERM $(cat " + shell_quote(dir.sub("tvx.pid")) + ")").c_str());
-    ASSERT_TRUE(t.wait_for("EXIT=3")) << t.screen_text();
-    usleep(300000);
+    ASSERT_TRUE(t.wait_for("EXIT=3")) << t.screen_text(); // after the second stty read
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
     EXPECT_EQ(dir.read("work/TAMRO###.DB"), old);
 

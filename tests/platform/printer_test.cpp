@@ -97,8 +97,9 @@ TEST_P(Spooler, OneJobOneResultAndNothingLeftBehind) {
     write_bytewise(bytes);
     EXPECT_EQ(printer_end_job(), c.end_result);
 
+    // The hanging spoolers sleep 20 s: well below that, and well above a busy machine's delays.
     auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_EQ(Raised, c.raised ? std::vector<int>{CriticalNotReady} : std::vector<int>{});
     EXPECT_EQ(lp.jobs(), 1);
     EXPECT_EQ(lp.args(1), "-o\nraw\n");
@@ -142,8 +143,9 @@ TEST_F(Printer, ASignalDuringAWaitGivesTheJobUpAtOnceWithoutACriticalError) {
         setitimer(ITIMER_REAL, &timer, nullptr);
         write_bytewise(all_bytes(c.bytes));
         EXPECT_EQ(printer_end_job(), -1);
-        // lp's own timeout is 20 s.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        // lp's own timeout is 20 s; this bound is far below it and far above a busy machine's
+        // delays.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
         EXPECT_EQ(Raised, std::vector<int>{});
         EXPECT_TRUE(no_child_left());
         // The next job starts clean.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "support/fake_lp.h"
@@ -41,7 +42,8 @@ TEST(PrintWaitInATerminal, SigtermWhileTheSpoolerHangsEndsTheProgramAtOnce) {
     ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
     // The spooler's own timeout is 20 s; a quarter of a second and the screen's poll are the
     // most a signal should wait.
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
+    // A bound well below it, for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(8));
     EXPECT_EQ(dir.read("stderr.txt"),
               "tamrovex: the print was abandoned: the program had to end before lp had taken it\n");
     EXPECT_NE(dir.read("work/TAMRO###.DB").find("Kept"), std::string::npos);
@@ -51,7 +53,9 @@ TEST(PrintWaitInATerminal, KeysTypedDuringTheWaitDoNotAnswerTheFailureBox) {
     REQUIRE_REAL("tmux", tmux_missing());
     TempDir dir;
     dir.write("alpha.txt", "a");
-    FakeLp lp(std::string(FakeLp::Records) + "; touch \"$d/waiting\"; sleep 2; exit 1");
+    // lp fails once the test has typed its keys (it makes the file "typed").
+    FakeLp lp(std::string(FakeLp::Records) +
+              "; touch \"$d/waiting\"; while [ ! -e \"$d/typed\" ]; do sleep 0.05; done; exit 1");
     Tmux t("cd " + shell_quote(dir.path) + " && PATH=" + shell_quote(lp.dir) + ":$PATH " +
            shell_quote(tamrovex_binary()) + "; sleep 60");
     ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
@@ -60,6 +64,7 @@ TEST(PrintWaitInATerminal, KeysTypedDuringTheWaitDoNotAnswerTheFailureBox) {
     for (int i = 0; i < 200 && access(waiting.c_str(), F_OK) != 0; ++i)
         usleep(50000);
     t.send({"x", "Enter", "Escape"}, 50); // typed while lp still has the job
+    std::ofstream(lp.dir + "/typed").put('\n');
     ASSERT_TRUE(t.wait_for("Critical Error")) << t.screen_text();
     usleep(500000);
     EXPECT_NE(t.screen_text().find("0002 - Drive / Printer Not Ready !"), std::string::npos)

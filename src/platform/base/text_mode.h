@@ -9,7 +9,7 @@
 namespace tvx {
 
 // Translates n bytes into out, which has room for 2 n; the bytes written.
-std::size_t text_encode_into(const std::uint8_t *data, std::size_t n, std::uint8_t *out);
+std::size_t text_encode_into(const std::uint8_t *p, std::size_t n, std::uint8_t *out);
 std::string text_encode(const std::string &data);
 std::string text_decode(const std::string &bytes);
 

@@ -59,7 +59,7 @@ int parse_dosattrib(const unsigned char *p, std::size_t n) {
     std::size_t at;
     switch (version) {
     case 1: at = off; break;
-    case 2: at = off + 4; break;
+    case 2: at = off + 4; break; // NOLINT(bugprone-branch-clone): 3 to 5 have the flags too
     case 3:
     case 4:
     case 5:

@@ -3,7 +3,7 @@
 #include "platform/fs/dos_copy.h"
 
 #include <fcntl.h>
-#include <stdio.h> // renameat2
+#include <stdio.h> // NOLINT(modernize-deprecated-headers): renameat2, a GNU call
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -48,7 +48,6 @@ using dosfs::fd_of;
 using dosfs::FirstHandle;
 using dosfs::Fs;
 using dosfs::is_read_only;
-using dosfs::join;
 using dosfs::report_errno;
 
 namespace {

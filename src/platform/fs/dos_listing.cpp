@@ -29,7 +29,6 @@
 
 namespace tvx {
 
-using dosfs::attributes_of;
 using dosfs::Fs;
 using dosfs::join;
 using dosfs::ListedComment;
@@ -77,7 +76,7 @@ std::string find_by_dos_name(const std::string &dir, const std::string &name, bo
     std::vector<std::string> names;
     while (dirent *e = readdir(d)) {
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-        if (is_wanted_kind(dir, e, want_dir) && !reserved(e->d_name)) names.push_back(e->d_name);
+        if (is_wanted_kind(dir, e, want_dir) && !reserved(e->d_name)) names.emplace_back(e->d_name);
     }
     closedir(d);
     std::sort(names.begin(), names.end());
@@ -890,7 +889,7 @@ std::string dos_name_in_directory(const std::string &dir, const std::string &hos
         while (dirent *e = readdir(d)) {
             if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
             if (dosfs::is_temp_name(e->d_name)) continue;
-            if (is_wanted_kind(dir, e, false)) names.push_back(e->d_name);
+            if (is_wanted_kind(dir, e, false)) names.emplace_back(e->d_name);
         }
         closedir(d);
     }

@@ -251,7 +251,7 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
         auto used = [&](const std::string &candidate) {
             PackedKey k = keyed(candidate.c_str(), 0);
             return std::binary_search(keys, keys + count, k, bytes_less) ||
-                   taken.count({k.high, k.low});
+                   taken.contains({k.high, k.low});
         };
         for (std::size_t place : losers) {
             std::uint32_t index = keys[place].place;

@@ -16,7 +16,7 @@ constexpr int PackedNameSize = PackedKeyBytes; // dos_pack_name
 // upper-cased when it is a valid 8.3 name, else its hash2 mangled name.
 std::string dos_name_for(const std::string &host_name);
 // The same into name (zero-terminated); no allocation for an ASCII host name.
-void dos_name_into(const char *host_name, std::size_t length, char name[DosNameSize]);
+void dos_name_into(const char *host_name, std::size_t n, char name[DosNameSize]);
 // The mangled (hash2) name; keep_case hashes the name as it is (the collision rule).
 std::string dos_mangle(const std::string &host_name, bool keep_case);
 bool dos_is_valid_83(const std::string &host_name);

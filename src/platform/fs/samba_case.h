@@ -11,6 +11,6 @@ namespace tvx {
 std::uint32_t samba_upper(std::uint32_t c);
 // A name upper-cased the way Samba does: the ASCII run at its start byte by byte, the rest as
 // UTF-8 when it is valid, else left as it is.
-std::string samba_upper(const std::string &name);
+std::string samba_upper(const std::string &s);
 
 } // namespace tvx

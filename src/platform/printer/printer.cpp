@@ -1,8 +1,8 @@
 #include "platform/printer/printer.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,7 +20,7 @@
 #include "platform/base/host_seam.h"
 #include "platform/terminal/terminal.h"
 
-extern char **environ;
+extern char **environ; // NOLINT(readability-redundant-declaration): POSIX names no header
 
 namespace tvx {
 namespace {

@@ -134,7 +134,7 @@ bool numbers(const std::string &params, int (&v)[2], int &count) {
     for (char c : params) {
         if (c == ';' && count < 2) {
             ++count;
-        } else if (c >= '0' && c <= '9' && v[count - 1] < 10000) {
+        } else if (c >= '0' && c <= '9' && count > 0 && v[count - 1] < 10000) {
             v[count - 1] = v[count - 1] * 10 + (c - '0');
         } else {
             return false;

@@ -9,6 +9,7 @@ namespace {
 // A capability string without its padding ($<5>): the program writes it itself, at once.
 std::string without_padding(const char *cap) {
     std::string out;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo marks a cancelled capability so
     if (cap == nullptr || cap == reinterpret_cast<const char *>(-1)) return out;
     for (const char *p = cap; *p; ++p) {
         if (p[0] == '$' && p[1] == '<') {
