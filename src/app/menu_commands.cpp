@@ -72,6 +72,7 @@ constexpr int length(const char *s) {
 
 // The label's last word, before the two blanks every item ends with, is the key's text.
 constexpr bool ends_with_word(const char *label, const char *word) {
+    if (!label || !word) return false;
     const int n = length(label), k = length(word);
     if (n < k + 3 || label[n - 1] != ' ' || label[n - 2] != ' ' || label[n - 3 - k] != ' ')
         return false;

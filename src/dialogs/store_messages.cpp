@@ -48,20 +48,20 @@ std::vector<std::string> save_messages(const SaveOutcome &outcome, bool with_cau
     if (!outcome.kept_as.empty()) {
         char text[80];
         std::snprintf(text, sizeof text, msg::DamagedNotesKept, outcome.kept_as.c_str());
-        said.push_back(text);
+        said.emplace_back(text);
     }
     switch (outcome.result) {
     case SaveResult::Saved: break;
     case SaveResult::Failed:
-        said.push_back(with_cause && outcome.cause
-                           ? tvx::with_cause(msg::NotesSaveError, std::strerror(outcome.cause))
-                           : std::string(msg::NotesSaveError));
+        said.emplace_back(with_cause && outcome.cause
+                              ? tvx::with_cause(msg::NotesSaveError, std::strerror(outcome.cause))
+                              : std::string(msg::NotesSaveError));
         break;
     case SaveResult::Refused:
-        said.push_back(tvx::with_cause(msg::NotesSaveError, outcome.reason));
+        said.emplace_back(tvx::with_cause(msg::NotesSaveError, outcome.reason));
         break;
-    case SaveResult::NoMemory: said.push_back(msg::NoMemory); break;
-    case SaveResult::KeptApart: said.push_back(msg::NotesKeptApart); break;
+    case SaveResult::NoMemory: said.emplace_back(msg::NoMemory); break;
+    case SaveResult::KeptApart: said.emplace_back(msg::NotesKeptApart); break;
     }
     return said;
 }

@@ -320,6 +320,7 @@ struct Candidate {
 const Entry *moved_from(const std::vector<const Entry *> &same_id, const Candidate &c,
                         const std::string &directory) {
     std::vector<FollowSighting> entries;
+    entries.reserve(same_id.size());
     for (const Entry *e : same_id)
         entries.push_back(
             {{e->id, e->born}, e->time, e->directory == directory && e->name == c.file->host_name});

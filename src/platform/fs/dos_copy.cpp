@@ -19,7 +19,6 @@ namespace tvx {
 
 using dosfs::add_handle;
 using dosfs::fd_of;
-using dosfs::Fs;
 using dosfs::join;
 using dosfs::report_errno;
 using dosfs::resolve_directory;
