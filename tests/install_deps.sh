@@ -13,8 +13,9 @@ samba=(samba smbclient)
 # (filters, drivers, avahi) are not needed.
 cups=(cups cups-client)
 bench=("${build[@]}" libbenchmark-dev hyperfine)
-# clang's libFuzzer runtime is only recommended by clang's packages.
-fuzz=("${build[@]}" clang libclang-rt-14-dev)
+# clang's libFuzzer runtime is only recommended by clang's packages; libclang-rt-dev follows the
+# default clang of the release (14 on Debian 12, 19 on Debian 13).
+fuzz=("${build[@]}" clang libclang-rt-dev)
 
 missing=()
 plain=()   # installed with their recommends
