@@ -51,7 +51,7 @@ struct SambaNotes : ::testing::Test {
 
     void client(const std::string &command) {
         RunResult r = smbd.client({"-t", "10", "-c", command});
-        ASSERT_EQ(r.status, 0) << command << ":\n" << r.output;
+        ASSERT_EQ(r.status, 0) << command << ":\n" << r.output << r.errors;
     }
     // The client puts a database: over the old one in place, or as a new file renamed over it
     // (as an editor saves).
