@@ -29,7 +29,8 @@ test:
 	bash tests/install_deps.sh test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_SANITIZE=ON -DTAMROVEX_TESTS=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
-	cd build-test && ctest --output-on-failure -j $(JOBS)
+	status=0; (cd build-test && ctest --output-on-failure -j $(JOBS)) || status=$$?; \
+	bash tests/skip_reasons.sh build-test; exit $$status
 
 bench:
 	bash tests/install_deps.sh bench

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/real_component.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 
@@ -39,6 +40,7 @@ int in_child(const std::function<int()> &fn) {
 struct Unreadable : ::testing::Test {
     TempDir dir;
     void SetUp() override {
+        REQUIRE_ROOT("gives the directories to another user and runs the program as them");
         dir.write("alpha.txt", "a");
         dir.mkdir("locked");
         dir.write("locked/alpha.txt", "a");

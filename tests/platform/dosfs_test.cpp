@@ -21,6 +21,7 @@
 #include "platform/dos_copy.h"
 #include "platform/dos_file_info.h"
 #include "platform/dosfs.h"
+#include "support/real_component.h"
 #include "support/test_support.h"
 
 namespace tvx {
@@ -385,6 +386,7 @@ TEST_F(DosFs, FailedReplaceLeavesTheOldFileAsItWas) {
 }
 
 TEST_F(DosFs, ReplaceInAnUnwritableDirectoryFails) {
+    REQUIRE_ROOT("replaces as another user, in a directory only root may write");
     dir.write("TAMRO###.DB", "old");
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(chmod("TAMRO###.DB", 0644), 0);

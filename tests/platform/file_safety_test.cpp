@@ -15,6 +15,7 @@
 
 #include "platform/critical.h"
 #include "platform/dosfs.h"
+#include "support/real_component.h"
 #include "support/test_support.h"
 
 namespace tvx {
@@ -56,6 +57,7 @@ struct FileSafety : ::testing::Test {
 };
 
 TEST_F(FileSafety, TemporaryFilesAreNeverListedAndOnlyOurStaleOnesGo) {
+    REQUIRE_ROOT("gives a file to another user");
     ASSERT_EQ(chmod(dir.path.c_str(), 01777), 0); // a shared directory
     dir.write("alpha.txt", "a");
     dir.write(".~thesis.tvx2024ab", "another user's, named like one");
@@ -100,6 +102,7 @@ TEST_F(FileSafety, ReplaceLeavesNoTemporaryNameBehind) {
 // is the running user's or the directory owner's, written through only when the link and its
 // file are both the running user's.
 TEST_F(FileSafety, ALinkIsReadThroughByItsOwnersRuleAndWrittenThroughOnlyWhenAllIsOurs) {
+    REQUIRE_ROOT("gives links, files and directories to other users");
     struct Case {
         const char *what;
         uid_t link_owner, directory_owner, file_owner;
@@ -151,6 +154,7 @@ TEST_F(FileSafety, ALinkIsReadThroughByItsOwnersRuleAndWrittenThroughOnlyWhenAll
 }
 
 TEST_F(FileSafety, OnlyRegularFilesAreOpenedOrReplaced) {
+    REQUIRE_ROOT("makes a device node");
     ASSERT_EQ(mkfifo("TAMRO###.DB", 0644), 0);
     // A zero device of the test's own, never the system's: a replace that wrongly followed the
     // link would put a file in its place.

@@ -12,6 +12,7 @@
 #include "store/edit_view.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
+#include "support/real_component.h"
 
 namespace tvx::test {
 namespace {
@@ -319,6 +320,7 @@ TEST_F(NotesDb, ReadOnlyDatabaseWithNothingToKeepIsNotDeleted) {
 }
 
 TEST_F(NotesDb, SaveInAnUnwritableDirectoryFails) {
+    REQUIRE_ROOT("saves as another user, in a directory only root may write");
     start({"k"});
     dir.write("A.TXT", "");
     write_db(16, 1, db_record("A.TXT", "old", 16));

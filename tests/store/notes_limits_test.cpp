@@ -18,6 +18,7 @@
 #include "store/directory_state.h"
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
+#include "support/real_component.h"
 
 namespace tvx::test {
 namespace {
@@ -51,6 +52,7 @@ struct NotesLimits : StoreTest {
 };
 
 TEST_F(NotesLimits, SomethingThatIsNotAFileIsNeitherReadNorReplaced) {
+    REQUIRE_ROOT("makes a device node");
     struct Case {
         const char *what;
         std::function<void()> make;

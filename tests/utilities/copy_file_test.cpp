@@ -18,6 +18,7 @@
 #include "platform/dos_copy.h"
 #include "platform/dosfs.h"
 #include "platform/memory.h"
+#include "support/real_component.h"
 #include "support/screen_picture.h"
 #include "utilities/private_mount.h"
 #include "utilities/utilities_fixture.h"
@@ -394,6 +395,7 @@ TEST_P(CopySession, NoMemoryForTheBufferOrTheGrownTable) {
 // A disk that fills: a small tmpfs, over a folder of the listed directory and as the listed
 // directory itself (a copy within one file system).
 TEST_P(CopySession, ARealFullDiskLeavesNoFileBehind) {
+    REQUIRE_ROOT("mounts a tmpfs");
     dir.mkdir("full");
     PrivateMount full(dir.sub("full"), "tmpfs", "size=64k");
     if (!full.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
