@@ -1,5 +1,7 @@
 #include "app/menu_dispatch.h"
 
+#include <cstdint>
+
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
 #include "app/program.h"

@@ -1,5 +1,7 @@
 #include "dialogs/key_input.h"
 
+#include <cstdint>
+
 #include "platform/keyboard.h"
 
 namespace tvx {

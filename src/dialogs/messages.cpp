@@ -1,5 +1,6 @@
 #include "dialogs/messages.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/keyboard.h"

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/dosfs.h"
 #include "platform/dosfs_internal.h"

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "platform/dos_safety.h"
 #include "platform/dosfs_internal.h"

@@ -1,7 +1,10 @@
 #include "platform/keyboard.h"
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/cp437.h"

@@ -1,7 +1,10 @@
 #include "platform/samba_case.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "platform/ascii.h"
 #include "platform/utf8.h"

@@ -1,5 +1,7 @@
 #include "platform/sound.h"
 
+#include <vector>
+
 #include "platform/clock.h"
 #include "platform/terminal.h"
 

@@ -1,5 +1,9 @@
 #include "print/notes_report.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"

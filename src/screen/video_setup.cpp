@@ -1,5 +1,7 @@
 #include "screen/video_setup.h"
 
+#include <cstdint>
+
 #include "platform/video.h"
 
 namespace tvx {

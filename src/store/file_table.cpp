@@ -1,7 +1,9 @@
 #include "store/file_table.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "dialogs/config_block.h"
 #include "dialogs/critical_error.h"

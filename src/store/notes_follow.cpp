@@ -26,10 +26,14 @@
 #include "store/notes_follow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dialogs/messages.h"
 #include "platform/dos_disks.h"

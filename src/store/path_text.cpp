@@ -1,6 +1,8 @@
 #include "store/path_text.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "dialogs/config_block.h"
 #include "platform/cp437.h"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"

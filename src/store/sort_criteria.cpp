@@ -1,5 +1,6 @@
 #include "store/sort_criteria.h"
 
+#include <cstdint>
 #include <iterator>
 
 #include "dialogs/box.h"

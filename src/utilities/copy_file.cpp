@@ -1,7 +1,9 @@
 #include "utilities/copy_file.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "app/shell.h"
 #include "dialogs/config_block.h"

@@ -1,5 +1,6 @@
 #include "utilities/delete_file.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "app/shell.h"

@@ -1,5 +1,7 @@
 #include "utilities/dialog_box.h"
 
+#include <cstdint>
+
 #include "dialogs/messages.h"
 #include "screen/video_setup.h"
 #include "utilities/selected_file.h"

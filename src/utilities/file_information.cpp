@@ -1,6 +1,7 @@
 #include "utilities/file_information.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 

@@ -1,5 +1,9 @@
 #include "utilities/new_file_name.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "dialogs/box.h"
 #include "dialogs/edit_field.h"
 #include "platform/ascii.h"

@@ -1,6 +1,8 @@
 #include "utilities/rename_file.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "app/shell.h"
 #include "dialogs/config_block.h"
