@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <fstream>
+#include <ios>
 #include <string>
 #include <thread>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos_copy.h"
 #include "platform/dos_file_info.h"

@@ -2,6 +2,7 @@
 // 62-byte line, page breaks, name fields with zero bytes, deleted records, the sort texts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -3,7 +3,11 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "dialogs/messages.h"
 #include "platform/critical.h"

@@ -15,10 +15,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <ios>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 extern char **environ;
 
