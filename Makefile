@@ -2,6 +2,8 @@
 # make test  - install what the tests need (Debian), build with the sanitizers, run every test
 # make bench - build and run the benchmarks
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+# make includes - check that every file of src/ and tests/ includes the standard headers it uses
+#              (clang-tidy 17 or later: Debian 13; .ci/debian13.sh runs it there)
 # make install [PREFIX=/usr/local] [DESTDIR=] - install the program and its man page
 
 JOBS ?= $(shell nproc)
@@ -11,7 +13,7 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run build test bench fuzz install format clean
+.PHONY: run build test bench fuzz includes install format clean
 
 build:
 	bash tests/install_deps.sh build
@@ -44,8 +46,14 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+# Configured only: clang-tidy reads the compile commands, nothing is built.
+includes:
+	bash tests/install_deps.sh test includes
+	cmake -S . -B build-includes -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_TESTS=ON >/dev/null
+	bash tests/check_includes.sh build-includes
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-bench build-fuzz
+	rm -rf build build-test build-bench build-fuzz build-includes

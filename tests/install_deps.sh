@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that this machine lacks: `build` (the
 # program), `test` (the build, the tests and the real Samba, CUPS and tmux they check against),
-# `bench`, `fuzz`. Used by `make run`, `make test`, `make bench`, `make fuzz` and so .ci/run. Where it cannot install (not root,
-# no apt-get) it names the one command to run and fails, so that nothing is built half set up.
+# `bench`, `fuzz`, `includes` (clang-tidy for tests/check_includes.sh). Used by `make run`,
+# `make test`, `make bench`, `make fuzz`, `make includes` and so .ci/run. Where it cannot install
+# (not root, no apt-get) it names the one command to run and fails, so that nothing is built half
+# set up.
 set -euo pipefail
 
 build=(cmake g++ make libncurses-dev)
@@ -13,6 +15,7 @@ samba=(samba smbclient)
 # (filters, drivers, avahi) are not needed.
 cups=(cups cups-client)
 bench=("${build[@]}" libbenchmark-dev hyperfine)
+includes=(clang-tidy)
 # clang's libFuzzer runtime is only recommended by clang's packages; libclang-rt-dev follows the
 # default clang of the release (14 on Debian 12, 19 on Debian 13).
 fuzz=("${build[@]}" clang libclang-rt-dev)
@@ -42,7 +45,8 @@ for target in "$@"; do
       ;;
     bench) want plain "${bench[@]}" ;;
     fuzz) want lean "${fuzz[@]}" ;;
-    *) echo "install_deps: unknown target $target (build, test, bench or fuzz)" >&2; exit 2 ;;
+    includes) want lean "${includes[@]}" ;;
+    *) echo "install_deps: unknown target $target (build, test, bench, fuzz or includes)" >&2; exit 2 ;;
   esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
