@@ -38,11 +38,12 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "debian13: needs root (debootstrap, chroot, mounts)" >&2
   exit 1
 fi
-for tool in unshare chroot debootstrap; do
-  command -v "$tool" >/dev/null 2>&1 && continue
-  [ "$tool" = debootstrap ] && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >&2 && continue
-  echo "debian13: $tool is missing" >&2
-  exit 1
+if ! command -v debootstrap >/dev/null 2>&1; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq && apt-get install -y -qq debootstrap >&2
+fi
+for tool in unshare chroot flock debootstrap; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "debian13: $tool is missing" >&2; exit 1; }
 done
 
 # The URI of this machine's apt source for the suite ($1, e.g. bookworm-security), one-line or
@@ -51,8 +52,8 @@ host_source() {
   local want=$1 f
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
-    awk -v s="$want" '$1 == "deb" { i = 2; if ($i ~ /^\[/) while ($i !~ /\]$/) i++; if ($i ~ /^\[/ || $i ~ /\]$/) i++;
-                                    if ($(i + 1) == s) { print $i; exit } }' "$f"
+    awk -v s="$want" '{ line = $0; sub(/\[[^]]*\]/, "", line); split(line, w)
+                        if (w[1] == "deb" && w[3] == s) { print w[2]; exit } }' "$f"
   done
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
