@@ -113,13 +113,38 @@ EOF
   rm -rf "$tmp"
 }
 
-mkdir -p "$cache/archives/partial"
+mkdir -p "$cache/archives"
 exec 9>"$cache/lock"
 flock 9
 if [ ! -s "$pristine" ] || [ -n "$(find "$pristine" -mtime +30)" ]; then
   make_pristine
 fi
 flock -u 9
+
+# The packages downloaded before go into a fresh root ($1, linked where the file system allows),
+# so that a run fetches only what is new; afterwards, keep_archives takes the new ones back and
+# lets go of those the root's apt-get autoclean removed. Each root has its own apt lock.
+seed_archives() {
+  local into=$1/var/cache/apt/archives f
+  for f in "$cache/archives"/*.deb; do
+    [ -e "$f" ] || continue
+    ln "$f" "$into/" 2>/dev/null || cp "$f" "$into/"
+  done
+  ls "$into" | grep '\.deb$' >"$1/.seeded" || true
+}
+keep_archives() {
+  local from=$1/var/cache/apt/archives name f
+  while read -r name; do
+    [ -e "$from/$name" ] || rm -f "$cache/archives/$name"
+  done <"$1/.seeded"
+  for f in "$from"/*.deb; do
+    [ -e "$f" ] || continue
+    name=${f##*/}
+    [ -e "$cache/archives/$name" ] && continue
+    { ln "$f" "$cache/archives/.$name.$$" 2>/dev/null || cp "$f" "$cache/archives/.$name.$$"; } &&
+      mv "$cache/archives/.$name.$$" "$cache/archives/$name"
+  done
+}
 
 # Runs the script $2 as root inside a fresh copy of the pristine root, in namespaces of its own,
 # after the clone of HEAD into $1 (a path inside the root) for the owner $3 (a user the script
@@ -129,12 +154,13 @@ run_in_root() {
   work=$(mktemp -d "${TMPDIR:-/var/tmp}/tamrovex-debian13.XXXXXX")
   tar -C "$work" -xf "$pristine"
   cp -L /etc/resolv.conf "$work/etc/resolv.conf"
+  seed_archives "$work"
   mkdir -p "$work$(dirname "$clone")"
   git clone -q --no-hardlinks --no-checkout "$repo" "$work$clone"
   git -C "$work$clone" checkout -q --detach "$(git -C "$repo" rev-parse HEAD)"
   printf '%s\n' "set -euo pipefail" "owner=$owner" "clone=$clone" "$script" >"$work/debian13-check"
   # A real root is a mount point (the tests that mount a file system of their own make their
-  # mounts private from /); the downloaded packages stay in the cache.
+  # mounts private from /).
   unshare --mount --pid --fork --kill-child bash -c '
     set -e
     r=$1
@@ -143,10 +169,10 @@ run_in_root() {
     mount --rbind /sys "$r/sys"
     mount --rbind /dev "$r/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$r/dev/shm"
-    mount --bind "$2" "$r/var/cache/apt/archives"
     exec chroot "$r" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      /bin/bash /debian13-check </dev/null' inner "$work" "$cache/archives" || status=$?
+      /bin/bash /debian13-check </dev/null' inner "$work" || status=$?
+  keep_archives "$work"
   if [ "$keep" = 1 ]; then
     echo "debian13: the root is kept in $work" >&2
   else
