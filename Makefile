@@ -3,6 +3,8 @@
 # make bench - build and run the benchmarks
 # make fuzz  - build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 # make tidy  - run the checks of .clang-tidy over src/ (clang-tidy 14)
+# make includes - check that every file of src/ and tests/ includes the standard headers it uses
+#              (clang-tidy 17 or later: Debian 13; .ci/debian13.sh runs it there)
 # make install [PREFIX=/usr/local] [DESTDIR=] - install the program and its man page
 
 JOBS ?= $(shell nproc)
@@ -12,7 +14,7 @@ BUILD_DIR ?= build
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run build test bench fuzz tidy install format clean
+.PHONY: run build test bench fuzz tidy includes install format clean
 
 build:
 	bash tests/install_deps.sh build
@@ -30,7 +32,8 @@ test:
 	bash tests/install_deps.sh test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_SANITIZE=ON -DTAMROVEX_TESTS=ON -DTAMROVEX_WERROR=ON >/dev/null
 	cmake --build build-test -j $(JOBS)
-	cd build-test && ctest --output-on-failure -j $(JOBS)
+	status=0; (cd build-test && ctest --output-on-failure -j $(JOBS)) || status=$$?; \
+	bash tests/skip_reasons.sh build-test; exit $$status
 
 bench:
 	bash tests/install_deps.sh bench
@@ -48,8 +51,14 @@ tidy:
 	bash tests/install_deps.sh tidy
 	bash tests/clang_tidy.sh build-tidy
 
+# Configured only: clang-tidy reads the compile commands, nothing is built.
+includes:
+	bash tests/install_deps.sh test includes
+	cmake -S . -B build-includes -DCMAKE_BUILD_TYPE=Debug -DTAMROVEX_TESTS=ON >/dev/null
+	bash tests/check_includes.sh build-includes
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-bench build-fuzz build-tidy
+	rm -rf build build-test build-bench build-fuzz build-tidy build-includes

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that this machine lacks: `build` (the
 # program), `test` (the build, the tests and the real Samba, CUPS and tmux they check against),
-# `bench`, `fuzz`, `tidy`. Used by `make run`, `make test`, `make bench`, `make fuzz`, `make tidy`
-# and so .ci/run. Where it cannot install (not root, no apt-get) it names the one command to run
-# and fails, so that nothing is built half set up.
+# `bench`, `fuzz`, `tidy` (clang-tidy 14 for tests/clang_tidy.sh), `includes` (clang-tidy for
+# tests/check_includes.sh). Used by `make run`, `make test`, `make bench`, `make fuzz`,
+# `make tidy`, `make includes` and so .ci/run. Where it cannot install (not root, no apt-get) it
+# names the one command to run and fails, so that nothing is built half set up.
 set -euo pipefail
 
 build=(cmake g++ make libncurses-dev)
@@ -14,8 +15,10 @@ samba=(samba smbclient)
 # (filters, drivers, avahi) are not needed.
 cups=(cups cups-client)
 bench=("${build[@]}" libbenchmark-dev hyperfine)
-# clang's libFuzzer runtime is only recommended by clang's packages.
-fuzz=("${build[@]}" clang libclang-rt-14-dev)
+includes=(clang-tidy)
+# clang's libFuzzer runtime is only recommended by clang's packages; libclang-rt-dev follows the
+# default clang of the release (14 on Debian 12, 19 on Debian 13).
+fuzz=("${build[@]}" clang libclang-rt-dev)
 # clang-tidy brings run-clang-tidy with it.
 tidy=("${build[@]}" clang-tidy)
 
@@ -45,7 +48,8 @@ for target in "$@"; do
     bench) want plain "${bench[@]}" ;;
     fuzz) want lean "${fuzz[@]}" ;;
     tidy) want lean "${tidy[@]}" ;;
-    *) echo "install_deps: unknown target $target (build, test, bench, fuzz or tidy)" >&2; exit 2 ;;
+    includes) want lean "${includes[@]}" ;;
+    *) echo "install_deps: unknown target $target (build, test, bench, fuzz, tidy or includes)" >&2; exit 2 ;;
   esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `make install DESTDIR=... PREFIX=/usr` from a build of its own puts the binary and the man page
 # under the prefix and nothing else, the page names the program's version, and man reads it
-# without a warning.
+# without a warning in a UTF-8 locale and in the C locale.
 set -euo pipefail
 src="$1"
 tmp=$(mktemp -d)
@@ -25,8 +25,11 @@ if [ "$version" != "tamrovex (TAMROVEX Plus) $page_version" ]; then
     printf 'the program says %s, the man page %s\n' "$version" "$page_version"
     exit 1
 fi
-warnings=$(MANWIDTH=80 man --warnings -l "$stage/usr/share/man/man1/tamrovex.1" 2>&1 >/dev/null)
-if [ -n "$warnings" ]; then
-    printf 'man warns:\n%s\n' "$warnings"
-    exit 1
-fi
+# On a UTF-8 terminal and on an ASCII one (a machine with no locale set).
+for locale in C.UTF-8 C; do
+    warnings=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$stage/usr/share/man/man1/tamrovex.1" 2>&1 >/dev/null)
+    if [ -n "$warnings" ]; then
+        printf 'man warns in the %s locale:\n%s\n' "$locale" "$warnings"
+        exit 1
+    fi
+done

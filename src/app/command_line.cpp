@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include <cstddef>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 

@@ -1,5 +1,9 @@
 #include "app/error_output.h"
 
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
 #include "store/note_text.h"
 
 namespace tvx {

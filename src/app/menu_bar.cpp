@@ -1,5 +1,6 @@
 #include "app/menu_bar.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "app/menu_commands.h"

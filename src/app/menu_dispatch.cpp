@@ -6,6 +6,7 @@
 #include "editor/list_view.h"
 #include "editor/note_editor.h"
 #include "platform/terminal/key_codes.h"
+#include <cstdint>
 
 namespace tvx {
 namespace {

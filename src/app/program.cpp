@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <cstdint>
+
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
 #include "app/menu_dispatch.h"

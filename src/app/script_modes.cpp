@@ -1,8 +1,11 @@
 #include "app/script_modes.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/error_output.h"

@@ -1,5 +1,6 @@
 #include "dialogs/box.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 

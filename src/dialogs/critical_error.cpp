@@ -1,5 +1,8 @@
 #include "dialogs/critical_error.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "dialogs/box.h"
 #include "dialogs/messages.h"
 #include "platform/base/critical.h"

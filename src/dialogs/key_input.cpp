@@ -1,6 +1,7 @@
 #include "dialogs/key_input.h"
 
 #include "platform/terminal/keyboard.h"
+#include <cstdint>
 
 namespace tvx {
 

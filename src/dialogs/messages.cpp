@@ -1,5 +1,7 @@
 #include "dialogs/messages.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "dialogs/box.h"

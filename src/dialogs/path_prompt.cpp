@@ -1,6 +1,7 @@
 #include "dialogs/path_prompt.h"
 
 #include <cstring>
+#include <string>
 
 #include "dialogs/edit_field.h"
 #include "screen/text_output.h"

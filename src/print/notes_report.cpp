@@ -11,6 +11,9 @@
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace tvx {
 

@@ -1,5 +1,6 @@
 #include "print/printer_codes.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 

@@ -1,6 +1,7 @@
 #include "screen/text_output.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/base/ascii.h"

@@ -1,6 +1,7 @@
 #include "screen/video_setup.h"
 
 #include "platform/terminal/video.h"
+#include <cstdint>
 
 namespace tvx {
 

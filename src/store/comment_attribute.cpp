@@ -1,6 +1,10 @@
 #include "store/comment_attribute.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/fs/dos_comment.h"
 #include "store/file_table.h"

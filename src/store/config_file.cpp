@@ -1,5 +1,6 @@
 #include "store/config_file.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>

@@ -1,7 +1,9 @@
 #include "store/file_table.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/base/memory.h"
 #include "platform/fs/dosfs.h"

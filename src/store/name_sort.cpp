@@ -1,6 +1,7 @@
 #include "store/name_sort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/base/memory.h"

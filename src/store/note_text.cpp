@@ -1,7 +1,9 @@
 #include "store/note_text.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/base/cp437.h"
 #include "platform/base/utf8.h"

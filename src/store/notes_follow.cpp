@@ -26,10 +26,14 @@
 #include "store/notes_follow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/base/text_mode.h"
 #include "platform/fs/dos_disks.h"

@@ -1,5 +1,7 @@
 #include "store/notes_recovery.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/base/memory.h"

@@ -1,6 +1,8 @@
 #include "store/path_text.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/base/cp437.h"
 

@@ -1,6 +1,7 @@
 #include "store/sort_criteria.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "store/config_block.h"
 #include "store/name_sort.h"

@@ -1,7 +1,9 @@
 #include "utilities/copy_file.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/fs/dos_copy.h"
 #include "platform/fs/dosfs.h"

@@ -1,6 +1,7 @@
 #include "utilities/delete_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/fs/dosfs.h"

@@ -6,6 +6,10 @@
 #include "platform/fs/dosfs.h"
 #include "store/file_table.h"
 #include "utilities/selected_file.h"
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace tvx {
 

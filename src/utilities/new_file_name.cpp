@@ -2,6 +2,9 @@
 
 #include "platform/base/ascii.h"
 #include "platform/fs/dosfs.h"
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace tvx {
 

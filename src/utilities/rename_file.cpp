@@ -1,5 +1,6 @@
 #include "utilities/rename_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 

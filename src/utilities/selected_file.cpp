@@ -1,6 +1,8 @@
 #include "utilities/selected_file.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "store/file_table.h"
 

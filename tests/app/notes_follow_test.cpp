@@ -9,14 +9,17 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/real_component.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
 
@@ -122,6 +125,7 @@ TEST_F(NotesFollow, AFileMovedToAnotherDirectoryTakesItsNote) {
 
 // Each user has an index of their own: a note follows for the user who listed the directory.
 TEST_F(NotesFollow, ANoteFollowsForTheUserWhoSavedIt) {
+    REQUIRE_ROOT("lists as another user");
     note("letters/a.txt", "root's");
     mv("letters/a.txt", "archive/a.txt");
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
@@ -326,6 +330,7 @@ TEST_F(NotesFollow, AFullLostAndFoundLetsItsOldestNotesGo) {
 // --find: every directory below, in any letter case, not through links to directories, an
 // unreadable folder named on standard error; the status as grep gives it.
 TEST_F(NotesFollow, FindSearchesATreeOfNotes) {
+    REQUIRE_ROOT("searches as another user, whom a closed folder keeps out");
     note("letters/a.txt", "Invoice März");
     note("letters/b.txt", "a letter");
     dir.mkdir("archive/deep");

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <fstream>
+#include <ios>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +53,7 @@ struct SambaNotes : ::testing::Test {
 
     void client(const std::string &command) {
         RunResult r = smbd.client({"-t", "10", "-c", command});
-        ASSERT_EQ(r.status, 0) << command << ":\n" << r.output;
+        ASSERT_EQ(r.status, 0) << command << ":\n" << r.output << r.errors;
     }
     // The client puts a database: over the old one in place, or as a new file renamed over it
     // (as an editor saves).

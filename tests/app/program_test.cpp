@@ -1,6 +1,8 @@
 // Start-up in directories of their own: no files, hostile names, colours from the files.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 

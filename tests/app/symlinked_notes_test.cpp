@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/real_component.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 
@@ -19,6 +20,7 @@ namespace {
 using namespace keys;
 
 TEST(SymlinkedNotes, ReadAsTheOwnersRuleSaysAndSavedThroughOnlyWhenAllIsOurs) {
+    REQUIRE_ROOT("gives links, files and directories to other users");
     struct Case {
         const char *what;
         uid_t link_owner, directory_owner, file_owner;

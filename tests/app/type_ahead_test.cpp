@@ -2,6 +2,9 @@
 // answer the error box or the question that follows: only keys pressed while it shows do.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>

@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/real_component.h"
 #include "support/session_files.h"
 #include "support/test_support.h"
 
@@ -39,6 +41,7 @@ int in_child(const std::function<int()> &fn) {
 struct Unreadable : ::testing::Test {
     TempDir dir;
     void SetUp() override {
+        REQUIRE_ROOT("gives the directories to another user and runs the program as them");
         dir.write("alpha.txt", "a");
         dir.mkdir("locked");
         dir.write("locked/alpha.txt", "a");

@@ -1,6 +1,7 @@
 // The " Enter Printer Setup String " box: its picture, and the codes the keys leave.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>

@@ -2,6 +2,7 @@
 // move, and the re-sort on Enter.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>

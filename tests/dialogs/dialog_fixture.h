@@ -1,5 +1,6 @@
 #pragma once
 // The screen fixture for boxes that wait for a key: the grid as it stood at every key read.
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>

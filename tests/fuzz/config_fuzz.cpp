@@ -1,4 +1,5 @@
 // The options file reader on any bytes, and the screens drawn in the colours it gives.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

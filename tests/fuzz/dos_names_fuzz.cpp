@@ -1,5 +1,6 @@
 // The DOS names of a directory of any host names: each a valid 8.3 name, no two the same.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>

@@ -1,6 +1,7 @@
 // The key decoder on what a terminal may send, in reads of any size, with the ESC timeout
 // running out between some of them.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 // The notes database reader on any bytes: the header, then the notes matched onto a directory
 // of a few files.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/fs/dos_copy.h"
 #include "platform/fs/dos_file_info.h"

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/critical.h"
@@ -22,6 +25,7 @@
 #include "platform/fs/dos_file_info.h"
 #include "platform/fs/dosfs.h"
 #include "support/host_faults.h"
+#include "support/real_component.h"
 #include "support/test_support.h"
 
 namespace tvx {
@@ -387,6 +391,7 @@ TEST_F(DosFs, FailedReplaceLeavesTheOldFileAsItWas) {
 }
 
 TEST_F(DosFs, ReplaceInAnUnwritableDirectoryFails) {
+    REQUIRE_ROOT("replaces as another user, in a directory only root may write");
     dir.write("TAMRO###.DB", "old");
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(chmod("TAMRO###.DB", 0644), 0);

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/base/critical.h"
 #include "platform/fs/dosfs.h"
 #include "support/host_faults.h"
+#include "support/real_component.h"
 #include "support/test_support.h"
 
 namespace tvx {
@@ -64,6 +66,7 @@ struct FileSafety : ::testing::Test {
 const char *const EarlierBases[] = {"TAMRO###.DB", "TAMRO###.CFG"};
 
 TEST_F(FileSafety, TemporaryFilesAreNeverListedAndOnlyOurStaleOnesGo) {
+    REQUIRE_ROOT("gives a file to another user");
     dos_name_earlier_temp_bases(EarlierBases, 2);
     ASSERT_EQ(chmod(dir.path.c_str(), 01777), 0); // a shared directory
     dir.write("alpha.txt", "a");
@@ -109,6 +112,7 @@ TEST_F(FileSafety, ReplaceLeavesNoTemporaryNameBehind) {
 // is the running user's or the directory owner's, written through only when the link and its
 // file are both the running user's.
 TEST_F(FileSafety, ALinkIsReadThroughByItsOwnersRuleAndWrittenThroughOnlyWhenAllIsOurs) {
+    REQUIRE_ROOT("gives links, files and directories to other users");
     struct Case {
         const char *what;
         uid_t link_owner, directory_owner, file_owner;
@@ -160,6 +164,7 @@ TEST_F(FileSafety, ALinkIsReadThroughByItsOwnersRuleAndWrittenThroughOnlyWhenAll
 }
 
 TEST_F(FileSafety, OnlyRegularFilesAreOpenedOrReplaced) {
+    REQUIRE_ROOT("makes a device node");
     ASSERT_EQ(mkfifo("TAMRO###.DB", 0644), 0);
     // A zero device of the test's own, never the system's: a replace that wrongly followed the
     // link would put a file in its place.

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ios>
 #include <map>
 #include <string>
 #include <vector>
@@ -100,12 +102,15 @@ std::vector<std::string> lines_of(const std::string &out) {
     return lines;
 }
 
-// The answers of a session of allinfo commands, one for each: an answer starts with its
-// altname line, or is the line of the error that ended it.
+// The answers of a session of allinfo commands (its standard output), one for each: an answer
+// starts with its altname line, or is the line of the error that ended it ("NT_STATUS_... getting
+// alt name for NAME"). Any other line, an error with another part of the answer among them,
+// belongs to the answer it is in.
 std::vector<AllInfo> parse_allinfo(const std::string &out) {
     std::vector<AllInfo> answers;
     for (const std::string &line : lines_of(out)) {
-        bool failed = line.rfind("NT_STATUS_", 0) == 0;
+        bool failed = line.rfind("NT_STATUS_", 0) == 0 &&
+                      line.find(" getting alt name for ") != std::string::npos;
         if (failed || line.rfind("altname: ", 0) == 0) {
             answers.emplace_back();
             answers.back().found = !failed;
@@ -339,8 +344,8 @@ TEST_F(SambaShare, AttributesCrossBetweenSambaAndTheProgram) {
         commands.push_back("setmode \"SAMBA" + std::to_string(i) + ".TXT\" " + mode);
     }
     RunResult r = session(commands);
-    ASSERT_EQ(r.status, 0) << r.output;
-    ASSERT_EQ(r.output.find("NT_STATUS"), std::string::npos) << r.output;
+    ASSERT_EQ(r.status, 0) << r.output << r.errors;
+    ASSERT_EQ((r.output + r.errors).find("NT_STATUS"), std::string::npos) << r.output << r.errors;
     std::map<std::string, DosEntry> program = program_listing();
     for (std::size_t i = 0; i < n; ++i) {
         std::string name = "SAMBA" + std::to_string(i) + ".TXT";

@@ -192,10 +192,10 @@ struct RealCups : ::testing::Test {
 
     void SetUp() override {
         REQUIRE_REAL("tmux", tmux_missing());
+        REQUIRE_ROOT("cupsd runs its jobs as lp");
         std::string missing;
         for (const char *p : {"cupsd", "lpadmin", "lpstat", "lp"})
             if (missing.empty() && !on_path(p)) missing = std::string(p) + " is not installed";
-        if (missing.empty() && geteuid() != 0) missing = "cupsd needs root to run its jobs as lp";
         REQUIRE_REAL("cups", missing);
         std::string why = cups.start();
         ASSERT_EQ(why, "") << why;

@@ -1,6 +1,7 @@
 // The tests' own screen pictures: a picture that does not match must fail, and say where.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/screen_picture.h"

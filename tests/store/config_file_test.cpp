@@ -1,5 +1,11 @@
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "dialogs/messages.h"
 #include "platform/base/text_mode.h"
 #include "store/directory_state.h"

@@ -4,6 +4,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "dialogs/messages.h"
 #include "platform/terminal/sound.h"

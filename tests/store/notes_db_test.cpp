@@ -3,7 +3,11 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "commands/new_notes.h"
 #include "dialogs/messages.h"
@@ -14,6 +18,7 @@
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
 #include "support/host_faults.h"
+#include "support/real_component.h"
 
 namespace tvx::test {
 namespace {
@@ -321,6 +326,7 @@ TEST_F(NotesDb, ReadOnlyDatabaseWithNothingToKeepIsNotDeleted) {
 }
 
 TEST_F(NotesDb, SaveInAnUnwritableDirectoryFails) {
+    REQUIRE_ROOT("saves as another user, in a directory only root may write");
     start({"k"});
     dir.write("A.TXT", "");
     write_db(16, 1, db_record("A.TXT", "old", 16));

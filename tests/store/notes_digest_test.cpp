@@ -2,6 +2,8 @@
 // load, the save and the look before a save each hand it the bytes in pieces of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "dialogs/critical_error.h"
 #include "dialogs/messages.h"
@@ -19,6 +22,7 @@
 #include "store/notes_db.h"
 #include "store/store_fixture.h"
 #include "support/host_faults.h"
+#include "support/real_component.h"
 
 namespace tvx::test {
 namespace {
@@ -52,6 +56,7 @@ struct NotesLimits : StoreTest {
 };
 
 TEST_F(NotesLimits, SomethingThatIsNotAFileIsNeitherReadNorReplaced) {
+    REQUIRE_ROOT("makes a device node");
     struct Case {
         const char *what;
         std::function<void()> make;

@@ -2,6 +2,7 @@
 // A terminal for tests: a script of keys in; at every key read the screen as the terminal shows
 // it (cells, cursor) out, with the beeps so far. The script's end is a hang-up.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>

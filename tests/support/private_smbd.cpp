@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,10 +15,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <ios>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 extern char **environ;
 
@@ -84,7 +89,7 @@ std::string find_program(const std::string &name) {
 }
 
 pid_t spawn(const std::vector<std::string> &argv, int out_fd, bool new_group,
-            const std::string &in_path) {
+            const std::string &in_path, int err_fd) {
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -93,7 +98,7 @@ pid_t spawn(const std::vector<std::string> &argv, int out_fd, bool new_group,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
+    posix_spawn_file_actions_adddup2(&actions, err_fd < 0 ? out_fd : err_fd, 2);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     if (new_group) {
@@ -109,18 +114,40 @@ pid_t spawn(const std::vector<std::string> &argv, int out_fd, bool new_group,
 
 RunResult run(const std::vector<std::string> &argv, const std::string &in_path) {
     RunResult r;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return r;
-    pid_t pid = spawn(argv, fds[1], false, in_path);
-    close(fds[1]);
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        r.output.append(buf, static_cast<std::size_t>(n));
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return r;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return r;
     }
-    close(fds[0]);
+    pid_t pid = spawn(argv, out[1], false, in_path, err[1]);
+    close(out[1]);
+    close(err[1]);
+    // Both pipes at once, so that a child filling one while the other is read does not stall.
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string *into[2] = {&r.output, &r.errors};
+    char buf[4096];
+    for (int open_pipes = 2; open_pipes > 0;) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+            ssize_t n = read(fds[k].fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                into[k]->append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            close(fds[k].fd);
+            fds[k].fd = -1;
+            --open_pipes;
+        }
+    }
+    for (const pollfd &p : fds)
+        if (p.fd >= 0) close(p.fd);
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         r.status = WEXITSTATUS(status);

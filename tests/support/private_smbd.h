@@ -12,14 +12,17 @@ namespace tvx::test {
 // The executable of that name on PATH or in the system's sbin and bin folders ("" when none).
 std::string find_program(const std::string &name);
 
-// Starts argv without a shell, standard input from in_path, both outputs to out_fd; in a
-// process group of its own when new_group. The process id, or -1.
+// Starts argv without a shell, standard input from in_path, standard output to out_fd and
+// standard error to err_fd (out_fd when -1); in a process group of its own when new_group. The
+// process id, or -1.
 pid_t spawn(const std::vector<std::string> &argv, int out_fd, bool new_group,
-            const std::string &in_path = "/dev/null");
+            const std::string &in_path = "/dev/null", int err_fd = -1);
 
 struct RunResult {
     int status = -1;    // the exit status; -1 when it did not exit
-    std::string output; // standard output and error
+    std::string output; // standard output
+    std::string errors; // standard error, kept apart: its lines are not buffered as the output's
+                        // are, and would land inside them
 };
 // Runs argv to its end.
 RunResult run(const std::vector<std::string> &argv, const std::string &in_path = "/dev/null");

@@ -2,8 +2,12 @@
 // Tests against the real programs the product meets (smbd, cupsd, tmux) never skip quietly: where
 // one cannot run, the test fails and says why. TAMROVEX_WITHOUT, a comma-separated list of
 // `samba`, `cups` and `tmux`, leaves those tests out; CTest's summary then lists each as skipped.
+// The tests that only root can run (another user's files, device nodes, mounts, cupsd's jobs as
+// lp) skip likewise for any other user, saying what they need root for.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace tvx::test {
@@ -26,4 +30,11 @@ std::string tmux_missing();
             FAIL() << missing_                                                                     \
                    << " (bash tests/install_deps.sh installs it; TAMROVEX_WITHOUT=" << component   \
                    << " leaves these tests out)";                                                  \
+    } while (0)
+
+// In a test body or SetUp: skips the test unless it runs as root; `what` says what it needs root
+// for ("gives files to another user").
+#define REQUIRE_ROOT(what)                                                                         \
+    do {                                                                                           \
+        if (geteuid() != 0) GTEST_SKIP() << "needs root: " << (what);                              \
     } while (0)

@@ -1,7 +1,10 @@
 #include "support/screen_picture.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/base/cp437.h"
 

@@ -2,6 +2,7 @@
 // The files a session starts from and leaves behind, spelt out byte by byte: notes database
 // records and headers, the 133-byte options record.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -2,6 +2,7 @@
 // A small terminal for the tests: it takes just the sequences the program may send and fails
 // on anything else, a raw control byte above all.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

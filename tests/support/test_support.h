@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the tests: a temporary directory to work in, a FileTable made to order, and
 // whole program sessions driven by keys through the headless terminal.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>

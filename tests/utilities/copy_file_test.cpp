@@ -10,15 +10,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/base/memory.h"
 #include "platform/fs/dos_copy.h"
 #include "platform/fs/dosfs.h"
 #include "support/host_faults.h"
+#include "support/real_component.h"
 #include "support/screen_picture.h"
 #include "utilities/private_mount.h"
 #include "utilities/utilities_fixture.h"
@@ -395,6 +398,7 @@ TEST_P(CopySession, NoMemoryForTheBufferOrTheGrownTable) {
 // A disk that fills: a small tmpfs, over a folder of the listed directory and as the listed
 // directory itself (a copy within one file system).
 TEST_P(CopySession, ARealFullDiskLeavesNoFileBehind) {
+    REQUIRE_ROOT("mounts a tmpfs");
     dir.mkdir("full");
     PrivateMount full(dir.sub("full"), "tmpfs", "size=64k");
     if (!full.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";

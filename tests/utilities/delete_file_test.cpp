@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/base/memory.h"
 #include "support/host_faults.h"
+#include "support/real_component.h"
 #include "support/screen_picture.h"
 #include "utilities/utilities_fixture.h"
 
@@ -138,6 +141,7 @@ TEST_F(DeleteSession, AFailedDeleteKeepsTheFileAndTheRecordAndSaysSo) {
 }
 
 TEST_F(DeleteSession, AFileTheUserMayNotRemoveStaysListed) {
+    REQUIRE_ROOT("deletes as another user, in a sticky directory of root's");
     // A sticky directory: others may add files (the notes database) but not remove root's.
     ASSERT_EQ(chmod(dir.path.c_str(), 01777), 0);
     ASSERT_EQ(unlink(dir.sub("TAMRO###.DB").c_str()), 0); // no notes: nothing to save

@@ -6,9 +6,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "support/real_component.h"
 #include "support/screen_picture.h"
 #include "utilities/private_mount.h"
 #include "utilities/utilities_fixture.h"
@@ -177,6 +182,7 @@ TEST_F(AttributeSession, SambasRecordAloneGivesTheCurrentSet) {
 struct NoExtendedAttributes : UtilitySession {
     std::unique_ptr<PrivateMount> ram;
     void SetUp() override {
+        REQUIRE_ROOT("mounts a ramfs");
         dir.mkdir("ram");
         ram = std::make_unique<PrivateMount>(dir.sub("ram"), "ramfs");
         if (!ram->mounted) GTEST_SKIP() << "cannot mount a ramfs here";

@@ -12,6 +12,7 @@
 
 #include "platform/fs/dos_file_info.h"
 #include "support/host_faults.h"
+#include "support/real_component.h"
 #include "support/screen_picture.h"
 #include "utilities/utilities_fixture.h"
 
@@ -219,6 +220,7 @@ struct LabelLinks {
 };
 
 TEST_F(FileInformationSession, DiskInformationShowsLabelDriveAndTheFiguresIn64Bits) {
+    REQUIRE_ROOT("makes a device node");
     dir.write("alpha.txt", "a");
     write_sparse(dir.sub("big.dat"), off_t(3) << 30); // the listed files pass 2 GiB
     LabelLinks links(dir, "TAMRO\\x20DISK");
@@ -259,6 +261,7 @@ TEST_F(FileInformationSession, DiskInformationShowsLabelDriveAndTheFiguresIn64Bi
 }
 
 TEST_F(FileInformationSession, VolumeLabelIsCutToElevenCharactersAndBlankWithoutALink) {
+    REQUIRE_ROOT("makes a device node");
     dir.write("alpha.txt", "a");
     struct Case {
         const char *link; // "" for no link

@@ -2,6 +2,7 @@
 // every note stands beside its file.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "platform/base/clock.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/base/host_seam.h"

@@ -1,7 +1,9 @@
 #include "platform/base/text_mode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace tvx {
 

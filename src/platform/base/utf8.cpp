@@ -1,5 +1,8 @@
 #include "platform/base/utf8.h"
 
+#include <cstddef>
+#include <string>
+
 namespace tvx {
 
 int utf8_decode(const unsigned char *s, std::size_t n, char32_t &cp) {

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/base/host_seam.h"
 #include "platform/fs/dos_disks.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/base/ascii.h"
 #include "platform/fs/dosfs_internal.h"

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "platform/fs/dos_listing.h"
 #include "platform/fs/dos_safety.h"

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/fs/dos_listing.h"
 #include "platform/fs/dosfs_internal.h"

@@ -1,7 +1,10 @@
 #include "platform/fs/samba_case.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <string>
 
 #include "platform/base/ascii.h"
 #include "platform/base/utf8.h"

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
+#include <functional>
+#include <string>
 
 #include "platform/state/recovery.h"
 

@@ -1,7 +1,10 @@
 #include "platform/terminal/keyboard.h"
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/cp437.h"

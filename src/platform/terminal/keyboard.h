@@ -2,6 +2,7 @@
 // The PC BIOS keyboard, rebuilt on the terminal's input: key words (scan code high byte, ASCII
 // low byte) decoded from the terminal's bytes, and the DOS console character read, both from
 // one queue.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

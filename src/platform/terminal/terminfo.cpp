@@ -3,6 +3,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace tvx {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 namespace tvx {
