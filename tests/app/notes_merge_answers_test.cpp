@@ -150,6 +150,9 @@ void MergeAnswers::new_then(const char *answer, const std::string &file) {
     ASSERT_TRUE(program->shows(Asked)) << program->tmux.screen_text();
     program->tmux.send({answer});
     ASSERT_TRUE(program->tmux.wait_gone(Asked)) << program->tmux.screen_text();
+    // New closes the pull-down: back to the editor, where quit() starts.
+    program->tmux.send({"Escape"});
+    ASSERT_TRUE(program->tmux.wait_for("Esc-Menu")) << program->tmux.screen_text();
     ASSERT_TRUE(program->quit()) << program->tmux.screen_text();
     EXPECT_EQ(program->exit_status(), 0) << program->err();
     EXPECT_EQ(db_bytes(), file);
