@@ -82,10 +82,9 @@ TEST(MergeRule, TheLargerNoteSizeOfTheTwo) {
     const struct {
         int ours, theirs, merged;
     } cases[] = {
-        {16, 30, 30}, // theirs longer: the table grows to it
-        {30, 16, 30}, // theirs shorter: ours stays
-        {16, 16, 16},
-        {16, -1, 16}, // a file without a header keeps ours
+        {16, 30, 30},                // theirs longer: the table grows to it
+        {30, 16, 30},                // theirs shorter: ours stays
+        {16, 16, 16},  {16, -1, 16}, // a file without a header keeps ours
         {1, 255, 255},
     };
     for (const auto &c : cases)
