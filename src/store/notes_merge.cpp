@@ -370,9 +370,32 @@ std::vector<Key> listed_keys() {
 
 namespace {
 
-bool same_clash(const MergeClash &a, const MergeClash &b) {
-    return same_bytes(key_of(a.field.data()), key_of(b.field.data())) && a.ours == b.ours &&
-           a.theirs == b.theirs;
+// The clashes answered, by key, for a search per clash.
+struct Decided {
+    Key key;
+    std::uint64_t ours, theirs;
+};
+
+std::vector<Decided> decided_by_key(const std::vector<MergeClash> &answered) {
+    std::vector<Decided> v;
+    v.reserve(answered.size());
+    for (const MergeClash &c : answered)
+        v.push_back({key_of(c.field.data()), c.ours, c.theirs});
+    std::sort(v.begin(), v.end(), [](const Decided &a, const Decided &b) {
+        return bytes_less(a.key, b.key) ||
+               (same_bytes(a.key, b.key) &&
+                (a.ours < b.ours || (a.ours == b.ours && a.theirs < b.theirs)));
+    });
+    return v;
+}
+
+// Whether the clash of that key, with these two texts, was answered.
+bool is_decided(const std::vector<Decided> &decided, const Key &key, const MergeClash &c) {
+    auto it = std::lower_bound(decided.begin(), decided.end(), key,
+                               [](const Decided &d, const Key &k) { return bytes_less(d.key, k); });
+    for (; it != decided.end() && same_bytes(it->key, key); ++it)
+        if (it->ours == c.ours && it->theirs == c.theirs) return true;
+    return false;
 }
 
 } // namespace
@@ -430,6 +453,7 @@ MergeResult merge_with_disk(bool &damaged, const MergeDecisions &decisions, Merg
     std::vector<const TheirNote *> their_of(picks.size(), nullptr);
     std::vector<std::size_t> open_clashes;
     std::vector<MergeClash> asked;
+    const std::vector<Decided> decided = decided_by_key(decisions.ours);
     for (std::size_t i = 0; i < picks.size(); ++i) {
         const std::uint8_t *r = Files.record(i);
         if (is_deleted_row(r)) continue;
@@ -443,9 +467,7 @@ MergeResult merge_with_disk(bool &damaged, const MergeDecisions &decisions, Merg
         std::memcpy(c.field.data(), r, NameFieldSize);
         c.ours = note_hash(ours);
         c.theirs = their_of[i] ? note_hash(their_of[i]->note) : NoNote;
-        const bool decided = std::any_of(decisions.ours.begin(), decisions.ours.end(),
-                                         [&](const MergeClash &d) { return same_clash(d, c); });
-        if (decided) {
+        if (is_decided(decided, key, c)) {
             picks[i] = Pick::Ours;
             continue;
         }
