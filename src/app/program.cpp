@@ -5,6 +5,7 @@
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
 #include "app/menu_dispatch.h"
+#include "commands/save.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/key_input.h"
 #include "dialogs/logo_box.h"
@@ -54,7 +55,8 @@ void main_loop() {
             // cannot be saved go to a recovery file instead of being lost; with nothing unsaved
             // there is nothing to keep (a database only viewed read only is on disk as it was).
             // Nobody is asked about a clash now: the file's text stays.
-            const SaveOutcome saved = save_notes(1);
+            // A file another program is writing is waited for once more, bounded.
+            const SaveOutcome saved = save_notes_waiting(1);
             show_save_outcome(saved);
             if (!saved.saved() && notes_unsaved()) keep_unsaved_notes();
             App.QuitFlag = 1;

@@ -10,6 +10,7 @@
 
 #include "app/error_output.h"
 #include "app/program.h"
+#include "commands/save.h"
 #include "dialogs/messages.h"
 #include "dialogs/store_messages.h"
 #include "platform/base/ascii.h"
@@ -219,7 +220,7 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
         print_error(err, name + ": note cut to " + std::to_string(Files.NoteSize) + " characters");
     if (note == note_bytes(Files.note(i), Files.NoteSize)) return 0;
     set_record_note(i, note);
-    const SaveOutcome saved = save_notes(1); // nobody to ask about a clash
+    const SaveOutcome saved = save_notes_waiting(1); // nobody to ask about a clash
     hold(held, save_messages(saved, true));
     return saved.saved() ? 0 : 1;
 }
@@ -254,6 +255,11 @@ int import_descript_notes(const CommandLine &line, std::FILE *out, std::FILE *er
                           std::vector<std::string> &held) {
     DescriptReport r;
     int status = import_descript(r, prefer_of(line));
+    // A notes file another program was writing: the save made again once it is done.
+    if (r.save.result == SaveResult::BeingWritten) {
+        r.save = save_notes_waiting(1);
+        if (!r.save.saved() && status == 0) status = 1;
+    }
     hold(held, save_messages(r.save, true));
     return report_descript(status, r,
                            plural(r.taken, "description") + " taken from descript.ion, " +

@@ -62,6 +62,9 @@ std::vector<std::string> save_messages(const SaveOutcome &outcome, bool with_cau
         break;
     case SaveResult::NoMemory: said.emplace_back(msg::NoMemory); break;
     case SaveResult::KeptApart: said.emplace_back(msg::NotesKeptApart); break;
+    // Left to the caller: the question (Clash), the termination save (BeingWritten).
+    case SaveResult::BeingWritten:
+    case SaveResult::Clash: break;
     }
     return said;
 }

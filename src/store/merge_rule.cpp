@@ -32,4 +32,8 @@ MergeOutcome merge_note(std::uint64_t base, std::uint64_t ours, std::uint64_t th
     return MergeOutcome::Clash;
 }
 
+int merged_note_size(int ours, int theirs) {
+    return theirs > ours ? theirs : ours;
+}
+
 } // namespace tvx

@@ -33,4 +33,8 @@ enum class MergeOutcome {
 MergeOutcome merge_note(std::uint64_t base, std::uint64_t ours, std::uint64_t theirs,
                         bool deleted_there);
 
+// The note size of a merge of two databases: the larger, so that no note loses a byte. A file
+// without a header (theirs -1) keeps ours.
+int merged_note_size(int ours, int theirs);
+
 } // namespace tvx

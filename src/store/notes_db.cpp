@@ -97,15 +97,10 @@ int wait_for_lock() {
     }
 }
 
-// A program that started without the lock takes it when it has come free and the database is
-// still the one it loaded, so that it saves over nothing it has not seen. 0 taken; 1 still
-// another program's; 2 free, but the database has changed.
+// A program that started without the lock takes it when it has come free: its save then merges
+// with whatever was saved meanwhile, as any save does. 0 taken; 1 still another program's.
 int take_lock_now() {
     if (!NotesDb.lock_taken_later || dos_lock_directory() != 0) return 1;
-    if (dos_file_stamp(NotesFileName) != NotesDb.loaded) {
-        dos_unlock_directory(); // not ours to hold: a later program may keep these notes
-        return 2;
-    }
     NotesDb.read_only = false;
     return 0;
 }
@@ -380,12 +375,11 @@ NotesOpen open_notes_db(NotesLock lock) {
         NotesDb.lock_taken_later = false;
         break;
     }
+    // For reading only, also when the lock is ours: a descriptor open for writing would make
+    // this program a writer of the file to every other that looks (dos_probe_writers). A
+    // read-only database is still read (its notes must not silently vanish).
     DosOwnFile found = DosOwnMissing;
-    int h = -1;
-    if (!NotesDb.read_only) h = dos_open_own(NotesFileName, DosReadWriteMode, &found);
-    // A read-only database is still read (its notes must not silently vanish).
-    if (h < 0 && (NotesDb.read_only || found == DosOwnRegular))
-        h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
+    int h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
     // A database that is there but cannot be read (another user's) is not damaged: it is left
     // as it is, and the directory can only be viewed. One a Samba client's lease kept shut is
     // neither: the save reads and merges it.
@@ -478,23 +472,39 @@ void compact_file_table() {
     Files.table_size = kept * size;
 }
 
-SaveOutcome save_notes(int compact, ClashQuestion ask) {
+SaveOutcome keep_notes_apart_now(KeptBecause why) {
+    SaveOutcome outcome;
+    if (!notes_unsaved()) return outcome; // nothing to lose: the file is left as it is
+    if (keep_table_apart(why, outcome.kept_in) != 0) return save_failed(outcome);
+    outcome.result = SaveResult::KeptApart;
+    return outcome;
+}
+
+SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
     SaveOutcome outcome;
     // A table that shows nothing of the directory stands for none of its notes.
     if (Files.ListingError) return save_refused(outcome, std::strerror(Files.ListingError));
     if (NotesDb.unreadable) return save_refused(outcome, unreadable_reason());
-    if (NotesDb.read_only) {
-        // Another program's notes are not ours to replace, nor a database changed since.
-        int taken = take_lock_now();
-        if (taken == 1) return save_failed(outcome, 0); // another program's notes: "1014" said why
-        if (taken == 2)
-            return save_refused(outcome, std::string(NotesFileName) + " changed on disk");
+    if (NotesDb.read_only && take_lock_now() != 0) {
+        // Another program's notes are not ours to replace: the table's go to a recovery file
+        // (once: the same table again writes none), and "1014" said why.
+        if (!NotesDb.lock_taken_later || !notes_unsaved()) return save_failed(outcome, 0);
+        return keep_notes_apart_now(KeptBecause::InUse);
     }
     // A file changed on disk since it was read is merged into the table first, never written
     // over unread.
-    switch (merge_with_disk(NotesDb.damaged, ask, outcome.list_changed)) {
+    MergeReport report;
+    const MergeResult merged = merge_with_disk(NotesDb.damaged, decisions, report);
+    outcome.list_changed = report.list_changed;
+    outcome.kept_in = report.kept_in;
+    switch (merged) {
     case MergeResult::Failed: return save_failed(outcome);
     case MergeResult::KeptApart: outcome.result = SaveResult::KeptApart; return outcome;
+    case MergeResult::BeingWritten: outcome.result = SaveResult::BeingWritten; return outcome;
+    case MergeResult::Clash:
+        outcome.result = SaveResult::Clash;
+        outcome.clashes = std::move(report.clashes);
+        return outcome;
     case MergeResult::Settled:
         remember_saved_notes();
         if (compact) compact_file_table();
@@ -513,10 +523,17 @@ SaveOutcome save_notes(int compact, ClashQuestion ask) {
         }
         kept = contents.records();
     }
+    // The file is looked at once more right before it is written over: a writer that has
+    // opened it since the merge's look is waited for.
+    auto being_written = [&outcome] {
+        outcome.result = SaveResult::BeingWritten;
+        return outcome;
+    };
     std::string kept_as;
     if (kept == 0) {
         // Nothing to keep: no database at all (a damaged one is only moved aside).
         if (dos_own_file(NotesFileName) == DosOwnRegular) {
+            if (!merge_disk_unchanged()) return being_written();
             if (NotesDb.damaged) {
                 if (dos_move_aside(NotesFileName, kept_as) != 0) return save_failed(outcome);
                 kept_aside(outcome, kept_as);
@@ -543,6 +560,7 @@ SaveOutcome save_notes(int compact, ClashQuestion ask) {
         take_baseline();
         return outcome;
     }
+    if (!merge_disk_unchanged()) return being_written();
     int handle = -1;
     int result = NotesDb.damaged
                      ? dos_replace_file_keeping_old(NotesFileName, contents, &handle, kept_as)
@@ -557,6 +575,25 @@ SaveOutcome save_notes(int compact, ClashQuestion ask) {
     if (compact) compact_file_table();
     take_baseline();
     return outcome;
+}
+
+NewNotesCheck check_new_notes() {
+    // A copy without the lock deletes nothing of another's (delete_notes_database); it takes
+    // the lock when it is free and then looks as the one that holds it does.
+    if (NotesDb.read_only && take_lock_now() != 0) return NewNotesCheck::Delete;
+    switch (merge_disk_has_new_notes()) {
+    case DiskNotes::AsKnown: return NewNotesCheck::Delete;
+    case DiskNotes::NewNotes: return NewNotesCheck::AskFirst;
+    case DiskNotes::BeingWritten: return NewNotesCheck::BeingWritten;
+    case DiskNotes::Unreadable: return NewNotesCheck::Unreadable;
+    }
+    return NewNotesCheck::Delete;
+}
+
+SaveOutcome clear_notes_merged() {
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        std::memset(Files.note(i), ' ', static_cast<std::size_t>(Files.NoteSize));
+    return save_notes(1);
 }
 
 void delete_notes_database() {

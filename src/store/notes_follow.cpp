@@ -40,10 +40,12 @@
 #include "platform/fs/dos_handles.h"
 #include "platform/fs/dos_listing.h"
 #include "platform/fs/dos_lock.h"
+#include "platform/fs/dos_stamp.h"
 #include "platform/fs/file_identity.h"
 #include "platform/state/state_files.h"
 #include "store/file_table.h"
 #include "store/follow_rules.h"
+#include "store/merge_rule.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"
 
@@ -695,7 +697,10 @@ int carry_note_to_directory(const std::string &directory, const std::string &hos
     if (dos_own_file(db) != DosOwnMissing) {
         int h = dos_open_own(db, DosReadOnlyMode);
         std::string raw;
-        readable = h > 0 && dos_read_all(h, raw) == 0;
+        // A database another program is writing is not written over: the note waits.
+        const DosWriters writers = h > 0 ? dos_probe_writers(h) : DosWriters::Unknown;
+        readable = h > 0 && writers != DosWriters::Writer && dos_read_all(h, raw) == 0;
+        if (writers == DosWriters::None) dos_let_go_lease(h);
         if (h > 0) dos_close(h);
         data = text_decode(raw);
     }
@@ -713,9 +718,24 @@ int carry_note_to_directory(const std::string &directory, const std::string &hos
         data += static_cast<char>(note_size);
         data += static_cast<char>(1);
     }
+    // A note longer than the database's note size makes every record of it that long (padded,
+    // as Note Size lays a table out), so that no byte of it is cut.
+    if (text.size() > note_size) {
+        const std::size_t grown =
+            merged_note_size(static_cast<int>(note_size), static_cast<int>(text.size()));
+        std::string relaid = data.substr(0, 2);
+        relaid[0] = static_cast<char>(grown);
+        for (std::size_t at = 2; at < data.size(); at += record_size) {
+            relaid += data.substr(at, record_size);
+            relaid.append(grown - note_size, ' ');
+        }
+        data = std::move(relaid);
+        note_size = grown;
+        record_size = note_size + NoteOffset;
+    }
     std::string record(reinterpret_cast<const char *>(name_field), NameFieldSize);
     record += '\0';
-    record += text.substr(0, note_size);
+    record += text;
     record.resize(record_size, ' ');
     bool replaced = false;
     for (std::size_t at = 2; at < data.size(); at += record_size) {

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/memory.h"
 #include "platform/base/packed_key.h"
 #include "platform/base/text_mode.h"
@@ -28,8 +29,10 @@
 #include "platform/fs/dosfs.h"
 #include "store/config_block.h"
 #include "store/directory_state.h"
+#include "store/disk_look.h"
 #include "store/file_table.h"
 #include "store/merge_rule.h"
+#include "store/note_size.h"
 #include "store/note_text.h"
 #include "store/notes_db.h"
 #include "store/notes_recovery.h"
@@ -124,6 +127,12 @@ struct NotesMergeState {
     bool foreign = false;
     int note_size = -1, sort_order = -1;
     DosFileStamp reading; // the file's stamp when the load began to read it
+    // The last look that found the file suspicious or missing (store/disk_look.h): what it
+    // saw, and since when (clock_now_ms) it has looked so.
+    bool looked = false;
+    DosFileStamp look_stamp;
+    NotesDigest look_bytes;
+    std::uint64_t look_since_ms = 0;
 };
 NotesMergeState Merge;
 
@@ -185,31 +194,67 @@ void parse_theirs(const std::string &raw, Theirs &t) {
     keep_last_of_each(t.notes);
 }
 
-constexpr int MostReads = 10;   // of a file that keeps changing while it is read
-constexpr int DamagedReads = 3; // of one that reads as damaged: a writer may be in the middle
+enum class Look { Stable, BeingWritten, Missing, Unreadable };
 
-// Reads the file now on disk. 0, or 1 when it is there but cannot be read.
-int read_theirs(Theirs &t) {
-    for (int read = 1;; ++read) {
-        t = Theirs{};
-        int h = dos_open_own(NotesFileName, DosReadOnlyMode);
-        if (h < 0) {
-            t.stamp = dos_file_stamp(NotesFileName);
-            return t.stamp.exists ? 1 : 0;
-        }
-        DosFileStamp before = dos_handle_stamp(h);
-        std::string raw;
-        int r = dos_read_all(h, raw);
-        DosFileStamp after = dos_handle_stamp(h);
-        dos_close(h);
-        if (r != 0) return 1;
-        t.stamp = after;
-        t.bytes.add(reinterpret_cast<const std::uint8_t *>(raw.data()), raw.size());
-        parse_theirs(raw, t);
-        bool settled = before == after && after.size == raw.size();
-        if (read == MostReads || (settled && (!t.damaged || read >= DamagedReads))) return 0;
-        merge_reread_pause();
+// Whether this look sees what the last suspicious one saw, for long enough: the first look of
+// a state starts its time.
+bool steady_for(const DosFileStamp &stamp, const NotesDigest &bytes, int ms) {
+    const std::uint64_t now = clock_now_ms();
+    if (!Merge.looked || !(Merge.look_stamp == stamp) || !(Merge.look_bytes == bytes)) {
+        Merge.looked = true;
+        Merge.look_stamp = stamp;
+        Merge.look_bytes = bytes;
+        Merge.look_since_ms = now;
+        return false;
     }
+    return now - Merge.look_since_ms >= static_cast<std::uint64_t>(ms);
+}
+
+// One look at the file now on disk: opened, asked for writers, read whole, closed again (a
+// look is one open and close, which the tests watch for). A file that a process holds open for
+// writing, or that changes under the read, is being written; a suspicious one (empty, shorter
+// than the one known, written in the last moments, ending inside a record) is taken only once
+// it has stayed the same (store/disk_look.h). A missing file is missing on the second look.
+Look look_at_disk(Theirs &t) {
+    t = Theirs{};
+    DosOwnFile found = DosOwnMissing;
+    int h = dos_open_own(NotesFileName, DosReadOnlyMode, &found);
+    if (h < 0) {
+        t.stamp = dos_file_stamp(NotesFileName);
+        if (t.stamp.exists || found != DosOwnMissing) return Look::Unreadable;
+        return steady_for(t.stamp, NotesDigest{}, SteadyMs) ? Look::Missing : Look::BeingWritten;
+    }
+    const DosWriters writers = dos_probe_writers(h);
+    DosFileStamp before = dos_handle_stamp(h);
+    std::string raw;
+    int r = dos_read_all(h, raw);
+    DosFileStamp after = dos_handle_stamp(h);
+    if (writers == DosWriters::None) dos_let_go_lease(h);
+    dos_close(h);
+    if (r != 0) return Look::Unreadable;
+    t.stamp = after;
+    t.bytes.add(reinterpret_cast<const std::uint8_t *>(raw.data()), raw.size());
+    parse_theirs(raw, t);
+    if (writers == DosWriters::Writer) {
+        Merge.looked = false;
+        return Look::BeingWritten;
+    }
+    if (!(before == after) || after.size != raw.size()) {
+        Merge.looked = false;
+        return Look::BeingWritten;
+    }
+    // The file as this program knows it, untouched by any writer, is what it is.
+    if (Merge.known && Merge.bytes_known && after == Merge.stamp && t.bytes == Merge.bytes)
+        return Look::Stable;
+    DosFileStamp contents = after;
+    contents.changed_ns = contents.modified_ns; // a writer moves the contents' time
+    const std::uint64_t known_size = Merge.known && Merge.bytes_known ? Merge.bytes.size : 0;
+    const bool suspicious = raw.empty() || raw.size() < known_size || t.damaged ||
+                            dos_stamp_is_racy(contents, dos_time_now_ns());
+    if (!suspicious) return Look::Stable;
+    return steady_for(after, t.bytes, writers == DosWriters::None ? SteadyMs : SteadyUnknownMs)
+               ? Look::Stable
+               : Look::BeingWritten;
 }
 
 // A row of the table against base (its note_hash) and theirs: store/merge_rule.h.
@@ -233,16 +278,6 @@ std::string rows_file(const std::vector<std::size_t> &rows) {
         data.append(reinterpret_cast<const char *>(Files.record(i)),
                     static_cast<std::size_t>(Files.RecordSize));
     return text_encode(data);
-}
-
-// The table's notes for the recovery file: what a compacting save would write.
-int keep_table_apart() {
-    std::size_t size = 0, records = 0;
-    std::uint8_t *bytes = notes_file_bytes(1, size, records);
-    if (!bytes) return 1;
-    int r = keep_notes_apart(bytes, size, "this program's notes are kept");
-    mem_free(bytes);
-    return r;
 }
 
 // True when a note of the table, or the header, is not what the file on disk holds.
@@ -280,6 +315,7 @@ void merge_reread_pause() {
 
 void merge_load_begin() {
     Merge.foreign = false;
+    Merge.looked = false;
     Merge.base.clear();
     Merge.carried.clear();
     Merge.bytes = NotesDigest{};
@@ -334,7 +370,39 @@ std::vector<Key> listed_keys() {
 
 } // namespace
 
-MergeResult merge_with_disk(bool &damaged, ClashQuestion ask, bool &list_changed) {
+namespace {
+
+// The clashes answered, by key, for a search per clash.
+struct Decided {
+    Key key;
+    std::uint64_t ours, theirs;
+};
+
+std::vector<Decided> decided_by_key(const std::vector<MergeClash> &answered) {
+    std::vector<Decided> v;
+    v.reserve(answered.size());
+    for (const MergeClash &c : answered)
+        v.push_back({key_of(c.field.data()), c.ours, c.theirs});
+    std::sort(v.begin(), v.end(), [](const Decided &a, const Decided &b) {
+        return bytes_less(a.key, b.key) ||
+               (same_bytes(a.key, b.key) &&
+                (a.ours < b.ours || (a.ours == b.ours && a.theirs < b.theirs)));
+    });
+    return v;
+}
+
+// Whether the clash of that key, with these two texts, was answered.
+bool is_decided(const std::vector<Decided> &decided, const Key &key, const MergeClash &c) {
+    auto it = std::lower_bound(decided.begin(), decided.end(), key,
+                               [](const Decided &d, const Key &k) { return bytes_less(d.key, k); });
+    for (; it != decided.end() && same_bytes(it->key, key); ++it)
+        if (it->ours == c.ours && it->theirs == c.theirs) return true;
+    return false;
+}
+
+} // namespace
+
+MergeResult merge_with_disk(bool &damaged, const MergeDecisions &decisions, MergeReport &report) {
     // A carried record whose name the table has taken since (a copy, a rename) is the table's.
     if (!Merge.carried.empty()) {
         std::vector<Key> listed = listed_keys();
@@ -352,34 +420,67 @@ MergeResult merge_with_disk(bool &damaged, ClashQuestion ask, bool &list_changed
     const bool same = Merge.known && dos_file_stamp(NotesFileName) == Merge.stamp;
     if (same && (damaged || !dos_stamp_is_racy(Merge.stamp, Merge.stamp_taken_ns))) return as_it_is;
     Theirs t;
-    if (read_theirs(t) != 0) {
+    switch (look_at_disk(t)) {
+    case Look::Unreadable:
         // A file that was already unreadable at the load is kept aside by the save.
         return damaged ? MergeResult::Save : MergeResult::Failed;
+    case Look::BeingWritten: return MergeResult::BeingWritten;
+    case Look::Stable:
+    case Look::Missing: break;
     }
+    Merge.looked = false;
     if (Merge.known && Merge.bytes_known && t.stamp.exists == Merge.stamp.exists &&
         t.bytes == Merge.bytes) {
         Merge.stamp = t.stamp; // touched, or written again as it was
         Merge.stamp_taken_ns = looked;
         return as_it_is;
     }
+    // Every byte of a longer note is kept: the table takes the file's larger note size, as Note
+    // Size would lay it out (padded, never cut).
+    if (const int size = merged_note_size(Files.NoteSize, t.note_size); size != Files.NoteSize) {
+        // Without memory for it nothing is written over their file.
+        if (relayout_notes(size) == Relayout::NoMemory)
+            return keep_table_apart(KeptBecause::Changed, report.kept_in) == 0
+                       ? MergeResult::KeptApart
+                       : MergeResult::Failed;
+        if (Config) Config->NoteSize = static_cast<std::int16_t>(Files.NoteSize);
+        report.list_changed = true;
+    }
     // What could not be read in full at the load is gone from the disk now; the file there is
     // kept aside only when it cannot be read in full itself.
-    damaged = t.damaged;
     const bool deleted = Merge.stamp.exists && !t.stamp.exists;
 
     // Ours, row by row; then the records of files the table does not list.
     std::vector<Pick> picks(Files.storage ? Files.EntryCount : 0, Pick::Ours);
     std::vector<const TheirNote *> their_of(picks.size(), nullptr);
-    std::vector<std::size_t> clashes;
+    std::vector<std::size_t> open_clashes;
+    std::vector<MergeClash> asked;
+    const std::vector<Decided> decided = decided_by_key(decisions.ours);
     for (std::size_t i = 0; i < picks.size(); ++i) {
         const std::uint8_t *r = Files.record(i);
         if (is_deleted_row(r)) continue;
         Key key = key_of(r);
         const BaseNote *b = find_key(Merge.base, key);
         their_of[i] = find_key(t.notes, key);
-        picks[i] = pick(note_bytes(r + NoteOffset, Files.NoteSize), b ? b->note : NoNote,
-                        their_of[i], deleted);
-        if (picks[i] == Pick::Clash) clashes.push_back(i);
+        const std::string ours = note_bytes(r + NoteOffset, Files.NoteSize);
+        picks[i] = pick(ours, b ? b->note : NoNote, their_of[i], deleted);
+        if (picks[i] != Pick::Clash) continue;
+        MergeClash c;
+        std::memcpy(c.field.data(), r, NameFieldSize);
+        c.ours = note_hash(ours);
+        c.theirs = their_of[i] ? note_hash(their_of[i]->note) : NoNote;
+        if (is_decided(decided, key, c)) {
+            picks[i] = Pick::Ours;
+            continue;
+        }
+        open_clashes.push_back(i);
+        asked.push_back(c);
+    }
+    // An open clash is the caller's to ask about: nothing is taken from this look, the next
+    // save looks again.
+    if (!open_clashes.empty() && decisions.can_ask) {
+        report.clashes = std::move(asked);
+        return MergeResult::Clash;
     }
     const std::vector<Key> listed = listed_keys();
     std::vector<CarriedRecord> carried;
@@ -390,40 +491,65 @@ MergeResult merge_with_disk(bool &damaged, ClashQuestion ask, bool &list_changed
         if (find_key(Merge.carried, n.key) || !b || b->note != note_hash(n.note))
             carried.push_back({n.key, n.field, n.note});
     }
-
-    Pick clash_pick = Pick::Ours;
-    if (!clashes.empty()) {
-        const ClashAnswer answer = ask ? ask() : ClashAnswer::NobodyAsked;
-        if (answer == ClashAnswer::KeepApart) {
-            if (keep_table_apart() != 0) return MergeResult::Failed;
-            return MergeResult::KeptApart;
-        }
-        if (answer == ClashAnswer::NobodyAsked) {
-            // Nobody to ask: the file's text stays, this side's goes where it can be found.
-            std::string kept = rows_file(clashes);
-            if (keep_notes_apart(reinterpret_cast<const std::uint8_t *>(kept.data()), kept.size(),
-                                 "this program's notes that clash with it are kept") != 0)
-                return MergeResult::Failed;
-            clash_pick = Pick::Theirs;
-        }
+    if (!open_clashes.empty()) {
+        // Nobody to ask: the file's text stays, this side's goes where it can be found.
+        std::string kept = rows_file(open_clashes);
+        if (keep_notes_apart(reinterpret_cast<const std::uint8_t *>(kept.data()), kept.size(),
+                             KeptBecause::Clashes, report.kept_in) != 0)
+            return MergeResult::Failed;
+        for (std::size_t i : open_clashes)
+            picks[i] = Pick::Theirs;
     }
     // Where every note merged is the file's own, the file already says it all: it is left as
     // the other side wrote it (a Quit with nothing typed writes nothing).
     bool ours_kept = t.note_size != Files.NoteSize || t.sort_order != sort_order_in_use();
     for (std::size_t i = 0; i < picks.size(); ++i) {
-        Pick p = picks[i] == Pick::Clash ? clash_pick : picks[i];
         const std::string theirs = their_of[i] ? their_of[i]->note : std::string();
-        if (p == Pick::Theirs) {
+        if (picks[i] == Pick::Theirs) {
             // Their text shown in the list too: a save from the editor has it redrawn.
-            if (note_bytes(Files.note(i), Files.NoteSize) != theirs) list_changed = true;
+            if (note_bytes(Files.note(i), Files.NoteSize) != theirs) report.list_changed = true;
             put_note(Files.note(i), theirs);
         } else if (!is_deleted_row(Files.record(i)) &&
                    note_bytes(Files.note(i), Files.NoteSize) != theirs)
             ours_kept = true;
     }
+    damaged = t.damaged;
     Merge.carried = std::move(carried);
     take_theirs_as_base(t, looked);
     return ours_kept ? MergeResult::Save : MergeResult::Settled;
+}
+
+bool merge_disk_unchanged() {
+    int h = dos_open_own(NotesFileName, DosReadOnlyMode);
+    // Nothing that opens: as the merge saw it when it saw none (what cannot be opened is not
+    // replaced either).
+    if (h < 0) return dos_file_stamp(NotesFileName).exists == Merge.stamp.exists;
+    const DosWriters writers = dos_probe_writers(h);
+    const DosFileStamp now = dos_handle_stamp(h);
+    if (writers == DosWriters::None) dos_let_go_lease(h);
+    dos_close(h);
+    return writers != DosWriters::Writer && (!Merge.known || now == Merge.stamp);
+}
+
+DiskNotes merge_disk_has_new_notes() {
+    const bool same = Merge.known && dos_file_stamp(NotesFileName) == Merge.stamp;
+    if (same && !dos_stamp_is_racy(Merge.stamp, Merge.stamp_taken_ns)) return DiskNotes::AsKnown;
+    Theirs t;
+    switch (look_at_disk(t)) {
+    case Look::Unreadable: return DiskNotes::Unreadable;
+    case Look::BeingWritten: return DiskNotes::BeingWritten;
+    case Look::Stable:
+    case Look::Missing: break;
+    }
+    Merge.looked = false;
+    for (const TheirNote &n : t.notes) {
+        if (n.note.empty()) continue;
+        const BaseNote *b = find_key(Merge.base, n.key);
+        const CarriedRecord *c = find_key(Merge.carried, n.key);
+        if ((!b || b->note != note_hash(n.note)) && (!c || note_hash(c->note) != note_hash(n.note)))
+            return DiskNotes::NewNotes;
+    }
+    return DiskNotes::AsKnown;
 }
 
 bool merge_disk_holds(const NotesDigest &bytes) {
@@ -432,6 +558,7 @@ bool merge_disk_holds(const NotesDigest &bytes) {
 }
 
 void merge_saved(int handle, const NotesDigest &bytes) {
+    Merge.looked = false;
     Merge.known = true;
     Merge.bytes_known = true;
     Merge.foreign = false;

@@ -2,8 +2,11 @@
 // The notes database changed on disk behind this program's back (a Samba client, a copy of the
 // program on another machine, a sync tool, an older file put back) is merged at the next save,
 // never written over. The load remembers what it read; every save looks at the file again first.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tvx {
 
@@ -31,26 +34,48 @@ bool merge_loaded_just_written();
 // Waits a moment, on the real clock, for a writer to finish before the file is read again.
 void merge_reread_pause();
 
-// The answer to "the file on disk and the table changed the same note".
-enum class ClashAnswer {
-    Merge,      // this side's text where both changed
-    KeepApart,  // both versions kept: the file as it is, the table's notes in a recovery file
-    NobodyAsked // the file's text stays, this side's of the clash goes to a recovery file
+// A note both sides changed to different texts: its name field, and the digests
+// (merge_digest) of this side's text and of the file's.
+struct MergeClash {
+    std::array<std::uint8_t, 12> field{};
+    std::uint64_t ours = 0, theirs = 0;
 };
-using ClashQuestion = ClashAnswer (*)();
+// What the caller has decided about the clashes an earlier save met. A clash is decided when
+// its name, and both its texts, are those of a clash answered; any other is open.
+struct MergeDecisions {
+    // An open clash ends the save with MergeResult::Clash for the caller to ask about; else
+    // (nobody can be asked) the file's text stays and this side's goes to a recovery file.
+    bool can_ask = false;
+    std::vector<MergeClash> ours; // answered: this side's text
+};
 
 enum class MergeResult {
-    Save,     // the table (merged where the file had changed) may be saved
-    Settled,  // the file on disk already holds every note of the merge: nothing to write
-    Failed,   // the changed file could not be read: nothing may be written over it
-    KeptApart // both versions kept: the file stays, the table's notes are in a recovery file
+    Save,         // the table (merged where the file had changed) may be saved
+    Settled,      // the file on disk already holds every note of the merge: nothing to write
+    Failed,       // the changed file could not be read: nothing may be written over it
+    KeptApart,    // both versions kept: the file stays, the table's notes are in a recovery file
+    BeingWritten, // another program is writing the file: look again in a moment
+    Clash,        // open clashes (can_ask): nothing changed, ask and save again
 };
-// Before a save: when the file changed since it was loaded or last saved, reads it and merges it
-// into the table; a clash is put to ask, or where nobody can be asked (no question), the file's
-// side is kept and this side's notes of the clash go to a recovery file. damaged: the file could
-// not be read in full at the load; after a merge, whether the file now there could not (the
-// save keeps it aside). list_changed is set when the table took notes of the file.
-MergeResult merge_with_disk(bool &damaged, ClashQuestion ask, bool &list_changed);
+// What a merge tells its caller besides its result.
+struct MergeReport {
+    bool list_changed = false;       // the table took notes (or the note size) of the file
+    std::vector<MergeClash> clashes; // the open clashes of MergeResult::Clash
+    std::string kept_in;             // the recovery file of this side's notes of a clash
+};
+// Before a save: when the file changed since it was loaded or last saved, looks at it
+// (store/disk_look.h: a file being written is not taken) and merges it into the table. The
+// table takes the larger of the two note sizes. damaged: the file could not be read in full at
+// the load; after a merge, whether the file now there could not (the save keeps it aside).
+MergeResult merge_with_disk(bool &damaged, const MergeDecisions &decisions, MergeReport &report);
+// Right before the file is written over or deleted: true when it is still as the merge saw it
+// and no other program holds it open for writing.
+bool merge_disk_unchanged();
+// For New: whether the file on disk holds a note this side never loaded (added or changed
+// there since the load or last save).
+enum class DiskNotes { AsKnown, NewNotes, BeingWritten, Unreadable };
+DiskNotes merge_disk_has_new_notes();
+
 // True when the file on disk is the one last read or written and holds exactly these bytes.
 bool merge_disk_holds(const NotesDigest &bytes);
 // After a save: the table is on disk (in the file open as handle, with these bytes), or there

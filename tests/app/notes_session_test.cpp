@@ -128,7 +128,11 @@ TEST_F(NotesSession, ReadOnlyDatabaseIsShownAndNeverReplaced) {
     EXPECT_EQ(r.screens[0].text(17, 3, 6), "locked");
     EXPECT_EQ(r.screens[2].text(20, 11, 33), "1011 - Error While Saving Notes !");
     EXPECT_EQ(r.screens[8].text(20, 11, 38), "0016 - Notes Not Saved ! Exit Anyway ?");
-    EXPECT_EQ(r.status, 0);
+    // Ended all the same: the typed note is kept in a recovery file.
+    EXPECT_EQ(r.status, 3);
+    const std::vector<std::string> kept = files_in(dir.state + "/tamrovex");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(file_bytes(kept[0]), Header + note_record(Alpha, "Xocked"));
     EXPECT_EQ(dir.read("TAMRO###.DB"), old);
 }
 

@@ -110,8 +110,11 @@ TEST_F(RealTerminal, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
     ASSERT_TRUE(t.wait_for("1011 - Error While Saving Notes !")) << t.screen_text();
     t.send({"Escape"});
     ASSERT_TRUE(t.wait_for("0016 - Notes Not Saved ! Exit Anyway ?")) << t.screen_text();
+    // Ending all the same tries to keep the notes in a recovery file, which the limit refuses
+    // too: standard error says they are lost, and the status says the notes were not saved.
     t.send({"y"});
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen_text();
+    ASSERT_TRUE(t.wait_for("EXIT=3")) << t.screen_text();
+    EXPECT_NE(t.screen_text().find("they are lost"), std::string::npos) << t.screen_text();
     EXPECT_EQ(dir.read("stty.before"), dir.read("stty.after"));
     EXPECT_FALSE(dir.exists("work/TAMRO###.DB"));
 }

@@ -40,7 +40,9 @@ int second_program(const std::string &expected_db, const TempDir &dir) {
             box_row(r.screens[0], 12) != "       Read Only !")
             _exit(1);
         if (r.screens[1].text(17, 3, 4) != "A1  ") _exit(2); // it reads what the first saved
-        if (box_row(r.screens[4], 11) != "1011 - Error While Saving Notes !") _exit(3);
+        // Its save writes over nothing of the first's: its notes go to a recovery file.
+        if (box_row(r.screens[4], 11) != "1017 - Your Notes Kept in Recovery File !") _exit(3);
+        if (files_in(dir.sub("state/tamrovex")).size() != 1) _exit(5);
         if (dir.read("TAMRO###.DB") != expected_db) _exit(4);
         _exit(0);
     }
@@ -93,7 +95,7 @@ std::string message(const ScreenSnapshot &s) {
     return box_row(s, 11) + (second.empty() ? "" : " " + second.substr(7));
 }
 
-TEST(SharedDirectory, AReadOnlyProgramSavesOnceTheLockIsFreeAndTheNotesAreAsItLoadedThem) {
+TEST(SharedDirectory, AReadOnlyProgramMergesOnceTheLockIsFreeAndKeepsItsNotesApartWhileItIsNot) {
     struct Case {
         const char *what;
         bool released;
@@ -102,9 +104,11 @@ TEST(SharedDirectory, AReadOnlyProgramSavesOnceTheLockIsFreeAndTheNotesAreAsItLo
     };
     const Case cases[] = {
         {"lock free, database as loaded", true, false, ""},
+        // Merged as any save is: the same note changed there is asked about; nobody answers
+        // (the session ends), so the file's text stays and the typed one is kept apart.
         {"lock free, database saved since", true, true,
-         "1011 - Error While Saving Notes !: TAMRO###.DB changed on disk"},
-        {"lock still held", false, false, "1011 - Error While Saving Notes !"},
+         "1016 - Notes File Changed on Disk : Merge ?"},
+        {"lock still held", false, false, "1017 - Your Notes Kept in Recovery File !"},
     };
     const std::string loaded = Header + note_record(Alpha, "A1");
     const std::string theirs = Header + note_record(Alpha, "theirs");

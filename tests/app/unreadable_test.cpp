@@ -145,7 +145,8 @@ TEST_F(Unreadable, ADatabaseThatCannotBeReadIsShownReadOnly) {
         if (r.screens[1].text(2, 3, 12) != Alpha) return 2;
         if (times_shown(r, NotRead) != 3) return 3; // the load, F2 and the Quit
         if (times_shown(r, "0016 - Notes Not Saved ! Exit Anyway ?") != 1) return 4;
-        if (r.status != 0) return 5;
+        // Ended all the same: the typed note is kept in a recovery file (or said to be lost).
+        if (r.status != 3) return 5;
         // The script modes give status 1 with the cause, and write nothing.
         for (const char *text : {static_cast<const char *>(nullptr), "x"}) {
             ScriptRun s =

@@ -23,6 +23,7 @@
 #include "platform/base/critical.h"
 #include "platform/fs/dos_copy.h"
 #include "platform/fs/dos_file_info.h"
+#include "platform/fs/dos_stamp.h"
 #include "platform/fs/dosfs.h"
 #include "support/host_faults.h"
 #include "support/real_component.h"
@@ -342,11 +343,19 @@ TEST_F(DosFs, ReplaceWritesAtomicallyAndKeepsTheSpellingOnDisk) {
     struct stat st {};
     stat("tamro###.db", &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    // The handle is open on the new file, after its last byte.
+    // The handle is open on the new file, after its last byte, for reading only: this program
+    // is no writer of it to another that asks (a read lease is granted).
     ASSERT_GT(h, 0);
-    EXPECT_EQ(dos_write(h, "+", 1), 1);
+    EXPECT_EQ(dos_seek(h, 0, SEEK_CUR), 3);
+    EXPECT_EQ(dos_probe_writers(h), DosWriters::None);
+    dos_let_go_lease(h);
     EXPECT_EQ(dos_seek(h, 0, SEEK_SET), 0);
-    EXPECT_EQ(read_handle(h), "new+");
+    EXPECT_EQ(read_handle(h), "new");
+    // A descriptor open for writing elsewhere (`cp`, `cat >`, smbd for a client) is a writer.
+    int writer = open("tamro###.db", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(dos_probe_writers(h), DosWriters::Writer);
+    close(writer);
     dos_close(h);
     // A new file takes the name as given.
     ASSERT_EQ(dos_replace_file("TAMRO###.CFG", "cfg", 3, nullptr), 0);

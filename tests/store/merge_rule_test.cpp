@@ -77,6 +77,20 @@ TEST(MergeRule, ABlankNoteAndAMissingOneHaveOneDigest) {
     EXPECT_NE(merge_digest("ab"), merge_digest("ba"));
 }
 
+// The note size of the merged file: no note of either side loses a byte.
+TEST(MergeRule, TheLargerNoteSizeOfTheTwo) {
+    const struct {
+        int ours, theirs, merged;
+    } cases[] = {
+        {16, 30, 30},                // theirs longer: the table grows to it
+        {30, 16, 30},                // theirs shorter: ours stays
+        {16, 16, 16},  {16, -1, 16}, // a file without a header keeps ours
+        {1, 255, 255},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(merged_note_size(c.ours, c.theirs), c.merged) << c.ours << " " << c.theirs;
+}
+
 } // namespace
 
 void PrintTo(MergeOutcome m, std::ostream *os) {

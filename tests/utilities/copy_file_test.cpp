@@ -213,6 +213,15 @@ TEST_P(CopySession, ACopyIntoAnotherDirectoryTakesItsNoteIntoThatDatabase) {
     EXPECT_EQ(dir.read("sub/TAMRO###.DB"), DbHeader + db_record("OTHER   .TXT", "other note") +
                                                db_record("COPY    .TXT", "alpha note"));
 
+    // A database of a smaller note size there grows to the note: no byte of it is cut.
+    dir.mkdir("sm");
+    dir.write("sm/TAMRO###.DB", std::string("\x04\x01") + "OTHER   .TXT" + '\0' + "oth ");
+    write_notes();
+    c = copy("sm/copy.txt");
+    EXPECT_EQ(message_on(c.at(c.answer)), "");
+    EXPECT_EQ(dir.read("sm/TAMRO###.DB"), std::string("\r\n\x01") + "OTHER   .TXT" + '\0' +
+                                              "oth       " + "COPY    .TXT" + '\0' + "alpha note");
+
     dir.mkdir("bz");
     int held = open(dir.sub("bz").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);

@@ -396,6 +396,16 @@ int replace_file(const std::string &dos_name, DosContents &contents, int *new_ha
         close(dfd);
     }
     if (new_handle) {
+        // Handed back for reading only: a descriptor open for writing would keep a read lease
+        // (dos_probe_writers) from this program and from others, which would take it for a
+        // writer.
+        char proc[64];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", f.fd);
+        int reading = open(proc, O_RDONLY | O_CLOEXEC);
+        if (reading >= 0) {
+            close(f.fd);
+            f.fd = reading;
+        }
         lseek(f.fd, 0, SEEK_END);
         *new_handle = add_handle(f.fd);
     } else {

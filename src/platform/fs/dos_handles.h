@@ -32,8 +32,8 @@ int dos_read_all(int handle, std::string &out);
 // directory, flushes it, renames it over the old one. A read-only old file is not replaced, nor
 // anything but a regular file, nor through a symbolic link unless the link and its file both
 // belong to the running user (then the link stays and its file is replaced).
-// On success returns 0 and, when new_handle is given, a handle open for reading and writing on
-// the new file, positioned after its last byte. On failure returns 1 and the old file is as it
+// On success returns 0 and, when new_handle is given, a handle open for reading on the new
+// file, positioned after its last byte. On failure returns 1 and the old file is as it
 // was. New files are spelt as given (upper case) unless a spelling exists on disk.
 int dos_replace_file(const std::string &dos_name, const void *data, std::size_t n, int *new_handle);
 // The contents of a replace made a piece at a time, so that a large file is never held whole.

@@ -1,7 +1,10 @@
 #include "platform/fs/dos_stamp.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -52,6 +55,19 @@ bool dos_stamp_is_racy(const DosFileStamp &stamp, std::int64_t taken_ns) {
     std::int64_t latest =
         stamp.modified_ns > stamp.changed_ns ? stamp.modified_ns : stamp.changed_ns;
     return stamp.exists && taken_ns - latest < TimeStepNs;
+}
+
+DosWriters dos_probe_writers(int handle) {
+    int fd = dosfs::fd_of(handle);
+    if (fd < 0) return DosWriters::Unknown;
+    fcntl(fd, F_SETSIG, SIGURG);
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) return DosWriters::None;
+    return errno == EAGAIN || errno == EBUSY ? DosWriters::Writer : DosWriters::Unknown;
+}
+
+void dos_let_go_lease(int handle) {
+    int fd = dosfs::fd_of(handle);
+    if (fd >= 0) fcntl(fd, F_SETLEASE, F_UNLCK);
 }
 
 void dos_pause_for_writer() {

@@ -26,6 +26,17 @@ std::int64_t dos_time_now_ns();
 // more on a network one), so a write in the same step as the look leaves the same times.
 bool dos_stamp_is_racy(const DosFileStamp &stamp, std::int64_t taken_ns);
 
+// Whether another process holds the file open as handle for writing (a Samba client's put through
+// smbd, `cp`, `cat >`, an editor writing in place), asked by taking a read lease on it, which
+// the kernel refuses while any descriptor of the file is open for writing. None: no writer,
+// and the lease is held (an open for writing waits meanwhile, so that what is read now is one
+// state of the file) until dos_let_go_lease. Unknown: the lease cannot tell (not the file's
+// owner, a network file system, leases switched off). A lease broken by another's open raises
+// SIGURG, which ends nothing, rather than SIGIO.
+enum class DosWriters { None, Writer, Unknown };
+DosWriters dos_probe_writers(int handle);
+void dos_let_go_lease(int handle);
+
 // Waits a moment on the real clock (tests' virtual clock or not): time for a writer that is in
 // the middle of a file to finish it.
 void dos_pause_for_writer();
