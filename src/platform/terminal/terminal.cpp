@@ -471,12 +471,12 @@ bool size_report(const std::string &sequence, int &columns, int &rows) {
 
 int terminal_enter_tty() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fputs("TAMROVEX Plus must be run in a terminal.\n", stderr);
+        std::fputs("tamrovex: must be run in a terminal\n", stderr);
         return 1;
     }
     if (!TtyOpen) {
         if (tcgetattr(STDIN_FILENO, &Tty.saved) != 0) {
-            std::fprintf(stderr, "TAMROVEX Plus: cannot set up the terminal: %s\n",
+            std::fprintf(stderr, "tamrovex: cannot set up the terminal: %s\n",
                          std::strerror(errno));
             return 1;
         }
