@@ -25,6 +25,7 @@ constexpr OptionSpec Options[] = {
     {"dos-names", RunMode::List, &CommandLine::dos_names},
     {"export-descript", RunMode::ExportDescript},
     {"export-xattr", RunMode::ExportXattr},
+    {"files-from", RunMode::Screen},
     {"find", RunMode::Find},
     {"forget", RunMode::Lost, &CommandLine::forget},
     {"help", RunMode::Help},
@@ -32,31 +33,38 @@ constexpr OptionSpec Options[] = {
     {"list", RunMode::List},
     {"lost", RunMode::Lost},
     {"note", RunMode::Note},
+    {"null", RunMode::Screen},
     {"prefer-descript", RunMode::Screen, nullptr, 2},
     {"prefer-notes", RunMode::Screen, nullptr, 1},
+    {"sort", RunMode::Screen},
     {"version", RunMode::Version},
 };
 
 constexpr const char ShortUsage[] =
     "Usage: tamrovex [DIR]\n"
-    "       tamrovex --list [--all] [--dos-names] [DIR] | --note FILE [TEXT]\n"
+    "       tamrovex --list [--all] [--dos-names] [--sort=dos] [-z] [DIR]\n"
+    "       tamrovex --note FILE [TEXT] | --note --files-from=FILE [-0] [-z] [TEXT]\n"
     "       tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
-    "       tamrovex --lost [DIR] | --lost --forget PATH | --find TEXT [DIR...]\n"
+    "       tamrovex --lost [-z] [DIR] | --lost --forget PATH\n"
+    "       tamrovex --find TEXT [-z] [DIR...] | --find TEXT --files-from=FILE [-0] [-z]\n"
     "Try 'tamrovex --help' for more information.\n";
 
 constexpr const char Help[] =
     "Usage: tamrovex [DIR]\n"
-    "  or:  tamrovex --list [--all] [--dos-names] [DIR]\n"
+    "  or:  tamrovex --list [--all] [--dos-names] [--sort=dos] [-z] [DIR]\n"
     "  or:  tamrovex --note FILE [TEXT]\n"
+    "  or:  tamrovex --note --files-from=FILE [-0] [-z] [TEXT]\n"
     "  or:  tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
     "  or:  tamrovex --lost [DIR] | --lost --forget PATH\n"
-    "  or:  tamrovex --find TEXT [DIR...]\n"
+    "  or:  tamrovex --find TEXT [DIR...] | --find TEXT --files-from=FILE [-0]\n"
     "Keep a one-line note for every file of a directory, in TAMRO###.DB there.\n"
     "Without an option, run the full-screen program in DIR (the current directory by default).\n"
     "\n"
     "  --list              print every file that has a note: its name, a tab, the note\n"
     "  --all               with --list, the files without a note too\n"
     "  --dos-names         with --list, each line begins with the DOS name and a tab\n"
+    "  --sort=dos          with --list, in the program's order (by DOS name) instead of the\n"
+    "                      byte order of the names\n"
     "  --note FILE [TEXT]  print the note of FILE, or set it to TEXT (\"\" clears it);\n"
     "                      FILE may be a DOS name, or a name in another letter case\n"
     "  --export-descript   write the notes into DIR's descript.ion\n"
@@ -71,7 +79,12 @@ constexpr const char Help[] =
     "  --forget PATH       with --lost, let the notes kept for PATH go\n"
     "  --find TEXT         print every noted file under the DIRs (the current directory by\n"
     "                      default) whose note holds TEXT in any letter case: its path, a\n"
-    "                      tab, the note; exit status 0 found, 1 none\n"
+    "                      tab, the note; exit status 0 found, 1 none, 2 an error\n"
+    "  --files-from=FILE   with --note, the FILEs, with --find the DIRs, one a line of FILE\n"
+    "                      (- is standard input); --note then prints NAME, a tab, the note\n"
+    "  -0                  with --files-from, the names end in NUL instead of a line end\n"
+    "  -z, --null          end each field of the output in NUL instead of a tab or a line\n"
+    "                      end, and write it as it is, without escapes\n"
     "  --help              display this help and exit\n"
     "  --version           output version information and exit\n"
     "\n"
@@ -80,8 +93,9 @@ constexpr const char Help[] =
     "and the note of a file gone at a save is kept until it comes back. What this needs\n"
     "is kept in the state directory below, never beside the files.\n"
     "\n"
-    "Files are listed in the program's order. Names and notes are printed in UTF-8; tabs,\n"
-    "backslashes and control characters are written as \\t, \\\\, \\n, \\r and \\xHH.\n"
+    "Files are listed in the byte order of their names. Names and notes are printed in\n"
+    "UTF-8; tabs, backslashes and control characters are written as \\t, \\\\, \\n, \\r\n"
+    "and \\xHH (not with -z).\n"
     "\n"
     "The full-screen program saves the notes at Quit and when a signal or the loss of the\n"
     "terminal ends it. A database that cannot be read in full is kept as TAMRO###.001\n"
@@ -130,9 +144,20 @@ const OptionSpec *find_option(std::string_view name, std::string &why) {
 
 } // namespace
 
+namespace {
+void value_of(std::string_view option, std::string_view value, CommandLine &line,
+              std::string &sorted_by) {
+    if (option == "files-from")
+        line.files_from = value;
+    else
+        sorted_by = value;
+}
+} // namespace
+
 int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err) {
     line = CommandLine{};
     std::vector<std::string> operands;
+    std::string sorted_by;
     const char *mode_option = nullptr;
     const OptionSpec *qualifier = nullptr; // the first given
     bool options_done = false;
@@ -146,15 +171,42 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
             options_done = true;
             continue;
         }
-        if (arg[1] != '-') return usage_error(err, "invalid option -- " + quoted(arg.substr(1, 1)));
+        if (arg[1] != '-') {
+            for (char c : arg.substr(1)) {
+                if (c == 'z')
+                    line.null = true;
+                else if (c == '0')
+                    line.names_null = true;
+                else
+                    return usage_error(err, "invalid option -- " + quoted(std::string(1, c)));
+            }
+            continue;
+        }
         std::string_view name = arg.substr(2);
         std::size_t equals = name.find('=');
         std::string why;
         const OptionSpec *o = find_option(name.substr(0, equals), why);
         if (!o) return usage_error(err, why);
-        if (equals != std::string_view::npos)
+        const std::string_view option = o->name;
+        const bool valued = option == "files-from" || option == "sort";
+        if (equals != std::string_view::npos && !valued)
             return usage_error(err,
                                std::string("option '--") + o->name + "' doesn't allow an argument");
+        if (valued) {
+            if (equals == std::string_view::npos) {
+                if (i + 1 >= argc)
+                    return usage_error(err, std::string("option '--") + o->name +
+                                                "' requires an argument");
+                value_of(option, argv[++i], line, sorted_by);
+            } else {
+                value_of(option, name.substr(equals + 1), line, sorted_by);
+            }
+            continue;
+        }
+        if (option == "null") {
+            line.null = true;
+            continue;
+        }
         if (o->mode == RunMode::Help || o->mode == RunMode::Version) {
             line.mode = o->mode;
             return 0;
@@ -185,8 +237,25 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         return usage_error(err, std::string("--prefer-") +
                                     (line.prefer == 1 ? "notes" : "descript") +
                                     " goes with --export-descript or --import-descript");
+    if (!sorted_by.empty()) {
+        if (line.mode != RunMode::List) return usage_error(err, "--sort goes with --list");
+        if (sorted_by != "dos" && sorted_by != "name")
+            return usage_error(err, "invalid argument " + quoted(sorted_by) +
+                                        " for '--sort'; valid arguments are 'name' and 'dos'");
+        line.sort_dos = sorted_by == "dos";
+    }
+    const bool from_files = !line.files_from.empty();
+    if (from_files && line.mode != RunMode::Note && line.mode != RunMode::Find)
+        return usage_error(err, "--files-from goes with --note or --find");
+    if (line.names_null && !from_files) return usage_error(err, "-0 goes with --files-from");
+    if (line.null && line.mode != RunMode::List && line.mode != RunMode::Find &&
+        line.mode != RunMode::Note && line.mode != RunMode::Lost)
+        return usage_error(err, "-z goes with --list, --note, --find or --lost");
     std::size_t most = 1;
-    if (line.mode == RunMode::Note) {
+    if (line.mode == RunMode::Note && from_files) {
+        line.set_note = !operands.empty();
+        if (line.set_note) line.text = operands[0];
+    } else if (line.mode == RunMode::Note) {
         if (operands.empty()) return usage_error(err, "missing FILE after --note");
         line.file = operands[0];
         line.set_note = operands.size() > 1;
@@ -199,7 +268,7 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         if (operands.empty()) return usage_error(err, "missing TEXT after --find");
         line.text = operands[0];
         line.directories.assign(operands.begin() + 1, operands.end());
-        most = operands.size();
+        most = from_files ? 1 : operands.size();
     } else if (!operands.empty()) {
         line.directory = operands[0];
     }

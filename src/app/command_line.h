@@ -30,7 +30,12 @@ struct CommandLine {
     std::string text;                     // --note FILE TEXT, --find TEXT
     std::vector<std::string> directories; // --find TEXT DIR...; none is the current one
     bool set_note = false;                // TEXT was given
-    int prefer = 0; // --prefer-notes 1, --prefer-descript 2 (with the descript.ion modes)
+    int prefer = 0;          // --prefer-notes 1, --prefer-descript 2 (with the descript.ion modes)
+    bool null = false;       // -z, --null: each field written as it is and ended by NUL
+    std::string files_from;  // --files-from=FILE ("-" standard input): the FILEs of --note,
+                             // the DIRs of --find, one a line
+    bool names_null = false; // -0: the names of --files-from end in NUL, not in a line end
+    bool sort_dos = false;   // --sort=dos: --list in the program's order, not the names'
 };
 
 // 0, or 2 for a wrong command line (the error and a short usage have been written to err).

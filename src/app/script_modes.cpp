@@ -1,5 +1,6 @@
 #include "app/script_modes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -40,9 +41,47 @@ void hold(std::vector<std::string> &held, const std::vector<std::string> &messag
     held.insert(held.end(), messages.begin(), messages.end());
 }
 
+// A database that is there but cannot be read: nothing is being saved, so the script modes
+// say so with the cause rather than with the save's message.
+std::vector<std::string> script_load_messages(const LoadOutcome &outcome) {
+    if (outcome.result == LoadResult::NotesUnreadable)
+        return {std::string("cannot read '") + NotesFileName +
+                "': " + std::strerror(outcome.cause)};
+    return load_messages(outcome);
+}
+
+// The cause of the first write to standard output that failed (0: none failed): a later
+// fflush or ferror no longer knows it.
+int WriteErrno = 0;
+
+void put(std::FILE *out, const char *data, std::size_t n) {
+    if (n == 0) return;
+    errno = 0;
+    if (std::fwrite(data, 1, n, out) != n && WriteErrno == 0) WriteErrno = errno ? errno : EIO;
+}
+void put(std::FILE *out, const std::string &text) {
+    put(out, text.data(), text.size());
+}
+
+// The end of a field: a tab, or the record's line end; with -z always a NUL.
+void end_field(std::string &text, bool null, bool last) {
+    text += null ? '\0' : last ? '\n' : '\t';
+}
+
+// A note as it is, in UTF-8 (for -z): the blanks at its end left out, a zero byte a blank.
+std::string raw_note(const std::uint8_t *note, int size) {
+    int n = size;
+    while (n > 0 && (note[n - 1] == ' ' || note[n - 1] == 0))
+        --n;
+    std::string text = note_to_utf8(note, n);
+    for (char &c : text)
+        if (c == '\0') c = ' ';
+    return text;
+}
+
 } // namespace
 
-int load_notes(NotesLock lock, std::vector<std::string> &held) {
+int load_notes(NotesLock lock, std::vector<std::string> &held, bool empty_is_listed) {
     read_current_path();
     // The listing first: the look-ups of the options and notes files take its names.
     dos_begin_listing(false);
@@ -53,7 +92,9 @@ int load_notes(NotesLock lock, std::vector<std::string> &held) {
     // Every state of the database but Opened ends this load: nothing is told on the way.
     const LoadOutcome loaded =
         load_directory({.lock = lock, .needs_database = true, .comments = true});
-    hold(held, load_messages(loaded));
+    // An empty directory lists nothing, as ls does.
+    if (empty_is_listed && loaded.result == LoadResult::NoFiles) return 0;
+    hold(held, script_load_messages(loaded));
     return loaded.loaded() ? 0 : 1;
 }
 
@@ -104,28 +145,55 @@ void append_host_name(std::string &out, std::size_t i) {
         out += escape_name(record_host_name(i));
 }
 
+// The host name of record i as the listing showed it, as it is.
+std::string host_name_of(std::size_t i) {
+    std::string dos = name_field_to_dos(Files.record(i));
+    const char *host = dos.empty() ? nullptr : dos_listed_host(dos.c_str());
+    return host ? std::string(host) : record_host_name(i);
+}
+
 int list_notes(const CommandLine &line, std::FILE *out) {
+    // The records listed, in the byte order of their host names (as ls), or in the table's.
+    std::vector<std::size_t> order;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < Files.EntryCount; ++i)
+        if (line.all || !note_is_blank(Files.note(i), Files.NoteSize)) order.push_back(i);
+    if (!line.sort_dos) {
+        names.resize(Files.EntryCount);
+        for (std::size_t i : order)
+            names[i] = host_name_of(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    }
     // Written a block at a time as it is made: the output of a large directory is never held
     // whole.
     constexpr std::size_t Block = 64 * 1024;
     std::string text;
     text.reserve(Block + 1024);
-    for (std::size_t i = 0; i < Files.EntryCount; ++i) {
-        if (!line.all && note_is_blank(Files.note(i), Files.NoteSize)) continue;
+    for (std::size_t i : order) {
         if (line.dos_names) {
-            text += escape_name(name_field_to_dos(Files.record(i)));
-            text += '\t';
+            const std::string dos = name_field_to_dos(Files.record(i));
+            text += line.null ? dos : escape_name(dos);
+            end_field(text, line.null, false);
         }
-        append_host_name(text, i);
-        text += '\t';
-        append_note(text, Files.note(i), Files.NoteSize);
-        text += '\n';
+        if (line.null)
+            text += names.empty() ? host_name_of(i) : names[i];
+        else if (!names.empty())
+            append_name(text, names[i].c_str());
+        else
+            append_host_name(text, i);
+        end_field(text, line.null, false);
+        if (line.null)
+            text += raw_note(Files.note(i), Files.NoteSize);
+        else
+            append_note(text, Files.note(i), Files.NoteSize);
+        end_field(text, line.null, true);
         if (text.size() >= Block) {
-            std::fwrite(text.data(), 1, text.size(), out);
+            put(out, text);
             text.clear();
         }
     }
-    std::fwrite(text.data(), 1, text.size(), out);
+    put(out, text);
     return 0;
 }
 
@@ -185,8 +253,9 @@ long find_record(const std::string &base) {
 }
 
 // --note FILE [TEXT]: FILE is a path; the note lives in its directory's database.
+// With --files-from several files are named: each printed note follows its name.
 int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
-                 std::vector<std::string> &held) {
+                 std::vector<std::string> &held, bool named = false) {
     std::size_t slash = line.file.find_last_of('/');
     std::string base = slash == std::string::npos ? line.file : line.file.substr(slash + 1);
     if (slash != std::string::npos &&
@@ -202,7 +271,15 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
     }
     auto i = static_cast<std::size_t>(found);
     if (!line.set_note) {
-        std::fprintf(out, "%s\n", escape_note(Files.note(i), Files.NoteSize).c_str());
+        std::string text;
+        if (named) {
+            text += line.null ? line.file : name;
+            end_field(text, line.null, false);
+        }
+        text += line.null ? raw_note(Files.note(i), Files.NoteSize)
+                          : escape_note(Files.note(i), Files.NoteSize);
+        end_field(text, line.null, true);
+        put(out, text);
         return 0;
     }
     std::string note;
@@ -221,8 +298,14 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
     if (note == note_bytes(Files.note(i), Files.NoteSize)) return 0;
     set_record_note(i, note);
     const SaveOutcome saved = save_notes_waiting(1); // nobody to ask about a clash
+    if (saved.saved()) {
+        // Saved: what is said (a damaged file kept aside, "1013") is a warning.
+        for (const std::string &text : save_messages(saved, true))
+            print_error(err, text);
+        return 0;
+    }
     hold(held, save_messages(saved, true));
-    return saved.saved() ? 0 : 1;
+    return 1;
 }
 
 int report_descript(int status, const DescriptReport &report, const std::string &summary,
@@ -230,7 +313,7 @@ int report_descript(int status, const DescriptReport &report, const std::string 
     for (const std::string &s : report.said)
         print_error(err, s);
     if (!report.error.empty()) print_error(err, report.error);
-    if (report.done) std::fprintf(out, "%s\n", summary.c_str());
+    if (report.done) put(out, summary + "\n");
     return status;
 }
 
@@ -278,7 +361,7 @@ int export_xattr_notes(std::FILE *out, std::FILE *err) {
         print_error(err, "this file system has no extended attributes: no note was written");
         return status;
     }
-    std::fprintf(out, "%s written to user.xdg.comment\n", plural(r.written, "note").c_str());
+    put(out, plural(r.written, "note") + " written to user.xdg.comment\n");
     return status;
 }
 
@@ -287,7 +370,9 @@ int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err,
     if (line.mode == RunMode::Note) return note_of_file(line, out, err, held);
     // Only the modes that may save need the lock; one that only reads needs none.
     NotesLock lock = line.mode == RunMode::List ? NotesLock::None : NotesLock::Wait;
-    if (enter_directory(line.directory, err) != 0 || load_notes(lock, held) != 0) return 1;
+    if (enter_directory(line.directory, err) != 0 ||
+        load_notes(lock, held, line.mode == RunMode::List) != 0)
+        return 1;
     tell_followed(err);
     switch (line.mode) {
     case RunMode::List: return list_notes(line, out);
@@ -333,21 +418,22 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
         if (!only.empty() && (n.path.compare(0, only.size(), only) != 0 ||
                               n.path.find('/', only.size()) != std::string::npos))
             continue;
-        text += escape_name(n.path);
-        text += '\t';
-        text += escape_note(reinterpret_cast<const std::uint8_t *>(n.note.data()),
-                            static_cast<int>(n.note.size()));
-        text += '\t';
+        const auto *note = reinterpret_cast<const std::uint8_t *>(n.note.data());
+        const int size = static_cast<int>(n.note.size());
+        text += line.null ? n.path : escape_name(n.path);
+        end_field(text, line.null, false);
+        text += line.null ? raw_note(note, size) : escape_note(note, size);
+        end_field(text, line.null, false);
         text += local_time_text(n.time);
-        text += '\n';
+        end_field(text, line.null, true);
     }
-    std::fwrite(text.data(), 1, text.size(), out);
+    put(out, text);
     return 0;
 }
 
 // The lines of --find for the current directory: its noted files whose note holds wanted
 // (upper case), each path after shown. True when there was one.
-bool find_here(const std::string &wanted, const std::string &shown, std::FILE *out,
+bool find_here(const std::string &wanted, const std::string &shown, bool null, std::FILE *out,
                std::vector<std::string> &held) {
     if (dos_own_file(NotesFileName) != DosOwnRegular) return false;
     read_current_path();
@@ -356,7 +442,7 @@ bool find_here(const std::string &wanted, const std::string &shown, std::FILE *o
         return false;
     }
     if (NotesOpen opened = open_notes_db(NotesLock::None); opened != NotesOpen::Opened) {
-        hold(held, load_messages(outcome_of(opened)));
+        hold(held, script_load_messages(outcome_of(opened)));
         return false;
     }
     if (TableLoad listed = load_file_table(); listed != TableLoad::Loaded) {
@@ -374,25 +460,29 @@ bool find_here(const std::string &wanted, const std::string &shown, std::FILE *o
         if (note_is_blank(Files.note(i), Files.NoteSize)) continue;
         std::string note = note_to_utf8(Files.note(i), Files.NoteSize);
         if (samba_upper(note).find(wanted) == std::string::npos) continue;
-        text += escape_name(shown + record_host_name(i));
-        text += '\t';
-        text += escape_note(Files.note(i), Files.NoteSize);
-        text += '\n';
+        text += null ? shown + record_host_name(i) : escape_name(shown + record_host_name(i));
+        end_field(text, null, false);
+        text += null ? raw_note(Files.note(i), Files.NoteSize)
+                     : escape_note(Files.note(i), Files.NoteSize);
+        end_field(text, null, true);
     }
-    std::fwrite(text.data(), 1, text.size(), out);
+    put(out, text);
     return !text.empty();
 }
 
 // --find TEXT [DIR...]: every noted file of the databases under the directories whose note
-// holds TEXT, letters in any case. 0 found, 1 none (as grep); unreadable folders are named.
-int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
+// holds TEXT, letters in any case. As grep: 0 found, 1 none, 2 for any error (a directory
+// missing or unreadable, a database that cannot be read, a write error), found or not.
+int find_notes(const CommandLine &line, const std::vector<std::string> &named, std::FILE *out,
+               std::FILE *err) {
     const std::string wanted = samba_upper(line.text);
-    std::vector<std::string> roots = line.directories;
-    if (roots.empty()) roots.emplace_back(".");
+    std::vector<std::string> roots = named;
+    const bool given = !roots.empty() || !line.files_from.empty();
+    if (roots.empty() && line.files_from.empty()) roots.emplace_back(".");
     std::string start;
-    if (dos_get_current_directory(start) != 0) return 1;
+    if (dos_get_current_directory(start) != 0) return 2;
     std::vector<std::string> held;
-    bool found = false;
+    bool found = false, failed = false;
     for (const std::string &root : roots) {
         dos_set_current_directory(start);
         const std::string base = absolute_path(root);
@@ -400,7 +490,7 @@ int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
         // shows it, without "./".
         auto shown_path = [&](const std::string &dir) {
             std::string below = dir.substr(base.size());
-            if (!line.directories.empty()) return root + below;
+            if (given) return root + below;
             return below.empty() ? below : below.substr(1);
         };
         walk_directories(
@@ -409,18 +499,72 @@ int find_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
                 if (dos_set_current_directory(dir) != 0) return;
                 std::string shown = shown_path(dir);
                 if (!shown.empty() && shown.back() != '/') shown += '/';
-                found = find_here(wanted, shown, out, held) || found;
+                found = find_here(wanted, shown, line.null, out, held) || found;
             },
             [&](const std::string &dir, int cause) {
                 print_error(err, "cannot read '" + escape_name(shown_path(dir)) +
                                      "': " + std::strerror(cause));
+                failed = true;
             });
         close_directory_files();
         release_file_table();
     }
     dos_set_current_directory(start);
-    report_pending_messages(err, held);
-    return found ? 0 : 1;
+    if (report_pending_messages(err, held)) failed = true;
+    return failed ? 2 : found ? 0 : 1;
+}
+
+// The names of --files-from: its lines, or with -0 its NUL-ended names (an empty one is none).
+// False when the file cannot be read (said on err).
+bool read_names(const CommandLine &line, std::vector<std::string> &names, std::FILE *err) {
+    std::FILE *in = line.files_from == "-" ? stdin : std::fopen(line.files_from.c_str(), "rb");
+    if (!in) {
+        print_error(err,
+                    "cannot read '" + escape_name(line.files_from) + "': " + std::strerror(errno));
+        return false;
+    }
+    std::string all;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        all.append(buffer, n);
+    const bool failed = std::ferror(in) != 0;
+    const int cause = errno;
+    if (in != stdin) std::fclose(in);
+    if (failed) {
+        print_error(err,
+                    "cannot read '" + escape_name(line.files_from) + "': " + std::strerror(cause));
+        return false;
+    }
+    const char end = line.names_null ? '\0' : '\n';
+    for (std::size_t at = 0; at < all.size();) {
+        std::size_t stop = all.find(end, at);
+        if (stop == std::string::npos) stop = all.size();
+        if (stop > at) names.push_back(all.substr(at, stop - at));
+        at = stop + 1;
+    }
+    return true;
+}
+
+// --note --files-from=FILE [TEXT]: each file in turn as --note FILE [TEXT]; 1 when any failed.
+int notes_of_files(const CommandLine &line, std::FILE *out, std::FILE *err) {
+    std::vector<std::string> names;
+    if (!read_names(line, names, err)) return 1;
+    std::string start;
+    if (dos_get_current_directory(start) != 0) return 1;
+    int status = 0;
+    for (const std::string &name : names) {
+        dos_set_current_directory(start);
+        CommandLine one = line;
+        one.file = name;
+        std::vector<std::string> held;
+        int result = note_of_file(one, out, err, held, true);
+        close_directory_files();
+        release_file_table();
+        if (report_pending_messages(err, held) || result != 0) status = 1;
+    }
+    dos_set_current_directory(start);
+    return status;
 }
 
 } // namespace
@@ -457,7 +601,16 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
     } else if (line.mode == RunMode::Lost) {
         status = lost_notes(line, out, err);
     } else if (line.mode == RunMode::Find) {
-        status = find_notes(line, out, err);
+        std::vector<std::string> roots = line.directories;
+        status = line.files_from.empty() || read_names(line, roots, err)
+                     ? find_notes(line, roots, out, err)
+                     : 2;
+    } else if (line.mode == RunMode::Note && !line.files_from.empty()) {
+        status = notes_of_files(line, out, err);
+        if (const char *kept = unsaved_notes_report(); *kept) {
+            print_errors(err, kept);
+            status = 1;
+        }
     } else {
         std::vector<std::string> held;
         status = run_on_directory(line, out, err, held);
@@ -470,10 +623,14 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
             if (status == 0) status = 1;
         }
     }
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        print_error(err, std::string("write error: ") + std::strerror(errno));
-        status = 1;
+    errno = 0;
+    if (std::fflush(out) != 0 && WriteErrno == 0) WriteErrno = errno ? errno : EIO;
+    if (std::ferror(out) && WriteErrno == 0) WriteErrno = EIO;
+    if (WriteErrno != 0) {
+        print_error(err, std::string("write error: ") + std::strerror(WriteErrno));
+        status = line.mode == RunMode::Find ? 2 : std::max(status, 1);
     }
+    WriteErrno = 0;
     return status;
 }
 

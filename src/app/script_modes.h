@@ -13,8 +13,9 @@ namespace tvx {
 // Loads the notes of the current directory as the full-screen program starts with them:
 // options, database header, scan and sort, match, comments. 0, or 1 when that failed (also when
 // the database cannot be read, or another program kept the lock that lock asks for). What went
-// wrong is added to held, for standard error.
-int load_notes(NotesLock lock, std::vector<std::string> &held);
+// wrong is added to held, for standard error. empty_is_listed: a directory without files is
+// loaded as an empty table, said by nobody (--list of it lists nothing).
+int load_notes(NotesLock lock, std::vector<std::string> &held, bool empty_is_listed = false);
 // Runs a mode other than RunMode::Screen; returns the exit status.
 int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err);
 // Makes DIR the current directory ("" is the current one): 0, or 1 (said on err).

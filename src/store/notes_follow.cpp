@@ -495,6 +495,7 @@ std::size_t followed_at_last_load() {
 }
 
 std::string followed_message(std::size_t count) {
+    if (count == 1) return "1015 - 1 Note Followed Its File !";
     return "1015 - " + std::to_string(count) + " Notes Followed Their Files !";
 }
 

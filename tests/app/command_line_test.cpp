@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -153,9 +154,11 @@ std::string db(int note_size, int sort_order,
 
 const std::string Usage =
     "Usage: tamrovex [DIR]\n"
-    "       tamrovex --list [--all] [--dos-names] [DIR] | --note FILE [TEXT]\n"
+    "       tamrovex --list [--all] [--dos-names] [--sort=dos] [-z] [DIR]\n"
+    "       tamrovex --note FILE [TEXT] | --note --files-from=FILE [-0] [-z] [TEXT]\n"
     "       tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
-    "       tamrovex --lost [DIR] | --lost --forget PATH | --find TEXT [DIR...]\n"
+    "       tamrovex --lost [-z] [DIR] | --lost --forget PATH\n"
+    "       tamrovex --find TEXT [-z] [DIR...] | --find TEXT --files-from=FILE [-0] [-z]\n"
     "Try 'tamrovex --help' for more information.\n";
 
 std::string usage_error(const std::string &message) {
@@ -261,7 +264,7 @@ const std::vector<Case> Cases = {
      "",
      usage_error("unrecognized option '--\\x1b[2J'"),
      2},
-    {"NotATerminal", {}, Noted, "", "TAMROVEX Plus must be run in a terminal.\n", 1},
+    {"NotATerminal", {}, Noted, "", "tamrovex: must be run in a terminal\n", 1},
     {"MissingDirectory",
      {"nowhere"},
      Noted,
@@ -270,11 +273,20 @@ const std::vector<Case> Cases = {
      1},
 
     // --list: the program's order (here by extension), the note without its trailing blanks.
-    {"List", {"--list"}, Noted, "b.a\tfirst\na.b\tsecond\n", "", 0},
+    // In the byte order of the names, as ls; --sort=dos in the program's.
+    {"List", {"--list"}, Noted, "a.b\tsecond\nb.a\tfirst\n", "", 0},
+    {"ListInTheProgramsOrder", {"--list", "--sort=dos"}, Noted, "b.a\tfirst\na.b\tsecond\n", "", 0},
     {"ListAbbreviated",
      {"--li", "--a"},
      Noted,
-     "b.a\tfirst\na.b\tsecond\nc.c\t\nTAMRO###.DB\t\n",
+     "TAMRO###.DB\t\na.b\tsecond\nb.a\tfirst\nc.c\t\n",
+     "",
+     0},
+    // -z: every field ends in NUL, written as it is.
+    {"ListNull",
+     {"--list", "-z", "--dos-names"},
+     {{"tab\there", ""}, {"a.b", ""}, {DB, db(8, 1, {{"TW2L6S~H", "x\\y"}, {"A.B", "two"}})}},
+     std::string("A.B\0a.b\0two\0TW2L6S~H\0tab\there\0x\\y\0", 34),
      "",
      0},
     {"ListOfADirectory",
@@ -296,7 +308,7 @@ const std::vector<Case> Cases = {
                {dos_name_for("caf\xc3\xa9 au lait").c_str(), "x"},
                {dos_name_for("bad\xff").c_str(), "y"},
                {dos_name_for("csi\xc2\x9b").c_str(), std::string("z\0\0w", 4)}})}},
-     "bad\\xff\ty\nback\\\\slash\tcafé \\x01⌂\ncsi\\xc2\\x9b\tz\\x00\\x00w\ncafé au lait\tx\n"
+     "back\\\\slash\tcafé \\x01⌂\nbad\\xff\ty\ncafé au lait\tx\ncsi\\xc2\\x9b\tz\\x00\\x00w\n"
      "tab\\there\ta\\tb\\\\c\\n\n",
      "",
      0},
@@ -304,11 +316,11 @@ const std::vector<Case> Cases = {
     {"ListDosNames",
      {"--list", "--dos-names"},
      Noted,
-     "B.A\tb.a\tfirst\nA.B\ta.b\tsecond\n",
+     "A.B\ta.b\tsecond\nB.A\tb.a\tfirst\n",
      "",
      0},
     {"ListAllDosNames",
-     {"--dos", "--list", "--all"},
+     {"--dos", "--list", "--all", "--sort", "dos"},
      {{"Long File Name.txt", ""},
       {"tab\there", ""},
       {"README.TXT", ""},
@@ -321,11 +333,56 @@ const std::vector<Case> Cases = {
      "TW2L6S~H\ttab\\there\t\n",
      "",
      0},
-    {"ListOfAnEmptyDirectory",
-     {"--list"},
-     {{"sub/", ""}},
+    {"ListOfAnEmptyDirectory", {"--list"}, {{"sub/", ""}}, "", "", 0},
+    {"ListOfAMissingDirectory",
+     {"--list", "gone"},
+     Noted,
      "",
-     "tamrovex: 1032 - No Files Found in this Directory !\n",
+     "tamrovex: cannot enter 'gone': No such file or directory\n",
+     1},
+    {"SortWithoutList",
+     {"--note", "a.b", "--sort=dos"},
+     Noted,
+     "",
+     usage_error("--sort goes with --list"),
+     2},
+    {"SortBadValue",
+     {"--list", "--sort=size"},
+     Noted,
+     "",
+     usage_error("invalid argument 'size' for '--sort'; valid arguments are 'name' and 'dos'"),
+     2},
+    {"NullNamesWithoutFilesFrom",
+     {"--list", "-0"},
+     Noted,
+     "",
+     usage_error("-0 goes with --files-from"),
+     2},
+    // --files-from: the names one a line, or NUL-ended with -0; each note after its name.
+    {"NotesOfFilesFrom",
+     {"--note", "--files-from=names"},
+     {{"b.a", "1"},
+      {"a.b", "2"},
+      {"c.c", "3"},
+      {"names", "a.b\nb.a\nnone\n"},
+      {DB, db(8, 3, {{"A.B", "second"}, {"B.A", "first"}})}},
+     "a.b\tsecond\nb.a\tfirst\n",
+     "tamrovex: none: not a listed file of its directory\n",
+     1},
+    {"NotesOfFilesFromNull",
+     {"--note", "--files-from=names", "-0", "-z"},
+     {{"b.a", "1"},
+      {"a.b", "2"},
+      {"names", std::string("b.a\0a.b\0", 8)},
+      {DB, db(8, 3, {{"A.B", "second"}, {"B.A", "first"}})}},
+     std::string("b.a\0first\0a.b\0second\0", 21),
+     "",
+     0},
+    {"FilesFromMissing",
+     {"--note", "--files-from=gone"},
+     Noted,
+     "",
+     "tamrovex: cannot read 'gone': No such file or directory\n",
      1},
 
     // --note FILE: a path; its directory's database.
@@ -1135,11 +1192,86 @@ TEST(CommandLine, NoExtendedAttributes) {
     line.mode = RunMode::List;
     line.all = true;
     EXPECT_EQ(run_script_mode(line, out, err), 0);
-    EXPECT_EQ(text(out), "a.txt\tnote\nb.txt\t\nTAMRO###.DB\t\n");
+    EXPECT_EQ(text(out), "TAMRO###.DB\t\na.txt\tnote\nb.txt\t\n"); // in byte order
     EXPECT_EQ(text(err), "");
     std::fclose(out);
     std::fclose(err);
     dos_inject_comment_error(0);
+}
+
+} // namespace
+} // namespace tvx::test
+
+namespace tvx::test {
+namespace {
+
+// A shell pipeline in the current directory, with $T the program: its standard output and
+// the status of its last command.
+Outcome shell(const std::string &pipeline) {
+    Outcome r;
+    ScopedEnv program("T", tamrovex_binary().c_str());
+    std::FILE *p = popen(("exec 2>&1; " + pipeline).c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Names with every awkward byte come back whole through xargs -0 and --files-from=- -0, and
+// the script modes' statuses hold at the end of a pipeline.
+TEST(ScriptPipelines, NamesRoundTripThroughXargsAndTheStatusesHold) {
+    ASSERT_FALSE(tamrovex_binary().empty());
+    TempDir dir;
+    const std::vector<std::string> names = {"plain.txt", "tab\there", "new\nline",  "back\\slash",
+                                            " lead",     "-dash",     "caf\xc3\xa9"};
+    for (const std::string &name : names) {
+        dir.write(name, "x");
+        ASSERT_EQ(run_binary({"--note", "./" + name, "note of " + name.substr(0, 3)}).status, 0)
+            << name;
+    }
+    const Outcome listed = shell("$T --list -z");
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\0'), 2 * 7);
+    // NAME NOTE pairs -> names alone -> the notes of those names, in the same records.
+    const Outcome back = shell("$T --list -z | xargs -0 -n2 sh -c 'printf \"%s\\0\" \"$0\"' | "
+                               "$T --note --files-from=- -0 -z");
+    EXPECT_EQ(back.status, 0) << back.out;
+    EXPECT_EQ(back.out, listed.out);
+    // Set through the names read back, then found.
+    EXPECT_EQ(shell("$T --list -z | xargs -0 -n2 sh -c 'printf \"%s\\0\" \"$0\"' | "
+                    "$T --note --files-from=- -0 'all the same'")
+                  .status,
+              0);
+    const Outcome found = shell("$T --find 'ALL THE' -z | tr '\\0' '|'");
+    EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '|'), 2 * 7) << found.out;
+    struct Case {
+        const char *pipeline;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"$T --find 'all the' >/dev/null", 0, ""},
+        {"$T --find nothing-like-it", 1, ""},
+        {"$T --find x missing-dir >/dev/null", 2,
+         "tamrovex: cannot read 'missing-dir': No such file or directory\n"},
+        {"$T --find all . missing-dir >/dev/null", 2,
+         "tamrovex: cannot read 'missing-dir': No such file or directory\n"},
+        {"$T --find all >/dev/full", 2, "tamrovex: write error: No space left on device\n"},
+        {"$T --list >/dev/full", 1, "tamrovex: write error: No space left on device\n"},
+        {"mkdir -p empty && $T --list empty", 0, ""},
+        {"mkdir -p empty && for d in empty .; do $T --list $d >/dev/null || exit 9; done", 0, ""},
+        {"printf 'plain.txt\\n' | $T --note --files-from=-", 0, "plain.txt\tall the same\n"},
+        {"printf 'gone\\n' | $T --note --files-from=-", 1,
+         "tamrovex: gone: not a listed file of its directory\n"},
+    };
+    for (const Case &c : cases) {
+        Outcome r = shell(c.pipeline);
+        EXPECT_EQ(r.status, c.status) << c.pipeline << "\n" << r.out;
+        EXPECT_EQ(r.out, c.out) << c.pipeline;
+    }
 }
 
 } // namespace

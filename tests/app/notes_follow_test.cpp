@@ -31,7 +31,7 @@ struct Outcome {
     std::string out, err;
 };
 
-const std::string Followed1 = "tamrovex: 1015 - 1 Notes Followed Their Files !\n";
+const std::string Followed1 = "tamrovex: 1015 - 1 Note Followed Its File !\n";
 
 struct NotesFollow : ::testing::Test {
     TempDir dir;
@@ -348,16 +348,18 @@ TEST_F(NotesFollow, FindSearchesATreeOfNotes) {
         std::string out, err;
     };
     const std::string closed = "tamrovex: cannot read 'archive/closed': Permission denied\n";
+    // As grep: 0 found, 1 none, 2 for any error, found or not.
     const Case cases[] = {
         {{"--find", "invoice"},
-         0,
+         2,
          "archive/deep/old.txt\told INVOICE\nletters/a.txt\tInvoice März\n",
          closed},
         {{"--find", "MÄRZ", "letters"}, 0, "letters/a.txt\tInvoice März\n", ""},
-        {{"--find", "invoice", "archive"}, 0, "archive/deep/old.txt\told INVOICE\n", closed},
-        {{"--find", "nowhere"}, 1, "", closed},
+        {{"--find", "invoice", "archive"}, 2, "archive/deep/old.txt\told INVOICE\n", closed},
+        {{"--find", "nowhere", "letters"}, 1, "", ""},
+        {{"--find", "nowhere"}, 2, "", closed},
         {{"--find", "invoice", "missing"},
-         1,
+         2,
          "",
          "tamrovex: cannot read 'missing': No such file or directory\n"},
         {{"--find"}, 2, "", ""},
@@ -367,7 +369,7 @@ TEST_F(NotesFollow, FindSearchesATreeOfNotes) {
         Outcome r = tamrovex(c.args, "setpriv --reuid=nobody --regid=nogroup --clear-groups");
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, c.out);
-        if (c.status != 2) {
+        if (c.args.size() > 1) { // not the usage's
             EXPECT_EQ(r.err, c.err);
         }
     }

@@ -151,7 +151,10 @@ TEST_F(Unreadable, ADatabaseThatCannotBeReadIsShownReadOnly) {
         for (const char *text : {static_cast<const char *>(nullptr), "x"}) {
             ScriptRun s =
                 text ? run_script(RunMode::Note, "alpha.txt", text) : run_script(RunMode::List);
-            if (s.status != 1 || !s.out.empty() || s.err != "tamrovex: " + NotRead + "\n") return 6;
+            // Nothing is being saved: the script modes say the database cannot be read.
+            if (s.status != 1 || !s.out.empty() ||
+                s.err != "tamrovex: cannot read 'TAMRO###.DB': Permission denied\n")
+                return 6;
         }
         return 0;
     });

@@ -268,8 +268,6 @@ const EditCase edit_cases[] = {
      4,
      0,
      {}},
-    // Ctrl-J is a control character like the others, not Enter.
-    {"CtrlJTyped", 16, "", 0, 1, 0, {"\n"}, "\x0A", 2, 0, {}},
     // A character the code page lacks (the euro sign) is refused.
     {"CharacterNotInCodePageRefused", 16, "AB", 0, 2, 0, {"\xe2\x82\xac"}, "AB", 2, 0, {100}},
 };
@@ -328,6 +326,8 @@ const NavCase nav_cases[] = {
     {"EnterNextLineFirstColumn", 30, 0, 3, 7, {k::Enter}, 0, 4, 1, {}},
     {"EnterScrollsList", 30, 0, 18, 7, {k::Enter}, 1, 18, 1, {}},
     {"EnterOnLast", 5, 0, 4, 7, {k::Enter}, 0, 4, 7, {100}},
+    // LF is Enter (a keypad Enter sends it), never a character in the note.
+    {"LineFeedIsEnter", 30, 0, 3, 7, {"\n"}, 0, 4, 1, {}},
     {"PgDnTenFollowing", 11, 0, 0, 7, {k::PgDn}, 0, 0, 7, {}},
     {"PgDnSeventeenFollowing", 18, 0, 0, 7, {k::PgDn}, 0, 0, 7, {}},
     {"PgDnEighteenFollowing", 19, 0, 0, 7, {k::PgDn}, 18, 0, 7, {}},

@@ -156,7 +156,7 @@ TEST(KeyDecoder, RealTerminalSequences) {
 TEST(KeyDecoder, TypedCharactersCarryUsScanCodes) {
     EXPECT_EQ(decode("aA4z$ \x1a"),
               (Words{0x1E61, 0x1E41, 0x0534, 0x2C7A, 0x0524, 0x3920, 0x2C1A}));
-    EXPECT_EQ(decode("\n\r"), (Words{0x240A, 0x1C0D})); // Ctrl-J is not Enter
+    EXPECT_EQ(decode("\n\r"), (Words{0x1C0D, 0x1C0D})); // LF is Enter (a keypad's)
     // Every ASCII byte: its own code (the keys of their own aside), and never the scan code
     // of Left or Right, which the editor would take for an arrow.
     for (int c = 0; c < 0x80; ++c) {
@@ -167,9 +167,20 @@ TEST(KeyDecoder, TypedCharactersCarryUsScanCodes) {
         EXPECT_NE(scan, 0) << c;
         EXPECT_NE(scan, 75) << c;
         EXPECT_NE(scan, 77) << c;
-        int expected = c == 0x7F ? 0x08 : c;
+        int expected = c == 0x7F ? 0x08 : c == 0x0A ? 0x0D : c;
         EXPECT_EQ(ascii, expected) << c;
     }
+}
+
+TEST(KeyDecoder, TheTerminalsAnswersAreNoKeysButReports) {
+    KeyDecoder d;
+    Words out;
+    const std::string bytes = "a\x1b[8;25;80t\x1b]12;rgb:ffff/0000/0000\x1b\\b\x1b]12;rgb:1/2/3\a";
+    d.feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), out);
+    EXPECT_EQ(out, (Words{0x1E61, 0x3062}));
+    EXPECT_EQ(d.reports,
+              (std::vector<std::string>{"\x1b[8;25;80t", "\x1b]12;rgb:ffff/0000/0000\x1b\\",
+                                        "\x1b]12;rgb:1/2/3\a"}));
 }
 
 TEST(KeyDecoder, LoneEscapeAgainstAlt) {

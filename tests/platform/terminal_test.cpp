@@ -174,9 +174,18 @@ TEST_F(TerminalOutput, SmallWindowShowsANoticeThatFitsItAndTakesNoKeys) {
         int columns, rows;
         std::vector<std::string> lines;
     } cases[] = {
-        {79, 40, {"TAMROVEX Plus needs a window of at least 80 x 25 - please enlarge it"}},
-        {60, 25, {"TAMROVEX Plus needs a window of at least 80 x 25 - please", "enlarge it"}},
-        {30, 10, {"TAMROVEX Plus needs a window", "of at least 80 x 25 - please", "enlarge it"}},
+        {79,
+         40,
+         {"TAMROVEX Plus needs a window of at least 80 x 24 - please enlarge it, or press",
+          "q to save the notes and quit"}},
+        {80,
+         23,
+         {"TAMROVEX Plus needs a window of at least 80 x 24 - please enlarge it, or press q",
+          "to save the notes and quit"}},
+        {30,
+         10,
+         {"TAMROVEX Plus needs a window", "of at least 80 x 24 - please",
+          "enlarge it, or press q to save", "the notes and quit"}},
         {6, 2, {"TAMROV", "EX"}}, // a word wider than the window is cut
     };
     for (const Case &c : cases) {
@@ -211,6 +220,58 @@ TEST_F(TerminalOutput, SmallWindowShowsANoticeThatFitsItAndTakesNoKeys) {
     EXPECT_EQ(keyboard_read_word(), 0x246A);
     screen.feed(term.output);
     EXPECT_EQ(screen.bells - bells, 2);
+    expect_shown();
+    EXPECT_FALSE(terminal_termination_requested());
+}
+
+// The notice names q; it and Ctrl-C end the program as a confirmed Quit does (the loops see
+// the end asked for, as after SIGTERM), any other key is typed blind.
+TEST_F(TerminalOutput, QOrCtrlCUnderTheNoticeEndsTheProgram) {
+    for (const std::string &key : {std::string("q"), std::string("Q"), std::string("\x03")}) {
+        SetUp();
+        term.next = term.offset = term.keys_read = 0;
+        term.columns = 60;
+        term.script = {"x", key, "y"};
+        EXPECT_EQ(keyboard_read_word(), 0x011B) << key; // Esc: the program must end
+        EXPECT_TRUE(terminal_termination_requested());
+        EXPECT_EQ(term.keys_read, 2u);
+    }
+}
+
+// 80 x 24: the grid's row 1 (the frame's top line) is folded away, every other row shown one
+// higher from row 2 on; the cursor with its row. A resize to 25 rows shows all of it again.
+TEST_F(TerminalOutput, TwentyFourRowsFoldTheSecondRowAway) {
+    fill_screen(6);
+    term.rows = 24;
+    screen.rows = 24;
+    video_set_cursor_position(18, 4); // 1-based: column 17, grid row 3
+    send(); // the emulator of 24 rows fails on a cell sent past them
+    EXPECT_FALSE(terminal_notice_shown());
+    std::array<std::uint16_t, VideoCells> folded{};
+    for (int row = 0; row < 24; ++row)
+        for (int column = 0; column < 80; ++column)
+            folded[row * 80 + column] = video_memory()[(row == 0 ? 0 : row + 1) * 80 + column];
+    for (int column = 0; column < 80; ++column)
+        folded[24 * 80 + column] = 0x0720;
+    std::string why;
+    EXPECT_TRUE(screen.shows(folded.data(), why)) << why;
+    EXPECT_TRUE(screen.cursor_shown);
+    EXPECT_EQ(screen.x, 17);
+    EXPECT_EQ(screen.y, 2);
+    // A change on the folded row sends nothing; one below it goes one row up.
+    put(5, 1, 'A', 0x1F);
+    EXPECT_EQ(send(), "");
+    put(5, 24, 'B', 0x1F);
+    EXPECT_NE(send().find("\x1b[24;6H"), std::string::npos);
+    // The cursor on the folded row is hidden.
+    video_set_cursor_position(3, 2);
+    send();
+    EXPECT_FALSE(screen.cursor_shown);
+    // 25 rows again: the whole grid.
+    term.rows = 25;
+    screen.rows = 25;
+    term.resized = true;
+    send();
     expect_shown();
 }
 

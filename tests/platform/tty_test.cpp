@@ -295,7 +295,7 @@ TEST_F(TtySession, CrashRestoresTheTerminal) {
 TEST_F(TtySession, SmallWindowNoticeAndResize) {
     start();
     resize(60);
-    ASSERT_TRUE(tmux->wait_for("TAMROVEX Plus needs a window of at least 80 x 25 - please"))
+    ASSERT_TRUE(tmux->wait_for("TAMROVEX Plus needs a window of at least 80 x 24 - please"))
         << tmux->screen_text();
     EXPECT_EQ(tmux->screen_text().find("TTY READY"), std::string::npos);
     tmux->send({"a"}); // typed blind: not taken

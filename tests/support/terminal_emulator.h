@@ -16,6 +16,7 @@ inline constexpr int PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // A small terminal: just the sequences the program may send, and it fails on anything else.
 struct Emulator {
     static constexpr int Width = 80, Height = 25;
+    int rows = Height; // the window's rows: 24 for the folded screen
     struct Cell {
         char32_t ch = ' ';
         int fg = -1, bg = -1; // -1: the terminal's own colours
@@ -32,7 +33,7 @@ struct Emulator {
     }
     void put(char32_t ch) {
         if (x >= Width) x = 0, ++y; // autowrap
-        if (y >= Height) return fail("wrote past the screen");
+        if (y >= rows) return fail("wrote past the screen");
         cells[y * Width + x++] = {ch, fg, bg, blink};
     }
     void sgr(const std::string &params) {

@@ -233,7 +233,7 @@ TEST_P(CopySession, ACopyIntoAnotherDirectoryTakesItsNoteIntoThatDatabase) {
     EXPECT_FALSE(dir.exists("bz/TAMRO###.DB"));
     ASSERT_EQ(chdir(dir.sub("bz").c_str()), 0);
     SessionResult r = run_session({Enter, F2});
-    EXPECT_TRUE(shown(r, 20, 11, "1015 - 1 Notes Followed Their Files !"));
+    EXPECT_TRUE(shown(r, 20, 11, "1015 - 1 Note Followed Its File !"));
     EXPECT_EQ(dir.read("bz/TAMRO###.DB"), DbHeader + db_record("COPY    .TXT", "alpha note"));
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
 }

@@ -42,7 +42,8 @@ std::uint16_t ascii_word(unsigned char c) {
     case 0x08:
     case 0x7F: return 0x0E08;
     case 0x09: return 0x0F09;
-    case 0x0D: return 0x1C0D; // Ctrl-J (0x0A) is a control character like the others
+    case 0x0A: // a terminal's keypad Enter may send LF (Ctrl-J cannot be told from it)
+    case 0x0D: return 0x1C0D;
     case 0x1B: return EscWord;
     }
     return static_cast<std::uint16_t>(us_scan(c < 0x20 ? c + 0x40 : c) << 8 | c);
@@ -188,7 +189,8 @@ int ss3_word(const std::string &params, char final, int extra) {
 // ESC [ ... or ESC O ... at s[i], with the modifiers extra already known. Returns the bytes
 // taken (2 for ESC [ or ESC O on its own, the Alt key), or 0 when more bytes are needed.
 std::size_t decode_sequence(const std::string &s, std::size_t i, bool at_end, bool linux_console,
-                            int extra, std::vector<std::uint16_t> &out) {
+                            int extra, std::vector<std::uint16_t> &out,
+                            std::vector<std::string> &reports) {
     const auto *b = reinterpret_cast<const unsigned char *>(s.data());
     std::size_t n = s.size(), j = i + 2;
     bool csi = b[i + 1] == '[';
@@ -225,6 +227,10 @@ std::size_t decode_sequence(const std::string &s, std::size_t i, bool at_end, bo
     if (q > p) return q + 1 - i; // with intermediate bytes: a report, never a key
     char final = s[p];
     std::size_t used = p + 1 - i;
+    if (csi && final == 't') { // a window report (the size asked for): never a key
+        reports.push_back(s.substr(i, used));
+        return used;
+    }
     if (csi && final == 'M' && params.empty()) { // X10 mouse report: three more bytes
         if (p + 3 >= n) return at_end ? n - i : 0;
         return used + 3;
@@ -237,13 +243,20 @@ std::size_t decode_sequence(const std::string &s, std::size_t i, bool at_end, bo
 // The control strings a terminal sends (OSC ESC ], DCS ESC P, APC ESC _, PM ESC ^, SOS ESC X),
 // ended by BEL or ST (ESC \), at s[i]: swallowed whole. Any other ESC ends the string and
 // starts the next key. Returns the bytes taken, or 0 when more bytes are needed.
-std::size_t skip_string(const std::string &s, std::size_t i, bool at_end) {
+// A string ended by its terminator goes to reports (the terminal's answers, OSC 12 ...).
+std::size_t skip_string(const std::string &s, std::size_t i, bool at_end,
+                        std::vector<std::string> &reports) {
     std::size_t n = s.size();
     for (std::size_t p = i + 2; p < n; ++p) {
-        if (s[p] == '\a') return p + 1 - i;
+        if (s[p] == '\a') {
+            reports.push_back(s.substr(i, p + 1 - i));
+            return p + 1 - i;
+        }
         if (s[p] != '\x1b') continue;
         if (p + 1 >= n) return at_end ? p - i : 0;
-        return (s[p + 1] == '\\' ? p + 2 : p) - i;
+        if (s[p + 1] != '\\') return p - i;
+        reports.push_back(s.substr(i, p + 2 - i));
+        return p + 2 - i;
     }
     return at_end ? n - i : 0; // cut off by the timeout: what came is dropped
 }
@@ -255,7 +268,7 @@ bool string_introducer(unsigned char c) {
 // Decodes the key at s[i]. Returns the bytes it took, or 0 when more bytes are needed (never
 // at_end, when whatever is there must be taken).
 std::size_t decode_one(const std::string &s, std::size_t i, bool at_end, bool linux_console,
-                       std::vector<std::uint16_t> &out) {
+                       std::vector<std::uint16_t> &out, std::vector<std::string> &reports) {
     const auto *b = reinterpret_cast<const unsigned char *>(s.data());
     std::size_t n = s.size();
     unsigned char c = b[i];
@@ -282,7 +295,7 @@ std::size_t decode_one(const std::string &s, std::size_t i, bool at_end, bool li
         if (i + 2 >= n && !at_end) return 0;
         if (i + 2 < n && (b[i + 2] == '[' || b[i + 2] == 'O')) {
             std::vector<std::uint16_t> key;
-            std::size_t used = decode_sequence(s, i + 1, at_end, linux_console, Alt, key);
+            std::size_t used = decode_sequence(s, i + 1, at_end, linux_console, Alt, key, reports);
             if (used == 0) return 0;
             if (used > 2) {
                 out.insert(out.end(), key.begin(), key.end());
@@ -292,10 +305,11 @@ std::size_t decode_one(const std::string &s, std::size_t i, bool at_end, bool li
         out.push_back(EscWord); // Esc pressed twice: the second one starts afresh
         return 1;
     }
-    if (next == '[' || next == 'O') return decode_sequence(s, i, at_end, linux_console, 0, out);
+    if (next == '[' || next == 'O')
+        return decode_sequence(s, i, at_end, linux_console, 0, out, reports);
     if (string_introducer(next) && (i + 2 < n || !at_end)) {
         // On its own when the timeout ran out, it is the Alt key (Alt-P, Alt-]...).
-        return i + 2 < n ? skip_string(s, i, at_end) : 0;
+        return i + 2 < n ? skip_string(s, i, at_end, reports) : 0;
     }
     if (next >= 0x80) { // Alt with a character that has no key of its own
         char32_t cp = 0;
@@ -339,19 +353,30 @@ long read_keys(TerminalBackend *backend, int timeout_ms, bool esc_timeout,
     } else if (esc_timeout && Kbd.decoder.pending()) {
         Kbd.decoder.flush_timeout(out);
     }
+    for (const std::string &report : Kbd.decoder.reports)
+        terminal_take_report(report);
+    Kbd.decoder.reports.clear();
     return n;
 }
 
 // One read of the terminal (timeout_ms < 0 waits until something comes), decoded into the
 // queue. esc_timeout: the read waits out the ESC timeout, which resolves what the decoder holds
 // when nothing comes. Keys typed while the window is too small to show the screen are typed
-// blind: they are not taken, and each rings the bell. False when the program must end.
+// blind: they are not taken, and each rings the bell; but q and Ctrl-C, which the notice names,
+// end the program as a confirmed Quit does. False when the program must end.
 bool take_input(TerminalBackend *backend, int timeout_ms, bool esc_timeout) {
     Kbd.decoder.linux_console = terminal_linux_console();
     bool unseen = terminal_notice_shown();
     std::vector<std::uint16_t> out;
     if (read_keys(backend, timeout_ms, esc_timeout, out) < 0) return false;
     if (unseen) {
+        for (std::uint16_t word : out) {
+            const int ascii = word & 0xFF;
+            if (ascii == 'q' || ascii == 'Q' || ascii == 0x03) {
+                terminal_request_termination();
+                return false;
+            }
+        }
         if (!out.empty()) terminal_bell();
         return true;
     }
@@ -380,7 +405,7 @@ void KeyDecoder::feed(const unsigned char *bytes, std::size_t n, std::vector<std
     buffer.append(reinterpret_cast<const char *>(bytes), n);
     std::size_t i = 0;
     while (i < buffer.size()) {
-        std::size_t used = decode_one(buffer, i, false, linux_console, out);
+        std::size_t used = decode_one(buffer, i, false, linux_console, out, reports);
         if (used == 0) break;
         i += used;
     }
@@ -389,7 +414,7 @@ void KeyDecoder::feed(const unsigned char *bytes, std::size_t n, std::vector<std
 
 void KeyDecoder::flush_timeout(std::vector<std::uint16_t> &out) {
     for (std::size_t i = 0; i < buffer.size();)
-        i += decode_one(buffer, i, true, linux_console, out);
+        i += decode_one(buffer, i, true, linux_console, out, reports);
     buffer.clear();
 }
 
@@ -458,6 +483,7 @@ void keyboard_reset() {
     // in optimised builds.
     Kbd.decoder.linux_console = false;
     Kbd.decoder.buffer.clear();
+    Kbd.decoder.reports.clear();
     Kbd.queue.clear();
     Kbd.pending_scan = -1;
     Kbd.last_bytes = 0;

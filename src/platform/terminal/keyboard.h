@@ -45,6 +45,9 @@ struct KeyDecoder {
     void flush_timeout(std::vector<std::uint16_t> &out);
     bool pending() const { return !buffer.empty(); }
     std::string buffer;
+    // The terminal's answers met among the keys (window reports CSI ... t, control strings
+    // such as OSC 12 ; spec), whole; the reader hands them to the terminal and clears them.
+    std::vector<std::string> reports;
 };
 
 // Milliseconds the decoder waits for the rest of an escape sequence.

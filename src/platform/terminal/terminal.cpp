@@ -27,8 +27,8 @@ namespace tvx {
 namespace {
 
 constexpr std::uint16_t BlankCell = VideoStartupAttribute << 8 | ' ';
-constexpr char SmallNotice[] =
-    "TAMROVEX Plus needs a window of at least 80 x 25 - please enlarge it";
+constexpr char SmallNotice[] = "TAMROVEX Plus needs a window of at least 80 x 24 - please "
+                               "enlarge it, or press q to save the notes and quit";
 
 // Set from signal handlers.
 volatile std::sig_atomic_t SignalTermination = 0;
@@ -46,11 +46,21 @@ struct TtyState {
     bool linux_console = false;
     bool utf8 = false;
     int wake[2] = {-1, -1}; // self-pipe: the signal handlers wake a waiting read
-    // Built at the open: the handlers write them as they are.
+    // Built at the open: the handlers write them as they are. The restore is built again
+    // when the terminal tells its cursor colour: into the buffer not in use, then switched.
     char start[256] = {};
     std::size_t start_length = 0;
-    char restore[256] = {};
-    std::size_t restore_length = 0;
+    char restore[2][320] = {};
+    std::size_t restore_length[2] = {};
+    volatile std::sig_atomic_t restore_in_use = 0;
+    // The restore around the cursor colour's part.
+    std::string restore_head, restore_tail;
+    // The cursor colour: set with terminfo's Cs and put back with its Cr; else asked for at the
+    // open (OSC 12 ; ?) and set only once the terminal has told it, which goes back at the end;
+    // else left alone.
+    enum class Cursor { Off, Terminfo, Asked, Known } cursor = Cursor::Off;
+    std::string cursor_set[16]; // Cs of each PC colour
+    std::string cursor_reset;   // Cr, or the colour the terminal told, set again
 };
 TtyState Tty;
 
@@ -67,8 +77,16 @@ struct TerminalState {
     int cursor_shown = -1;     // DECTCEM state; -1 when not known
     int cursor_colour = -1;    // PC colour the cursor was set to; -1 when not known
     bool asking_size = false;  // waiting for the window to take the size asked for
+    bool folded = false;       // a 24-row window: grid row 1 not shown
     bool bell = false;
     bool termination = false;
+    // After a resize request: the size believed until the terminal says otherwise.
+    struct SizeDoubt {
+        bool on = false;
+        bool waiting = false; // the wait after the request still runs
+        bool answers = false; // the terminal reported its size
+        int columns = 0, rows = 0, width = 0, height = 0;
+    } doubt;
 
     // Everything must be sent again (a new terminal, a resize).
     void forget() {
@@ -105,7 +123,8 @@ void wake_reader() {
 // async-signal-safe: the stop and continue handlers call them.
 void give_back_tty() {
     if (!TtyOpen || !TtyHeld) return;
-    write_all(STDOUT_FILENO, Tty.restore, Tty.restore_length);
+    const int in_use = Tty.restore_in_use;
+    write_all(STDOUT_FILENO, Tty.restore[in_use], Tty.restore_length[in_use]);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &Tty.saved);
     TtyHeld = 0;
 }
@@ -246,13 +265,21 @@ struct TtyBackend : TerminalBackend {
         columns = ok ? ws.ws_col : VideoColumns;
         rows = ok ? ws.ws_row : VideoRows;
     }
+    void pixels(int &width, int &height) override {
+        winsize ws{};
+        bool ok = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0;
+        width = ok ? ws.ws_xpixel : 0;
+        height = ok ? ws.ws_ypixel : 0;
+    }
     bool take_resized() override {
         bool was = SignalResized;
         SignalResized = 0;
         return was;
     }
     bool utf8() override { return Tty.utf8; }
-    bool cursor_colour() override { return !Tty.linux_console; }
+    bool cursor_colour() override {
+        return Tty.cursor == TtyState::Cursor::Terminfo || Tty.cursor == TtyState::Cursor::Known;
+    }
 };
 TtyBackend TtyTerminal;
 
@@ -261,6 +288,7 @@ void emit(const std::string &out) {
     Term.backend->write_bytes(out.data(), out.size());
 }
 
+// column and row of the terminal, 0-based.
 void move_to(std::string &out, int column, int row) {
     if (Term.column == column && Term.row == row) return;
     out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
@@ -293,7 +321,7 @@ void set_colours(std::string &out, int attr) {
 
 void put_cell(std::string &out, int index, std::uint16_t cell, bool utf8, bool &acs) {
     int column = index % VideoColumns, row = index / VideoColumns;
-    move_to(out, column, row);
+    move_to(out, column, terminal_row_of(row, Term.folded ? TerminalLeastRows : VideoRows));
     set_colours(out, cell >> 8);
     auto ch = static_cast<std::uint8_t>(cell & 0xFF);
     if (utf8) {
@@ -314,14 +342,13 @@ void set_cursor_shown(std::string &out, bool shown) {
     Term.cursor_shown = shown;
 }
 
-// The colours of the PC's palette, as rgb:RR/GG/BB.
+// The cursor in a PC colour: terminfo's Cs, else OSC 12 (the terminal told its own colour).
 void set_cursor_colour(std::string &out, int colour) {
-    static const char *const Palette[16] = {"00/00/00", "00/00/aa", "00/aa/00", "00/aa/aa",
-                                            "aa/00/00", "aa/00/aa", "aa/55/00", "aa/aa/aa",
-                                            "55/55/55", "55/55/ff", "55/ff/55", "55/ff/ff",
-                                            "ff/55/55", "ff/55/ff", "ff/ff/55", "ff/ff/ff"};
     if (Term.cursor_colour == colour) return;
-    out += std::string("\x1b]12;rgb:") + Palette[colour & 15] + "\x1b\\";
+    if (Tty.cursor == TtyState::Cursor::Terminfo)
+        out += Tty.cursor_set[colour & 15];
+    else
+        out += std::string("\x1b]12;") + PcColourSpecs[colour & 15] + "\x1b\\";
     Term.cursor_colour = colour;
 }
 
@@ -348,45 +375,110 @@ void put_notice(std::string &out, int columns, int rows) {
     }
 }
 
+// The restore with the cursor colour's part as it stands, into the buffer not in use; then
+// that one is used. A part too long for the buffer is left out rather than cut.
+void compose_restore() {
+    std::string restore = Tty.restore_head + Tty.cursor_reset + Tty.restore_tail;
+    if (restore.size() >= sizeof Tty.restore[0]) restore = Tty.restore_head + Tty.restore_tail;
+    const int next = 1 - Tty.restore_in_use;
+    std::memcpy(Tty.restore[next], restore.c_str(), restore.size() + 1);
+    Tty.restore_length[next] = restore.size();
+    Tty.restore_in_use = next;
+}
+
 // What the terminal is sent when the program takes it, and what puts it back, each the other's
 // counterpart: the alternate screen; the application keypad (smkx, which makes st send its
 // editing keys as keys); the meta key sending ESC before the character instead of setting the
 // eighth bit (xterm's and mlterm's default), where a meta key may set it (km), with the
 // terminal's own setting saved and put back (XTSAVE, XTRESTORE); the cursor colour that the
-// flushes set, reset to the terminal's own.
+// flushes set, put back with terminfo's Cr, or to the colour the terminal told before.
 void build_start_and_restore(const char *term) {
     TerminfoKeys keys = terminfo_keys(term);
     const std::string alternate_on = Tty.alternate ? "\x1b[?1049h" : "";
     const std::string alternate_off = Tty.alternate ? "\x1b[?1049l" : "";
     const std::string plain = "\x1b[0m\x1b(B\x1b[?25h"; // no attributes, ASCII set, cursor shown
-    std::string start = alternate_on, restore = plain;
+    std::string start = alternate_on, tail;
     start += keys.keypad_on;
     if (keys.meta_key) start += "\x1b[?1036s\x1b[?1036h";
-    if (!Tty.linux_console) restore += "\x1b]112\x1b\\";
-    if (keys.meta_key) restore += "\x1b[?1036r";
-    restore += keys.keypad_off;
-    restore += alternate_off;
+    if (keys.meta_key) tail += "\x1b[?1036r";
+    tail += keys.keypad_off;
     // A capability too long for the buffers is left out rather than cut.
-    if (start.size() >= sizeof Tty.start || restore.size() >= sizeof Tty.restore) {
+    if (start.size() >= sizeof Tty.start ||
+        plain.size() + tail.size() + 64 >= sizeof Tty.restore[0]) {
         start = alternate_on;
-        restore = plain + alternate_off;
+        tail.clear();
+    }
+    Tty.restore_head = plain;
+    Tty.restore_tail = tail + alternate_off;
+    Tty.cursor = TtyState::Cursor::Off;
+    Tty.cursor_reset.clear();
+    if (!Tty.linux_console && keys.cursor_colour_set[0].size() < 64 &&
+        !keys.cursor_colour_set[0].empty() && !keys.cursor_colour_reset.empty() &&
+        keys.cursor_colour_reset.size() < 64) {
+        Tty.cursor = TtyState::Cursor::Terminfo;
+        for (int i = 0; i < 16; ++i)
+            Tty.cursor_set[i] = keys.cursor_colour_set[i];
+        Tty.cursor_reset = keys.cursor_colour_reset;
+    } else if (!Tty.linux_console) {
+        Tty.cursor = TtyState::Cursor::Asked; // the question goes out once, at the open
     }
     std::memcpy(Tty.start, start.c_str(), start.size() + 1);
     Tty.start_length = start.size();
-    std::memcpy(Tty.restore, restore.c_str(), restore.size() + 1);
-    Tty.restore_length = restore.size();
+    compose_restore();
+}
+
+// The colour the terminal told (OSC 12 ; spec, ended by BEL or ST): kept to be set again at
+// the end, and from now on the flushes set the cursor's colour.
+void take_cursor_colour(const std::string &sequence) {
+    if (Tty.cursor != TtyState::Cursor::Asked) return;
+    constexpr std::string_view Lead = "\x1b]12;";
+    if (sequence.compare(0, Lead.size(), Lead) != 0) return;
+    std::string spec = sequence.substr(Lead.size());
+    if (!spec.empty() && spec.back() == '\a')
+        spec.pop_back();
+    else if (spec.size() >= 2 && spec.compare(spec.size() - 2, 2, "\x1b\\") == 0)
+        spec.resize(spec.size() - 2);
+    else
+        return;
+    if (spec.empty() || spec.size() > 48 || spec == "?") return;
+    for (char c : spec)
+        if (c < 0x21 || c > 0x7E) return;
+    Tty.cursor_reset = "\x1b]12;" + spec + "\x1b\\";
+    Tty.cursor = TtyState::Cursor::Known;
+    compose_restore();
+}
+
+// A size report, CSI 8 ; rows ; columns t: the text area as the terminal shows it.
+bool size_report(const std::string &sequence, int &columns, int &rows) {
+    if (sequence.size() < 8 || sequence.compare(0, 4, "\x1b[8;") != 0 || sequence.back() != 't')
+        return false;
+    int values[2] = {0, 0}, count = 0;
+    for (std::size_t i = 4; i + 1 < sequence.size(); ++i) {
+        char c = sequence[i];
+        if (c == ';' && count < 1) {
+            ++count;
+        } else if (c >= '0' && c <= '9' && values[count] < 100000) {
+            values[count] = values[count] * 10 + (c - '0');
+        } else {
+            return false;
+        }
+    }
+    if (count != 1 || values[0] <= 0 || values[1] <= 0) return false;
+    rows = values[0];
+    columns = values[1];
+    return true;
 }
 
 } // namespace
 
 int terminal_enter_tty() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fputs("TAMROVEX Plus must be run in a terminal.\n", stderr);
+        std::fputs("tamrovex: must be run in a terminal\n", stderr);
         return 1;
     }
     if (!TtyOpen) {
         if (tcgetattr(STDIN_FILENO, &Tty.saved) != 0) {
-            std::fprintf(stderr, "TAMROVEX Plus: cannot set up the terminal: %s\n",
+            std::fprintf(stderr, "tamrovex: cannot set up the terminal: %s\n",
                          std::strerror(errno));
             return 1;
         }
@@ -446,6 +538,10 @@ int terminal_enter_tty() {
     }
     terminal_use_backend(&TtyTerminal);
     emit(Tty.start);
+    // The cursor's colour is asked for once: asked again later, it would tell the program's.
+    static bool asked = false;
+    if (Tty.cursor == TtyState::Cursor::Asked && !asked) emit("\x1b]12;?\x1b\\");
+    asked = true;
     return 0;
 }
 
@@ -485,13 +581,78 @@ void terminal_restore() {
     if (Term.backend == &TtyTerminal) Term.backend = nullptr;
 }
 
+int terminal_row_of(int row, int rows) {
+    if (rows >= VideoRows || row < 1) return row;
+    return row == 1 ? -1 : row - 1;
+}
+
+void terminal_size(int &columns, int &rows) {
+    columns = rows = 0;
+    TerminalBackend *b = Term.backend;
+    if (!b) return;
+    b->size(columns, rows);
+    TerminalState::SizeDoubt &d = Term.doubt;
+    if (!d.on) return;
+    int width = 0, height = 0;
+    b->pixels(width, height);
+    if (width > 0 && height > 0 && (width != d.width || height != d.height)) {
+        d.on = false; // the window itself changed
+        return;
+    }
+    columns = d.columns;
+    rows = d.rows;
+}
+
+void terminal_request_size(int columns, int rows) {
+    TerminalBackend *b = Term.backend;
+    if (!b) return;
+    TerminalState::SizeDoubt &d = Term.doubt;
+    terminal_size(d.columns, d.rows);
+    b->pixels(d.width, d.height);
+    d.on = d.waiting = true;
+    d.answers = false;
+    emit("\x1b[8;" + std::to_string(rows) + ';' + std::to_string(columns) + "t\x1b[18t");
+}
+
+void terminal_size_request_over() {
+    Term.doubt.waiting = false;
+    // A resize signal that came during the wait was the request's: taken here, not believed.
+    if (Term.backend && Term.backend->take_resized()) Term.forget();
+}
+
+void terminal_take_report(const std::string &sequence) {
+    if (sequence.compare(0, 2, "\x1b]") == 0) {
+        take_cursor_colour(sequence);
+        return;
+    }
+    int columns = 0, rows = 0;
+    if (!Term.doubt.on || !size_report(sequence, columns, rows)) return;
+    Term.doubt.answers = true;
+    if (columns != Term.doubt.columns || rows != Term.doubt.rows) {
+        Term.doubt.columns = columns;
+        Term.doubt.rows = rows;
+        Term.forget(); // drawn anew at the size reported
+    }
+}
+
 void terminal_flush() {
     TerminalBackend *b = Term.backend;
     if (!b || Term.asking_size) return;
     // Continued in the background: nothing is drawn until the terminal is the program's again.
     if (b == &TtyTerminal && !TtyHeld && !take_tty()) return;
     std::string out;
-    if (b->take_resized()) Term.forget();
+    if (b->take_resized()) {
+        Term.forget();
+        // After a request the new size is asked of the terminal again; one that tells neither
+        // its size nor its pixels is believed once the wait for the request is over.
+        TerminalState::SizeDoubt &d = Term.doubt;
+        int width = 0, height = 0;
+        b->pixels(width, height);
+        if (d.on && d.answers)
+            out += "\x1b[18t";
+        else if (d.on && !d.waiting && (width == 0 || height == 0))
+            d.on = false;
+    }
     if (video_take_invalidate()) Term.repaint = true;
     // A clear shows blanks in the terminal's own colours; what is drawn after it goes out as
     // changes. It stands for any repaint asked for before it.
@@ -503,8 +664,8 @@ void terminal_flush() {
     }
 
     int columns = 0, rows = 0;
-    b->size(columns, rows);
-    if (columns < VideoColumns || rows < VideoRows) {
+    terminal_size(columns, rows);
+    if (columns < TerminalLeastColumns || rows < TerminalLeastRows) {
         if (!Term.notice) {
             clear_screen(out);
             put_notice(out, columns, rows);
@@ -514,10 +675,14 @@ void terminal_flush() {
         }
         Term.repaint = true; // the grid comes back whole once the window is large enough
     } else {
+        const bool folded = rows < VideoRows;
+        if (folded != Term.folded) Term.repaint = true;
+        Term.folded = folded;
         if (Term.repaint || cleared) clear_screen(out);
         const std::uint16_t *grid = video_memory();
         bool utf8 = b->utf8(), acs = false;
         for (int i = 0; i < VideoCells; ++i) {
+            if (folded && i / VideoColumns == 1) continue; // the row folded away
             // A blank painted in the start-up attribute is light grey on black, which the
             // clear's blank in the terminal's own colours need not be.
             bool own = Term.own_colours.test(static_cast<std::size_t>(i));
@@ -532,8 +697,8 @@ void terminal_flush() {
 
         int column = video_cursor_column1() - 1, row = video_cursor_row1() - 1;
         bool visible = video_cursor_visible() && column >= 0 && column < VideoColumns && row >= 0 &&
-                       row < VideoRows;
-        if (visible) move_to(out, column, row);
+                       row < VideoRows && terminal_row_of(row, rows) >= 0;
+        if (visible) move_to(out, column, terminal_row_of(row, rows));
         set_cursor_shown(out, visible);
         if (visible && b->cursor_colour())
             set_cursor_colour(out, grid[row * VideoColumns + column] >> 8 & 15);

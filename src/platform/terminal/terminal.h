@@ -18,14 +18,25 @@ struct TerminalBackend {
     virtual void write_bytes(const char *data, std::size_t n) = 0;
     // Current size in cells.
     virtual void size(int &columns, int &rows) = 0;
+    // Current size of the window's text area in pixels, 0 x 0 when the terminal does not say.
+    virtual void pixels(int &width, int &height) { width = height = 0; }
     // The size changed since the last call (SIGWINCH).
     virtual bool take_resized() = 0;
     // True when the output is UTF-8 (else line drawing falls back to ACS, the rest to ASCII).
     virtual bool utf8() = 0;
-    // True when the flushes set the cursor's colour (OSC 12) to that of the text under it, as
-    // a PC's cursor takes it (with some terminals' own colours the cursor is not seen).
+    // True when the flushes set the cursor's colour to that of the text under it, as a PC's
+    // cursor takes it (with some terminals' own colours the cursor is not seen): only where the
+    // colour the terminal had can be put back at the end.
     virtual bool cursor_colour() { return false; }
 };
+
+// The smallest window the screen is shown in. At 80 x 24 the grid's row 1, the frame's top
+// line (and the top line of a pull-down), is folded away: the menu bar stands right above the
+// upper ruler and every row below moves up one. Nothing else on any screen stands on that row.
+constexpr int TerminalLeastColumns = 80, TerminalLeastRows = 24;
+// The terminal row (0-based) that shows grid row `row` in a window of `rows` rows; -1 when the
+// row is folded away.
+int terminal_row_of(int row, int rows);
 
 // Opens the controlling terminal (standard input and output): raw mode, alternate screen,
 // signal handlers for the signals that would end the program (TERM, HUP, INT, QUIT, USR1, USR2,
@@ -38,6 +49,19 @@ struct TerminalBackend {
 int terminal_enter_tty();
 // Sends bytes to the terminal at once, past the grid (a request to the terminal itself).
 void terminal_send(const std::string &bytes);
+// The size the program goes by: the backend's, except after a resize request (some terminals
+// change the pty's size without enlarging their view): then the size seen before the request,
+// until the terminal reports its text area (CSI 18 t) or the window's pixels change.
+void terminal_size(int &columns, int &rows);
+// Sends a resize request to columns x rows with a request for the size report, and doubts the
+// new size from then on as terminal_size says.
+void terminal_request_size(int columns, int rows);
+// The wait after the request is over: a resize signal that comes later, from a terminal that
+// reports neither its size nor its pixels, is the user's and believed.
+void terminal_size_request_over();
+// A report the terminal sent in answer to the program (taken out of the keys by the keyboard):
+// a size report (CSI 8 ; rows ; columns t), the cursor colour (OSC 12 ; spec).
+void terminal_take_report(const std::string &sequence);
 // While on, flushes draw nothing and keys typed are typed blind (terminal_notice_shown): the
 // window is taking the size asked for.
 void terminal_hold_drawing(bool on);
@@ -54,8 +78,9 @@ void terminal_restore();
 // Sends the cells of the video grid that changed since the last flush, the cursor and any
 // pending bell, in one write. Called before every key read and every timed wait and at exit.
 void terminal_flush();
-// The window is smaller than 80 x 25: the last flush showed the notice asking for a larger
-// one instead of the screen (or the program is waiting for the size it asked for).
+// The window is smaller than 80 x 24: the last flush showed the notice asking for a larger
+// one instead of the screen (or the program is waiting for the size it asked for). Meanwhile
+// the keys are typed blind, but q and Ctrl-C end the program as a confirmed Quit does.
 bool terminal_notice_shown();
 // Rings the bell at the next flush.
 void terminal_bell();

@@ -13,20 +13,20 @@ int terminal_open_tty() {
 }
 
 void terminal_ask_for_standard_size() {
-    TerminalBackend *b = terminal_backend();
-    if (!b) return;
-    auto small = [b] {
+    if (!terminal_backend()) return;
+    auto small = [] {
         int columns = 0, rows = 0;
-        b->size(columns, rows);
-        return columns < VideoColumns || rows < VideoRows;
+        terminal_size(columns, rows);
+        return columns < TerminalLeastColumns || rows < TerminalLeastRows;
     };
     if (!small()) return;
-    terminal_send("\x1b[8;25;80t");
+    terminal_request_size(VideoColumns, VideoRows);
     // The waits take in the keys typed meanwhile but draw nothing: no notice that flashes.
     terminal_hold_drawing(true);
     for (int waited = 0; waited < 300 && small() && !terminal_termination_requested(); waited += 20)
         keyboard_sleep_ms(20);
     terminal_hold_drawing(false);
+    terminal_size_request_over();
 }
 
 } // namespace tvx
