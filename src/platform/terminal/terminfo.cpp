@@ -26,6 +26,7 @@ std::string without_padding(const char *cap) {
 }
 
 bool present(const char *cap) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo's mark of a cancelled capability.
     return cap != nullptr && cap != reinterpret_cast<const char *>(-1) && *cap;
 }
 
