@@ -5,8 +5,8 @@
 # no apt-get) it names the one command to run and fails, so that nothing is built half set up.
 set -euo pipefail
 
-build=(cmake g++ make libncurses-dev)
-base=("${build[@]}" libgtest-dev googletest man-db)
+build=(cmake g++ make libncurses-dev libsqlite3-dev)
+base=("${build[@]}" libgtest-dev googletest man-db sqlite3)
 tmux=(tmux)
 samba=(samba smbclient)
 # cupsd's socket backend comes with `cups` (`cups-daemon` alone lacks it); its recommends
