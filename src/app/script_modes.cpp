@@ -50,6 +50,8 @@ int load_notes(NotesLock lock, std::vector<std::string> &held) {
     const LoadOutcome loaded =
         load_directory({.lock = lock, .needs_database = true, .comments = true});
     hold(held, load_messages(loaded));
+    // A state directory that cannot be used is said (and the status says it too).
+    if (!loaded.state_problem.empty()) held.push_back(loaded.state_problem);
     return loaded.loaded() ? 0 : 1;
 }
 
@@ -59,7 +61,6 @@ namespace {
 void tell_followed(std::FILE *err) {
     if (std::size_t n = followed_at_last_load()) print_error(err, followed_message(n));
     if (std::size_t n = cut_at_last_load()) print_error(err, cut_message(n, Files.NoteSize));
-    if (std::string problem = follow_state_problem(); !problem.empty()) print_error(err, problem);
 }
 
 std::string plural(std::size_t n, const char *word) {
@@ -466,6 +467,8 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
     } else {
         std::vector<std::string> held;
         status = run_on_directory(line, out, err, held);
+        // A state that could not take what a save dropped (kept in the database instead).
+        if (std::string problem = follow_state_problem(); !problem.empty()) held.push_back(problem);
         close_directory_files();
         release_file_table();
         if (report_pending_messages(err, held) && status == 0) status = 1;

@@ -59,6 +59,7 @@ struct NotesFollowState {
     bool keep_in_database = false;   // the save keeps the unmatched records: nowhere else to go
     std::int64_t listed_changed = 0; // the directory's change stamp at the load
     std::string listed_directory;
+    bool matters = false; // notes were at stake: a state that cannot be used is said
 };
 NotesFollowState Follow;
 
@@ -189,7 +190,12 @@ std::size_t follow_moved_notes() {
         return 0;
     }
     if (Files.EntryCount == 0 || !Files.storage || Follow.listed_directory.empty()) return 0;
-    if (state_db_open() != 0) return 0;
+    if (state_db_open() != 0) {
+        for (std::size_t i = 0; i < Files.EntryCount && !Follow.matters; ++i)
+            Follow.matters = record_has_note(i);
+        Follow.matters = Follow.matters || !Follow.unmatched.empty();
+        return 0;
+    }
     const std::string &here = Follow.listed_directory;
     std::vector<ListedFile> listed = listed_here(here);
     const std::uint64_t digest = directory_digest(listed);
@@ -201,8 +207,11 @@ std::size_t follow_moved_notes() {
     std::unordered_map<std::string, const StateEntry *> by_name, by_field;
     for (const StateEntry &e : entries) {
         by_name[e.name] = &e;
+        // The database's record of a name field stands for the file last saved under it: an
+        // entry pending (not saved yet) only where none other is.
         auto &f = by_field[field_key(e.field)];
-        if (!f || e.time >= f->time) f = &e;
+        if (!f || (f->pending && !e.pending) || (f->pending == e.pending && e.time >= f->time))
+            f = &e;
     }
     std::map<FileIdentity, std::size_t> listed_by_id;
     for (std::size_t k = 0; k < listed.size(); ++k)
@@ -238,6 +247,7 @@ std::size_t follow_moved_notes() {
     const bool nothing_known = state_db_count("files") == 0 && state_db_count("lost") == 0;
     std::set<std::int64_t> lost_taken;
     std::vector<StateEntry> pending_elsewhere;
+    std::vector<UnmatchedRecord> displaced;
     for (std::size_t k = 0; k < listed.size(); ++k) {
         const ListedFile &f = listed[k];
         if (record_of[k] < 0) continue;
@@ -335,7 +345,9 @@ std::size_t follow_moved_notes() {
             claims.name_file_seen =
                 listed_by_id.count(other) || holds(*under, seen_of(*under), other.device);
         }
-        switch (choose_note(claims, file)) {
+        // A note shown on this very file and not saved yet is its own, whatever the name has.
+        const bool pending_own = self && sees(self) && self->pending;
+        switch (pending_own ? NoteChoice::OwnFromElsewhere : choose_note(claims, file)) {
         case NoteChoice::ByName: decided[k].note = by_name_note[k]; break;
         case NoteChoice::OwnFromElsewhere:
             decided[k].note = *own;
@@ -350,13 +362,13 @@ std::size_t follow_moved_notes() {
         // lost-and-found at the next save.
         if (name_note && decided[k].note != by_name_note[k]) {
             FileIdentity other{under ? under->device : 0, under ? under->inode : 0};
-            bool listed_other = other.known() && listed_by_id.count(other);
+            bool listed_other = other.known() && other != f.id && listed_by_id.count(other);
             if (!listed_other) {
                 UnmatchedRecord u;
                 std::memcpy(u.field, field, NameFieldSize);
                 u.note = by_name_note[k];
                 if (under) u.host_name = under->name;
-                Follow.unmatched.push_back(std::move(u));
+                displaced.push_back(std::move(u));
             }
         }
         // Back under its name (restored, a new copy): the lost-and-found's note of the path.
@@ -373,6 +385,13 @@ std::size_t follow_moved_notes() {
                 lost_taken.insert(e.id);
             }
         }
+    }
+    // A displaced note that another file here took (two files swapped by name) is not dropped.
+    for (UnmatchedRecord &u : displaced) {
+        bool taken = false;
+        for (std::size_t j = 0; j < listed.size() && !taken; ++j)
+            taken = decided[j].changed && decided[j].note == u.note;
+        if (!taken) Follow.unmatched.push_back(std::move(u));
     }
     // Applied, then recorded in one transaction: what each file shows, the lost notes taken.
     std::size_t followed = 0, cut = 0;
@@ -448,7 +467,9 @@ std::string cut_message(std::size_t count, int note_size) {
 
 std::string follow_state_problem() {
     const std::string &problem = state_db_problem();
-    if (problem.empty() || state_db_problem_said()) return "";
+    if (problem.empty() || (!state_db_ready() && !Follow.matters) || state_db_problem_said())
+        return "";
+    if (state_db_ready()) return "state directory: " + problem;
     return "the state directory cannot be used (" + problem +
            "): notes do not follow their files, and the notes of gone files stay in " +
            NotesFileName;
@@ -487,6 +508,7 @@ void follow_before_save() {
     if (Follow.unmatched.empty() && !moved_meanwhile) return;
     if (state_db_open() != 0) {
         Follow.keep_in_database = true;
+        Follow.matters = true;
         return;
     }
     std::vector<StateEntry> entries;
@@ -638,8 +660,6 @@ void remember_saved_notes() {
         e.note = note;
         e.time = now;
         state_db_put_file(e);
-        // Here again: the lost-and-found lets its note go.
-        state_db_delete_lost_path(here, f.host_name);
     }
     // A name gone from here is not remembered, unless a note waits for its file there.
     for (const StateEntry &e : entries)

@@ -17,7 +17,7 @@ namespace tvx {
 
 namespace {
 
-constexpr char DatabaseName[] = "state.sqlite";
+constexpr char DatabaseName[] = "follow/state.sqlite";
 constexpr int BusyMilliseconds = 30000;
 
 const char *const Schema = R"(
@@ -255,12 +255,13 @@ int state_db_open() {
         set_problem("no state directory (HOME is not set)");
         return 1;
     }
-    if (!make_directories(state)) {
+    const std::string folder = state + "/follow";
+    if (!make_directories(folder)) {
         set_problem(state + ": " + std::strerror(errno ? errno : ENOTDIR));
         return 1;
     }
-    if (access(state.c_str(), W_OK | X_OK) != 0) {
-        set_problem(state + ": " + std::strerror(errno));
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        set_problem(folder + ": " + std::strerror(errno));
         return 1;
     }
     std::string path = state + "/" + DatabaseName;
@@ -300,6 +301,10 @@ int state_db_open() {
 
 const std::string &state_db_problem() {
     return State.problem;
+}
+
+bool state_db_ready() {
+    return State.db != nullptr;
 }
 
 bool state_db_problem_said() {

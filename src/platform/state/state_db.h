@@ -1,7 +1,7 @@
 #pragma once
-// The user's state database: one SQLite file, "state.sqlite" in the state directory
+// The user's state database: one SQLite file, "follow/state.sqlite" in the state directory
 // (recovery.h), shared by every program the user runs. WAL mode, one transaction per change,
-// a busy timeout so that several programs take turns; `sqlite3 state.sqlite` reads it:
+// a busy timeout so that several programs take turns; `sqlite3` reads it:
 //   files(directory, name, dos_name, device, inode, born, note, pending, seen)
 //       the identity index: each noted file (and each file that had a note and lost it here)
 //       as the program last saw it; pending: a note shown on the file that its directory's
@@ -37,6 +37,8 @@ struct StateEntry {
 // FIFO, never writes over a file it cannot read.
 int state_db_open();
 const std::string &state_db_problem();
+// Whether the database is open (a problem may still have been met on the way: an older file).
+bool state_db_ready();
 // Whether the problem was said this run; marks it said.
 bool state_db_problem_said();
 
