@@ -39,8 +39,7 @@ constexpr const char ShortUsage[] =
     "Usage: tamrovex [DIR]\n"
     "       tamrovex --list [--all] [--dos-names] [DIR] | --note FILE [TEXT]\n"
     "       tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
-    "       tamrovex --lost [DIR] | --lost --forget PATH | --lost --restore PATH NEWPATH\n"
-    "       tamrovex --find TEXT [DIR...]\n"
+    "       tamrovex --lost [DIR] | --lost --forget PATH | --find TEXT [DIR...]\n"
     "Try 'tamrovex --help' for more information.\n";
 
 constexpr const char Help[] =
