@@ -12,7 +12,7 @@ samba=(samba smbclient)
 # cupsd's socket backend comes with `cups` (`cups-daemon` alone lacks it); its recommends
 # (filters, drivers, avahi) are not needed.
 cups=(cups cups-client)
-bench=("${build[@]}" libbenchmark-dev hyperfine)
+bench=("${build[@]}" libbenchmark-dev hyperfine sqlite3)
 # clang's libFuzzer runtime is only recommended by clang's packages.
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 

@@ -583,7 +583,7 @@ void follow_before_save() {
         lost.push_back(lost_entry(here, u.field, name, id, e ? e->born : 0, u.note));
     }
     if (lost.empty() && pending.empty()) return;
-    bool ok = state_db_begin() == 0;
+    bool ok = state_db_begin(true) == 0;
     for (const StateEntry &l : lost)
         ok = ok && state_db_put_lost(l) == 0;
     for (const StateEntry &p : pending) {
@@ -747,7 +747,7 @@ int keep_deleted_note(const std::uint8_t *record) {
     if (path_identity_and_birth(f.host_name, id, born)) id.device = volume_of(here, id.device);
     StateEntry e = lost_entry(here, record, f.host_name, id, born,
                               note_bytes(record + NoteOffset, Files.NoteSize));
-    if (state_db_begin() != 0) return 1;
+    if (state_db_begin(true) != 0) return 1;
     bool ok = state_db_put_lost(e) == 0 && state_db_delete_file(here, f.host_name) == 0 &&
               state_db_set_digest(here, 0) == 0;
     if (!ok || state_db_commit() != 0) {

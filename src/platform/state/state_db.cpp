@@ -280,7 +280,9 @@ int state_db_open() {
     sqlite3_busy_timeout(db, BusyMilliseconds);
     State.db = db;
     // A file that is not this database is left as it is.
-    if (!run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=FULL") ||
+    // A commit survives the program killed at any point; one that must also survive the
+    // machine's end is made durable (state_db_begin(true)).
+    if (!run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") ||
         !run("BEGIN IMMEDIATE")) {
         set_problem(path + ": " + sqlite3_errmsg(db));
         sqlite3_close(db);
@@ -356,8 +358,9 @@ std::int64_t state_db_count(const char *table) {
     return s.step() == SQLITE_ROW ? s.column(0) : -1;
 }
 
-int state_db_begin() {
+int state_db_begin(bool durable) {
     if (state_db_open() != 0) return 1;
+    run(durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     return run("BEGIN IMMEDIATE") ? 0 : 1;
 }
 

@@ -53,7 +53,9 @@ int state_db_lost_all(std::vector<StateEntry> &out);
 std::int64_t state_db_count(const char *table);
 
 // One transaction: begin, the changes, commit (0) or roll back. Each change 0, or 1.
-int state_db_begin();
+// durable: the commit is on the disk before it returns (what a save drops, before the save
+// replaces the database); else it survives the program killed, not the machine's end.
+int state_db_begin(bool durable = false);
 int state_db_commit();
 void state_db_rollback();
 int state_db_put_file(const StateEntry &e);
