@@ -121,3 +121,49 @@ for notes in 16 255; do
     'BEGIN { printf "| NoteSize %s, %.1f MB | %.3f s | %.3f s | %.2fx |\n", notes, size / 1e6, s, c, s / c }'
 done
 use_notes "$dir" "$n" 16
+
+# What following costs: the state database (follow/state.sqlite) with a million entries in its
+# index and a million in its lost-and-found, beside the same run with following off (a state
+# directory that cannot be used), each also on two CPUs as CI has them.
+echo
+echo "| following, $n files | off | on | ratio | off, 2 CPUs | on, 2 CPUs | ratio |"
+echo "|---|---|---|---|---|---|---|"
+state_on="$root/follow-state"
+state_off="$root/follow-off"
+echo file > "$state_off"
+small="$root/follow-small"
+mkdir -p "$small" "$state_on"
+: > "$small/f.txt"
+if [ ! -f "$state_on/.complete" ]; then
+  rm -rf "$state_on" && mkdir -p "$state_on"
+  XDG_STATE_HOME=$state_on "$program" --note "$small/f.txt" "a note" >/dev/null 2>&1 || true
+  sqlite3 "$state_on/tamrovex/follow/state.sqlite" "
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
+    INSERT INTO files SELECT '/gone/d' || (i / 1000), 'file' || i, zeroblob(12), 99,
+      i + 100000000, 0, 'a note of the index', 0, 1000 FROM n;
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
+    INSERT INTO lost(directory, name, dos_name, device, inode, born, note, time)
+      SELECT '/gone/l' || (i / 1000), 'file' || i, zeroblob(12), 99, i + 300000000, 0,
+      'a lost note', 1000 FROM n;"
+  # The big directory's own identities recorded once (its first load).
+  use_notes "$dir" "$n" 16
+  XDG_STATE_HOME=$state_on "$program" --note "$dir/F0.TXT" >/dev/null 2>&1 || true
+  : > "$state_on/.complete"
+fi
+use_notes "$dir" "$n" 16
+row() {
+  local what=$1 size=$2
+  shift 2
+  local off on off2 on2
+  { read -r off _; read -r on _; } < <(timed "$size" "env XDG_STATE_HOME=$state_off $*" \
+    "env XDG_STATE_HOME=$state_on $*")
+  { read -r off2 _; read -r on2 _; } < <(timed "$size" "taskset -c 0,1 env XDG_STATE_HOME=$state_off $*" \
+    "taskset -c 0,1 env XDG_STATE_HOME=$state_on $*")
+  awk -v w="$what" -v a="$off" -v b="$on" -v c="$off2" -v d="$on2" 'BEGIN {
+    printf "| %s | %.4f s | %.4f s | %.2fx | %.4f s | %.4f s | %.2fx |\n", w, a, b, b / a, c, d, d / c }'
+}
+row "--note in a one-file directory (2M entries in the state)" 1000 "$program --note $small/f.txt"
+row "start (--note F0.TXT) of $n files, all noted" "$n" "$program --note $dir/F0.TXT"
+# A new note each run (the shell's pid), so each run saves.
+row "save of one note of $n" "$n" "sh -c '$program --note $dir/F0.TXT x\$\$'"
+use_notes "$dir" "$n" 16

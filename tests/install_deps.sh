@@ -7,14 +7,14 @@
 # names the one command to run and fails, so that nothing is built half set up.
 set -euo pipefail
 
-build=(cmake g++ make libncurses-dev)
-base=("${build[@]}" libgtest-dev googletest man-db)
+build=(cmake g++ make libncurses-dev libsqlite3-dev)
+base=("${build[@]}" libgtest-dev googletest man-db sqlite3)
 tmux=(tmux)
 samba=(samba smbclient)
 # cupsd's socket backend comes with `cups` (`cups-daemon` alone lacks it); its recommends
 # (filters, drivers, avahi) are not needed.
 cups=(cups cups-client)
-bench=("${build[@]}" libbenchmark-dev hyperfine)
+bench=("${build[@]}" libbenchmark-dev hyperfine sqlite3)
 includes=(clang-tidy)
 # clang's libFuzzer runtime is only recommended by clang's packages; libclang-rt-dev follows the
 # default clang of the release (14 on Debian 12, 19 on Debian 13).

@@ -35,6 +35,7 @@ constexpr OptionSpec Options[] = {
     {"note", RunMode::Note},
     {"null", RunMode::Screen},
     {"prefer-descript", RunMode::Screen, nullptr, 2},
+    {"restore", RunMode::Lost, &CommandLine::restore},
     {"prefer-notes", RunMode::Screen, nullptr, 1},
     {"sort", RunMode::Screen},
     {"version", RunMode::Version},
@@ -55,7 +56,7 @@ constexpr const char Help[] =
     "  or:  tamrovex --note FILE [TEXT]\n"
     "  or:  tamrovex --note --files-from=FILE [-0] [-z] [TEXT]\n"
     "  or:  tamrovex --export-descript [DIR] | --import-descript [DIR] | --export-xattr [DIR]\n"
-    "  or:  tamrovex --lost [DIR] | --lost --forget PATH\n"
+    "  or:  tamrovex --lost [DIR] | --lost --forget PATH | --lost --restore PATH NEWPATH\n"
     "  or:  tamrovex --find TEXT [DIR...] | --find TEXT --files-from=FILE [-0]\n"
     "Keep a one-line note for every file of a directory, in TAMRO###.DB there.\n"
     "Without an option, run the full-screen program in DIR (the current directory by default).\n"
@@ -77,6 +78,7 @@ constexpr const char Help[] =
     "                      alone when given): the file's last path, a tab, the note, a tab,\n"
     "                      the time it was kept\n"
     "  --forget PATH       with --lost, let the notes kept for PATH go\n"
+    "  --restore PATH NEWPATH  with --lost, give the note kept for PATH to NEWPATH\n"
     "  --find TEXT         print every noted file under the DIRs (the current directory by\n"
     "                      default) whose note holds TEXT in any letter case: its path, a\n"
     "                      tab, the note; exit status 0 found, 1 none, 2 an error\n"
@@ -260,6 +262,12 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         line.file = operands[0];
         line.set_note = operands.size() > 1;
         if (line.set_note) line.text = operands[1];
+        most = 2;
+    } else if (line.mode == RunMode::Lost && line.restore) {
+        if (line.forget) return usage_error(err, "--restore goes without --forget");
+        if (operands.size() < 2) return usage_error(err, "missing PATH NEWPATH after --restore");
+        line.file = operands[0];
+        line.restore_to = operands[1];
         most = 2;
     } else if (line.mode == RunMode::Lost && line.forget) {
         if (operands.empty()) return usage_error(err, "missing PATH after --forget");

@@ -25,6 +25,8 @@ struct CommandLine {
     bool all = false;                     // --list --all
     bool dos_names = false;               // --list --dos-names
     bool forget = false;                  // --lost --forget PATH
+    bool restore = false;                 // --lost --restore PATH NEWPATH
+    std::string restore_to;               // NEWPATH
     std::string directory;                // DIR; "" is the current directory
     std::string file;                     // --note FILE, --lost --forget PATH
     std::string text;                     // --note FILE TEXT, --find TEXT

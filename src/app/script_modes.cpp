@@ -92,8 +92,10 @@ int load_notes(NotesLock lock, std::vector<std::string> &held, bool empty_is_lis
     // Every state of the database but Opened ends this load: nothing is told on the way.
     const LoadOutcome loaded =
         load_directory({.lock = lock, .needs_database = true, .comments = true});
+    // A state directory that cannot be used is said (and the status says it too).
+    if (!loaded.state_problem.empty()) held.push_back(loaded.state_problem);
     // An empty directory lists nothing, as ls does.
-    if (empty_is_listed && loaded.result == LoadResult::NoFiles) return 0;
+    if (empty_is_listed && loaded.result == LoadResult::NoFiles) return held.empty() ? 0 : 1;
     hold(held, script_load_messages(loaded));
     return loaded.loaded() ? 0 : 1;
 }
@@ -103,6 +105,7 @@ namespace {
 // The notes that followed their files at the load, said once (the full screen shows a box).
 void tell_followed(std::FILE *err) {
     if (std::size_t n = followed_at_last_load()) print_error(err, followed_message(n));
+    if (std::size_t n = cut_at_last_load()) print_error(err, cut_message(n, Files.NoteSize));
 }
 
 std::string plural(std::size_t n, const char *word) {
@@ -391,15 +394,27 @@ std::string absolute_path(const std::string &path) {
     return (here == "/" ? "" : here) + "/" + path;
 }
 
+std::string state_problem_text() {
+    std::string problem = follow_state_problem();
+    return problem.empty() ? std::string(std::strerror(errno ? errno : EIO)) : problem;
+}
+
 // --lost [DIR]: PATH, NOTE and the time it was kept, oldest first; --lost --forget PATH.
 int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
+    if (!line.restore_to.empty()) {
+        int result = restore_lost_note(absolute_path(line.file), absolute_path(line.restore_to));
+        if (result == -1) print_error(err, escape_name(line.file) + ": no note is kept for it");
+        if (result == 2) print_error(err, escape_name(line.restore_to) + ": no such file");
+        if (result == 1)
+            print_error(err, "the lost notes cannot be written: " + state_problem_text());
+        return result == 0 ? 0 : 1;
+    }
     if (line.forget) {
         std::string path = absolute_path(line.file);
         int result = forget_lost_note(path);
         if (result == -1) print_error(err, escape_name(line.file) + ": no note is kept for it");
         if (result == 1)
-            print_error(err,
-                        std::string("the lost notes cannot be written: ") + std::strerror(errno));
+            print_error(err, "the lost notes cannot be written: " + state_problem_text());
         return result == 0 ? 0 : 1;
     }
     std::string only;
@@ -410,7 +425,7 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
     }
     std::vector<LostNote> lost;
     if (read_lost_notes(lost) != 0) {
-        print_error(err, "the lost notes cannot be read");
+        print_error(err, "the lost notes cannot be read: " + state_problem_text());
         return 1;
     }
     std::string text;
@@ -435,7 +450,6 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
 // (upper case), each path after shown. True when there was one.
 bool find_here(const std::string &wanted, const std::string &shown, bool null, std::FILE *out,
                std::vector<std::string> &held) {
-    if (dos_own_file(NotesFileName) != DosOwnRegular) return false;
     read_current_path();
     if (ConfigResult read = load_config(); read != ConfigResult::Done) {
         hold(held, config_messages(read));
@@ -446,11 +460,12 @@ bool find_here(const std::string &wanted, const std::string &shown, bool null, s
         return false;
     }
     if (TableLoad listed = load_file_table(); listed != TableLoad::Loaded) {
-        hold(held, load_messages(outcome_of(listed)));
+        // A folder without files has no notes to search.
+        if (listed != TableLoad::NoFiles) hold(held, load_messages(outcome_of(listed)));
         return false;
     }
-    skip_following_once(); // the databases as they are saved
-    if (MatchResult matched = match_notes(); matched != MatchResult::Matched) {
+    if (MatchResult matched = match_notes();
+        matched != MatchResult::Matched && matched != MatchResult::NoDatabase) {
         if (matched == MatchResult::NoMemory)
             hold(held, load_messages({LoadResult::NoMemoryForNotes}));
         return false;
@@ -614,6 +629,8 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
     } else {
         std::vector<std::string> held;
         status = run_on_directory(line, out, err, held);
+        // A state that could not take what a save dropped (kept in the database instead).
+        if (std::string problem = follow_state_problem(); !problem.empty()) held.push_back(problem);
         close_directory_files();
         release_file_table();
         if (report_pending_messages(err, held) && status == 0) status = 1;

@@ -86,6 +86,8 @@ void show_load_step(LoadStep step) {
 void show_load_outcome(const LoadOutcome &outcome) {
     if (outcome.loaded()) {
         if (outcome.followed > 0) show_error(followed_message(outcome.followed).c_str());
+        if (outcome.cut > 0) show_error(cut_message(outcome.cut, Files.NoteSize).c_str());
+        if (!outcome.state_problem.empty()) show_error(outcome.state_problem.c_str());
         return;
     }
     const bool failed =

@@ -3,6 +3,7 @@
 #include "platform/base/critical.h"
 #include "platform/fs/dosfs.h"
 #include "platform/printer/printer.h"
+#include "platform/state/state_db.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/video.h"
@@ -13,6 +14,7 @@ void platform_reset() {
     dos_reset();
     printer_reset();
     critical_reset();
+    state_db_reset();
     keyboard_reset();
     terminal_reset();
     video_reset();

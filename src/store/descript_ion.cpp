@@ -15,6 +15,7 @@
 #include "platform/fs/dos_file_info.h"
 #include "platform/fs/dos_handles.h"
 #include "platform/state/recovery.h"
+#include "platform/state/state_db.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/note_text.h"
@@ -319,7 +320,7 @@ using Memory = std::unordered_map<std::string, std::string>;
 Memory read_memory() {
     Memory m;
     std::string bytes;
-    if (memory_read(Directory.CurrentPath, MemoryKind, bytes) != 0 ||
+    if (state_db_memory_read(Directory.CurrentPath, MemoryKind, bytes) != 0 ||
         bytes.compare(0, sizeof MemoryHeader - 1, MemoryHeader) != 0)
         return m;
     for (std::size_t pos = sizeof MemoryHeader - 1; pos < bytes.size();) {
@@ -345,7 +346,7 @@ int write_memory(const Memory &m) {
         bytes += text;
         bytes += '\0';
     }
-    return memory_write(Directory.CurrentPath, MemoryKind, bytes);
+    return state_db_memory_write(Directory.CurrentPath, MemoryKind, bytes);
 }
 
 // The side that wins for one file.

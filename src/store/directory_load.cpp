@@ -45,6 +45,8 @@ LoadOutcome load_directory(const DirectoryLoad &how) {
     if (match_notes(how.progress) == MatchResult::NoMemory) return {LoadResult::NoMemoryForNotes};
     LoadOutcome outcome;
     outcome.followed = followed_at_last_load();
+    outcome.cut = cut_at_last_load();
+    outcome.state_problem = follow_state_problem();
     if (how.comments) pick_up_comments();
     return outcome;
 }

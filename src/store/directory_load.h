@@ -4,6 +4,7 @@
 // scanned into the FileTable in the sort order, the stored notes matched onto them by name, and
 // the files' comments picked up.
 #include <cstddef>
+#include <string>
 
 #include "store/file_table.h"
 #include "store/notes_db.h"
@@ -23,7 +24,9 @@ enum class LoadResult {
 struct LoadOutcome {
     LoadResult result = LoadResult::Loaded;
     int cause = 0;
-    std::size_t followed = 0; // Loaded: notes that followed their files from elsewhere
+    std::size_t followed = 0;    // Loaded: notes that followed their files from elsewhere
+    std::size_t cut = 0;         // of them, shown cut to the note size (kept whole as lost)
+    std::string state_problem{}; // the state directory cannot be used (said once a run)
     bool loaded() const { return result == LoadResult::Loaded; }
     // A directory that could not be listed or has no files: the list is drawn again, empty.
     bool lists_nothing() const {

@@ -36,3 +36,18 @@ bool name_saw_another_file(const std::optional<FollowFile> &under_name, const Fo
 }
 
 } // namespace tvx
+
+namespace tvx {
+
+NoteChoice choose_note(const NoteClaims &c, const FollowFile &file) {
+    if (c.name_note && !name_saw_another_file(c.under_name, file)) return NoteChoice::ByName;
+    if (c.own_elsewhere) return NoteChoice::OwnFromElsewhere;
+    if (c.name_note && !c.name_file_seen) return NoteChoice::ByName;
+    return NoteChoice::None;
+}
+
+bool kept_whole_elsewhere(std::size_t note_length, int note_size) {
+    return note_size > 0 && note_length > static_cast<std::size_t>(note_size);
+}
+
+} // namespace tvx

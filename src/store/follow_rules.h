@@ -54,3 +54,29 @@ std::optional<std::size_t> back_from_lost(std::span<const FollowFile> seen, cons
 bool name_saw_another_file(const std::optional<FollowFile> &under_name, const FollowFile &file);
 
 } // namespace tvx
+
+namespace tvx {
+
+// Which note a listed file shows when its name and its identity may disagree.
+enum class NoteChoice {
+    ByName,           // the note its directory's database has under its name
+    OwnFromElsewhere, // its own note, known by its identity (moved, renamed, kept as lost)
+    None,             // neither: the name's note belongs to another file that is still there
+};
+struct NoteClaims {
+    bool name_note = false;               // the database has a note under the file's name
+    std::optional<FollowFile> under_name; // what the index last saw under that name here
+    bool name_file_seen = false;          // that other file is still there to be seen
+    bool own_elsewhere = false;           // this file's own note is known by its identity
+};
+// A note belongs to the file: the name's note stays with the name only when the index saw
+// this file (or nothing known) under it, or when the file it saw is gone and this one brings
+// no note of its own (an editor's write-and-rename, a download over it). A file with a note of
+// its own never takes another's; the note it displaces goes to its file or the lost-and-found.
+NoteChoice choose_note(const NoteClaims &claims, const FollowFile &file);
+
+// A note that follows its file into a directory of a smaller note size is shown cut there and
+// kept whole in the lost-and-found.
+bool kept_whole_elsewhere(std::size_t note_length, int note_size);
+
+} // namespace tvx

@@ -292,7 +292,7 @@ class NotesContents final : public DosContents {
     }
     // The records that will be written.
     std::size_t records() const {
-        std::size_t n = merge_carried_count();
+        std::size_t n = merge_carried_count() + follow_kept_count();
         for (std::size_t i = 0; i < count(); ++i)
             n += kept(i);
         return n;
@@ -318,12 +318,20 @@ class NotesContents final : public DosContents {
             merge_carried_record(carried_, carried);
             used += text_encode_into(carried, size, buffer_ + used);
         }
+        // Then the records of gone files whose notes have no other place (notes_follow.h).
+        for (; next_ == count() && carried_ == merge_carried_count() &&
+               kept_ < follow_kept_count() && used + 2 * size <= PieceSize;
+             ++kept_) {
+            follow_kept_record(kept_, carried);
+            used += text_encode_into(carried, size, buffer_ + used);
+        }
         return used;
     }
     void restart() override {
         header_done_ = false;
         next_ = 0;
         carried_ = 0;
+        kept_ = 0;
     }
 
   private:
@@ -333,7 +341,7 @@ class NotesContents final : public DosContents {
     int compact_;
     std::uint8_t *buffer_ = nullptr;
     bool header_done_ = false;
-    std::size_t next_ = 0, carried_ = 0;
+    std::size_t next_ = 0, carried_ = 0, kept_ = 0;
 };
 
 } // namespace
@@ -491,6 +499,8 @@ SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
         if (!NotesDb.lock_taken_later || !notes_unsaved()) return save_failed(outcome, 0);
         return keep_notes_apart_now(KeptBecause::InUse);
     }
+    // What this save drops is placed, or in the lost-and-found, before the file is replaced.
+    follow_before_save();
     // A file changed on disk since it was read is merged into the table first, never written
     // over unread.
     MergeReport report;

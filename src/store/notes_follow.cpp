@@ -1,28 +1,19 @@
-// Notes that follow their files: the identity index and the lost-and-found, read at a load and
-// brought up to date at a save.
+// Notes that follow their files: the identity index and the lost-and-found of the user's state
+// database (platform/state/state_db.h), looked up at a load and brought up to date at a save.
 //
-// Both files are "TVXNIDX1" or "TVXLOST1" and then entries, oldest first, each:
-//   u32 length of what follows, u64 device, u64 inode, i64 birth time (nanoseconds, 0 not
-//   known), i64 time (seconds since 1970), u8 + machine name, u16 + directory, u16 + host name,
-//   12 bytes name field, u8 + note,
-// numbers little-endian, strings as their length and bytes. A file past MostStateBytes loses
-// its oldest entries; an entry that cannot be read ends the file's reading. The index also
-// keeps, with no note, the files of a saved directory that had one elsewhere and have none
-// here now, so that a note cleared where its file went is not brought back from where it was.
+// At a load, each listed file shows the note choose_note (store/follow_rules.h) gives it: the
+// note by its name, or its own note found by its identity (a pending note at its own path, the
+// note of a name here the index saw it under, of a path elsewhere that no longer holds it, or
+// of the lost-and-found), or none. What it shows is recorded at once (its identity and note,
+// pending until its directory's database holds it), so a directory only listed follows as well
+// as one saved, and a note taken from the lost-and-found leaves it.
 //
-// A file is the one an entry saw when its device and inode are the same and, where the file
-// system keeps birth times, its birth time too (an inode freed is soon another file's).
-//
-// At a load a listed file takes a note from elsewhere when:
-// - it has none by name, and an index entry of another path has its identity while no path of
-//   the index still holds that file (else it is a second link, not a move); an old path in
-//   this directory that still holds a noted file keeps its note (an editor's new file under the
-//   old name, the old one kept as a backup);
-// - it has a note by name, but the index saw another file under its name and has its own
-//   identity at another path that no longer holds it: identity beats name when both say the
-//   file moved (two files swapped by name);
-// - it has none, and the lost-and-found has its identity or its path: the file is back.
-// The program's own files (TAMRO###.*) take no note.
+// At a save, before the database is replaced: a noted file gone since the load (renamed or
+// moved meanwhile) takes its note along by identity (a pending note at its new path), and the
+// note of each record the save drops is placed (it went with its file) or kept in the
+// lost-and-found; only then is the database written. After it, the index learns the saved
+// notes. Where the state database cannot be used, nothing is dropped: the records of gone
+// files stay in TAMRO###.DB, and the problem is said once a run.
 #include "store/notes_follow.h"
 
 #include <algorithm>
@@ -34,6 +25,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include <unordered_map>
 
 #include "platform/base/text_mode.h"
 #include "platform/fs/dos_disks.h"
@@ -42,6 +34,7 @@
 #include "platform/fs/dos_lock.h"
 #include "platform/fs/dos_stamp.h"
 #include "platform/fs/file_identity.h"
+#include "platform/state/state_db.h"
 #include "platform/state/state_files.h"
 #include "store/file_table.h"
 #include "store/follow_rules.h"
@@ -53,218 +46,29 @@ namespace tvx {
 
 namespace {
 
-constexpr char IndexFile[] = "follow/notes-index";
-constexpr char LostFile[] = "follow/notes-lost";
-constexpr char IndexMagic[] = "TVXNIDX1";
-constexpr char LostMagic[] = "TVXLOST1";
-constexpr std::size_t MagicSize = 8;
-constexpr std::size_t MostStateBytes = std::size_t(64) << 20;
+constexpr std::size_t MostUnmatchedBytes = std::size_t(256) << 20;
 
-std::string join_path(const std::string &directory, const std::string &name) {
-    return directory == "/" ? "/" + name : directory + "/" + name;
+std::string field_key(const std::uint8_t *field) {
+    return std::string(reinterpret_cast<const char *>(field), NameFieldSize);
 }
-
-struct Entry {
-    FileIdentity id;
-    std::int64_t born = 0; // birth time, 0 when not known
-    std::int64_t time = 0;
-    std::string machine, directory, name;
-    std::uint8_t field[NameFieldSize] = {};
-    std::string note;
-
-    std::string path() const { return join_path(directory, name); }
-};
 
 struct UnmatchedRecord {
     std::uint8_t field[NameFieldSize];
     std::string note;
+    std::string host_name; // the file the index last saw under it, where it knows one
 };
 
 struct NotesFollowState {
     std::vector<UnmatchedRecord> unmatched; // of the last load, until the next save
-    std::size_t unmatched_bytes = 0;        // of their notes: no more than the lost-and-found takes
-    std::vector<std::string> known;         // DOS names of listed files the two files know
-    std::size_t followed = 0;               // at the last load
+    std::size_t unmatched_bytes = 0;
+    std::size_t followed = 0, cut = 0; // at the last load
     bool skip_once = false;
+    bool keep_in_database = false;   // the save keeps the unmatched records: nowhere else to go
+    std::int64_t listed_changed = 0; // the directory's change stamp at the load
+    std::string listed_directory;
+    bool matters = false; // notes were at stake: a state that cannot be used is said
 };
 NotesFollowState Follow;
-
-// The bytes of a file of entries.
-class Writer {
-  public:
-    explicit Writer(const char *magic) : bytes_(magic, MagicSize) {}
-    void add(const Entry &e) {
-        std::string body;
-        put(body, e.id.device, 8);
-        put(body, e.id.inode, 8);
-        put(body, static_cast<std::uint64_t>(e.born), 8);
-        put(body, static_cast<std::uint64_t>(e.time), 8);
-        put_text(body, e.machine, 1);
-        put_text(body, e.directory, 2);
-        put_text(body, e.name, 2);
-        body.append(reinterpret_cast<const char *>(e.field), NameFieldSize);
-        put_text(body, e.note, 1);
-        put(bytes_, body.size(), 4);
-        bytes_ += body;
-    }
-    std::string &bytes() { return bytes_; }
-
-  private:
-    static void put(std::string &out, std::uint64_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            out += static_cast<char>(v >> (8 * i) & 0xFF);
-    }
-    static void put_text(std::string &out, const std::string &s, int n) {
-        put(out, s.size(), n);
-        out += s;
-    }
-    std::string bytes_;
-};
-
-// Whether the entry's strings fit their length fields.
-bool storable(const Entry &e) {
-    return e.machine.size() <= 0xFF && e.directory.size() <= 0xFFFF && e.name.size() <= 0xFFFF &&
-           e.note.size() <= 0xFF;
-}
-
-class Reader {
-  public:
-    Reader(const std::string &bytes, std::size_t at, std::size_t end)
-        : p_(bytes.data()), at_(at), end_(end) {}
-    bool number(std::uint64_t &v, int n) {
-        if (end_ - at_ < static_cast<std::size_t>(n)) return false;
-        v = 0;
-        for (int i = 0; i < n; ++i)
-            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p_[at_ + i])) << (8 * i);
-        at_ += static_cast<std::size_t>(n);
-        return true;
-    }
-    bool text(std::string &s, int n) {
-        std::uint64_t size;
-        if (!number(size, n) || end_ - at_ < size) return false;
-        s.assign(p_ + at_, size);
-        at_ += size;
-        return true;
-    }
-    bool view(std::string_view &v, int n) {
-        std::uint64_t size;
-        if (!number(size, n) || end_ - at_ < size) return false;
-        v = std::string_view(p_ + at_, size);
-        at_ += size;
-        return true;
-    }
-    bool skip(std::size_t n) {
-        if (end_ - at_ < n) return false;
-        at_ += n;
-        return true;
-    }
-    bool raw(std::uint8_t *out, std::size_t n) {
-        if (end_ - at_ < n) return false;
-        std::memcpy(out, p_ + at_, n);
-        at_ += n;
-        return true;
-    }
-
-  private:
-    const char *p_;
-    std::size_t at_, end_;
-};
-
-// An entry as it lies in a file's bytes: where, and the fields a lookup needs, as views of
-// the bytes; no entry is copied out but those a load or a save works with.
-struct Slice {
-    std::size_t at = 0, size = 0; // the whole entry, its length included
-    FileIdentity id;
-    std::int64_t born = 0, time = 0;
-    std::string_view machine, directory, name;
-    bool is_path(const std::string &path) const {
-        std::size_t dir = directory == "/" ? 0 : directory.size();
-        return path.size() == dir + 1 + name.size() &&
-               path.compare(0, dir, directory, 0, dir) == 0 && path[dir] == '/' &&
-               path.compare(dir + 1, name.size(), name) == 0;
-    }
-};
-
-// The entries of a file's bytes, up to the first that cannot be read.
-std::vector<Slice> scan(const std::string &bytes, const char *magic) {
-    std::vector<Slice> out;
-    if (bytes.size() < MagicSize || bytes.compare(0, MagicSize, magic) != 0) return out;
-    std::size_t at = MagicSize;
-    while (bytes.size() - at >= 4) {
-        std::uint64_t length = 0;
-        Reader head(bytes, at, bytes.size());
-        head.number(length, 4);
-        if (bytes.size() - at - 4 < length) break;
-        Reader r(bytes, at + 4, at + 4 + length);
-        Slice e;
-        std::uint64_t born, time;
-        std::string_view note;
-        if (!r.number(e.id.device, 8) || !r.number(e.id.inode, 8) || !r.number(born, 8) ||
-            !r.number(time, 8) || !r.view(e.machine, 1) || !r.view(e.directory, 2) ||
-            !r.view(e.name, 2) || !r.skip(NameFieldSize) || !r.view(note, 1))
-            break;
-        e.at = at;
-        e.size = 4 + length;
-        e.born = static_cast<std::int64_t>(born);
-        e.time = static_cast<std::int64_t>(time);
-        out.push_back(e);
-        at += 4 + length;
-    }
-    return out;
-}
-
-// The whole entry of a slice scan() found.
-Entry entry_of(const std::string &bytes, const Slice &s) {
-    Entry e;
-    e.id = s.id;
-    e.born = s.born;
-    e.time = s.time;
-    e.machine = s.machine;
-    e.directory = s.directory;
-    e.name = s.name;
-    Reader r(bytes,
-             s.at + 4 + 8 * 4 + 1 + s.machine.size() + 2 + s.directory.size() + 2 + s.name.size(),
-             s.at + s.size);
-    r.raw(e.field, NameFieldSize);
-    r.text(e.note, 1);
-    return e;
-}
-
-std::vector<Entry> entries_of(const std::string &bytes, const char *magic) {
-    std::vector<Entry> out;
-    for (const Slice &s : scan(bytes, magic))
-        out.push_back(entry_of(bytes, s));
-    return out;
-}
-
-std::size_t size_of(const Entry &e) {
-    return 4 + 8 * 4 + 1 + e.machine.size() + 2 + e.directory.size() + 2 + e.name.size() +
-           NameFieldSize + 1 + e.note.size();
-}
-
-// A file's bytes: the entries kept of the old bytes, then those added, the oldest going first
-// past the cap.
-std::string assemble(const char *magic, const std::string &old, const std::vector<Slice> &kept,
-                     const std::vector<Entry> &added) {
-    std::size_t total = MagicSize;
-    for (const Slice &s : kept)
-        total += s.size;
-    for (const Entry &e : added)
-        total += size_of(e);
-    std::size_t first = 0, first_added = 0;
-    for (; total > MostStateBytes && first < kept.size(); ++first)
-        total -= kept[first].size;
-    for (; total > MostStateBytes && first_added < added.size(); ++first_added)
-        total -= size_of(added[first_added]);
-    Writer w(magic);
-    std::string &out = w.bytes();
-    out.reserve(total);
-    for (std::size_t i = first; i < kept.size(); ++i)
-        out.append(old, kept[i].at, kept[i].size);
-    for (std::size_t i = first_added; i < added.size(); ++i)
-        w.add(added[i]);
-    return std::move(out);
-}
 
 bool is_deleted_field(const std::uint8_t *field) {
     return std::memcmp(field, DeletedNameField, NameFieldSize) == 0;
@@ -274,32 +78,33 @@ bool record_has_note(std::size_t i) {
     return !note_is_blank(Files.note(i), Files.NoteSize);
 }
 
-void put_note(std::size_t i, const std::string &note) {
-    set_record_note(i, note.substr(0, static_cast<std::size_t>(Files.NoteSize)));
+bool is_own_file(const char *dos_name) {
+    return std::strncmp(dos_name, "TAMRO###.", 9) == 0;
 }
 
-// Whether the entry's path still holds the file.
-bool holds(const Entry &e, const FileIdentity &id, std::int64_t born) {
+FollowFile seen_of(const StateEntry &e) {
+    return {{e.device, e.inode}, e.born};
+}
+
+bool holds(const StateEntry &e, const FollowFile &file, std::uint64_t) {
     FileIdentity there;
-    std::int64_t there_born = 0;
-    return path_identity_and_birth(e.path(), there, there_born) && there == id &&
-           same_birth(there_born, born);
+    std::int64_t born = 0;
+    return path_identity_and_birth(e.path(), there, born) && there.inode == file.id.inode &&
+           volume_of(e.directory, there.device) == file.id.device && same_birth(born, file.born);
 }
 
-// The table's records by name field, for the few files a lookup found.
+// The table's records by name field.
 class RecordsByName {
   public:
     RecordsByName() {
-        order_.resize(Files.EntryCount);
+        order_.resize(Files.storage ? Files.EntryCount : 0);
         for (std::size_t i = 0; i < order_.size(); ++i)
             order_[i] = static_cast<std::uint32_t>(i);
         std::sort(order_.begin(), order_.end(), [](std::uint32_t a, std::uint32_t b) {
             return std::memcmp(Files.record(a), Files.record(b), NameFieldSize) < 0;
         });
     }
-    long find(const char *dos_name) const {
-        std::uint8_t field[NameFieldSize];
-        make_name_field(dos_name, field);
+    long find(const std::uint8_t *field) const {
         auto at = std::lower_bound(order_.begin(), order_.end(), field,
                                    [](std::uint32_t r, const std::uint8_t *f) {
                                        return std::memcmp(Files.record(r), f, NameFieldSize) < 0;
@@ -308,35 +113,60 @@ class RecordsByName {
             return -1;
         return static_cast<long>(*at);
     }
+    long find(const char *dos_name) const {
+        std::uint8_t field[NameFieldSize];
+        make_name_field(dos_name, field);
+        return find(field);
+    }
 
   private:
     std::vector<std::uint32_t> order_;
 };
 
-// A listed file that the index or the lost-and-found has an entry for.
-struct Candidate {
-    long record;
-    const ListedFile *file;
-    std::int64_t born;
-    bool had_note; // by name
-    FollowFile seen() const { return {file->id, born}; }
-};
-
-// Where the file was last seen noted, when it is no longer there (store/follow_rules.h).
-const Entry *moved_from(const std::vector<const Entry *> &same_id, const Candidate &c,
-                        const std::string &directory) {
-    std::vector<FollowSighting> entries;
-    entries.reserve(same_id.size());
-    for (const Entry *e : same_id)
-        entries.push_back(
-            {{e->id, e->born}, e->time, e->directory == directory && e->name == c.file->host_name});
-    auto from = tvx::moved_from(
-        entries, c.seen(), [&](std::size_t i) { return holds(*same_id[i], c.file->id, c.born); });
-    return from ? same_id[*from] : nullptr;
+std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+}
+std::uint64_t hash_bytes(const void *p, std::size_t n, std::uint64_t h = 1469598103934665603ULL) {
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ static_cast<const unsigned char *>(p)[i]) * 1099511628211ULL;
+    return h;
 }
 
-bool is_own_file(const char *dos_name) {
-    return std::strncmp(dos_name, "TAMRO###.", 9) == 0;
+// What the directory is as a whole, for the index: its listed files' names and inodes and its
+// records' notes, each summed in, so no order and no join is needed. Never 0.
+std::uint64_t directory_digest(const std::vector<ListedFile> &listed) {
+    std::uint64_t sum = 0;
+    for (const ListedFile &f : listed)
+        sum += mix(hash_bytes(f.host_name.data(), f.host_name.size(), f.id.inode));
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        if (record_has_note(i))
+            sum += mix(hash_bytes(Files.record(i), static_cast<std::size_t>(Files.RecordSize)));
+    return sum ? sum : 1;
+}
+
+std::string here_directory() {
+    std::string here;
+    return dos_get_current_directory(here) == 0 ? here : "";
+}
+
+// The listed files, their device the file system's id.
+std::vector<ListedFile> listed_here(const std::string &here) {
+    std::vector<ListedFile> listed;
+    dos_listed_files(listed);
+    if (!listed.empty()) {
+        std::uint64_t volume = volume_of(here, listed.front().id.device);
+        for (ListedFile &f : listed)
+            f.id.device = volume;
+    }
+    std::erase_if(listed, [](const ListedFile &f) { return is_own_file(f.dos_name); });
+    return listed;
+}
+
+void set_note(std::size_t i, const std::string &note) {
+    set_record_note(i, note.substr(0, static_cast<std::size_t>(Files.NoteSize)));
 }
 
 } // namespace
@@ -344,14 +174,13 @@ bool is_own_file(const char *dos_name) {
 void begin_matching_notes() {
     Follow.unmatched.clear();
     Follow.unmatched_bytes = 0;
-    Follow.followed = 0;
+    Follow.followed = Follow.cut = 0;
+    Follow.keep_in_database = false;
 }
 
 void keep_unmatched_record(const std::uint8_t *name_field, const std::uint8_t *note, int size) {
     if (is_deleted_field(name_field) || note_is_blank(note, size)) return;
-    // A database full of records of files long gone costs no more memory than the
-    // lost-and-found could keep of them.
-    if (Follow.unmatched_bytes > MostStateBytes) return;
+    if (Follow.unmatched_bytes > MostUnmatchedBytes) return;
     Follow.unmatched_bytes += NameFieldSize + static_cast<std::size_t>(size);
     UnmatchedRecord r;
     std::memcpy(r.field, name_field, NameFieldSize);
@@ -360,133 +189,269 @@ void keep_unmatched_record(const std::uint8_t *name_field, const std::uint8_t *n
 }
 
 std::size_t follow_moved_notes() {
-    Follow.followed = 0;
-    Follow.known.clear();
+    Follow.followed = Follow.cut = 0;
+    Follow.listed_directory = here_directory();
+    Follow.listed_changed = directory_changed(Follow.listed_directory);
     if (Follow.skip_once) {
         Follow.skip_once = false;
         return 0;
     }
-    if (Files.EntryCount == 0 || !Files.storage) return 0;
-    std::string index_bytes, lost_bytes;
-    state_file_read(IndexFile, index_bytes);
-    state_file_read(LostFile, lost_bytes);
-    std::vector<Slice> index_all = scan(index_bytes, IndexMagic);
-    std::vector<Slice> lost_all = scan(lost_bytes, LostMagic);
-    if (index_all.empty() && lost_all.empty()) return 0;
-    std::string here;
-    if (dos_get_current_directory(here) != 0) return 0;
-    const std::string machine = machine_name();
+    if (Files.EntryCount == 0 || !Files.storage || Follow.listed_directory.empty()) return 0;
+    if (state_db_open() != 0) {
+        for (std::size_t i = 0; i < Files.EntryCount && !Follow.matters; ++i)
+            Follow.matters = record_has_note(i);
+        Follow.matters = Follow.matters || !Follow.unmatched.empty();
+        return 0;
+    }
+    const std::string &here = Follow.listed_directory;
+    std::vector<ListedFile> listed = listed_here(here);
+    const std::uint64_t digest = directory_digest(listed);
+    // Nothing listed or noted here changed since the index last recorded it, and nothing waits.
+    if (digest == state_db_digest(here) && Follow.unmatched.empty()) return 0;
 
-    // The listed files whose identity the two files know, and those whose path the
-    // lost-and-found keeps.
-    std::vector<FileIdentity> ids;
-    for (const std::vector<Slice> *list : {&index_all, &lost_all})
-        for (const Slice &e : *list)
-            if (e.machine == machine && e.id.known()) ids.push_back(e.id);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::vector<ListedFile> found;
-    dos_listed_with_identity(ids, found);
-    std::set<std::string> found_names;
-    for (const ListedFile &f : found)
-        found_names.insert(f.host_name);
-    for (const Slice &e : lost_all) {
-        ListedFile f;
-        std::string name(e.name);
-        if (e.machine == machine && e.directory == here && !found_names.contains(name) &&
-            dos_listed_by_host(name, f)) {
-            found_names.insert(f.host_name);
-            found.push_back(std::move(f));
-        }
+    std::vector<StateEntry> entries;
+    state_db_files_in(here, entries);
+    std::unordered_map<std::string, const StateEntry *> by_name, by_field;
+    for (const StateEntry &e : entries) {
+        by_name[e.name] = &e;
+        // The database's record of a name field stands for the file last saved under it: an
+        // entry pending (not saved yet) only where none other is.
+        auto &f = by_field[field_key(e.field)];
+        if (!f || (f->pending && !e.pending) || (f->pending == e.pending && e.time >= f->time))
+            f = &e;
     }
-    std::erase_if(found, [](const ListedFile &f) { return is_own_file(f.dos_name); });
-    if (found.empty()) return 0;
-
-    std::vector<FileIdentity> found_ids;
-    found_ids.reserve(found.size());
-    for (const ListedFile &f : found)
-        found_ids.push_back(f.id);
-    std::sort(found_ids.begin(), found_ids.end());
-    // Only the entries of those files, and of this directory, are read out whole.
-    auto wanted = [&](const Slice &e) {
-        return e.machine == machine &&
-               (e.directory == here ||
-                std::binary_search(found_ids.begin(), found_ids.end(), e.id));
-    };
-    std::vector<Entry> index, lost;
-    for (const Slice &e : index_all)
-        if (wanted(e)) index.push_back(entry_of(index_bytes, e));
-    for (const Slice &e : lost_all)
-        if (wanted(e)) lost.push_back(entry_of(lost_bytes, e));
-    std::map<FileIdentity, std::vector<const Entry *>> by_id, lost_by_id;
-    std::map<std::string, const Entry *> named_here, lost_here; // the newest of each name
-    for (const Entry &e : index) {
-        if (std::binary_search(found_ids.begin(), found_ids.end(), e.id)) by_id[e.id].push_back(&e);
-        if (e.directory == here) named_here[e.name] = &e;
-    }
-    for (const Entry &e : lost) {
-        if (std::binary_search(found_ids.begin(), found_ids.end(), e.id))
-            lost_by_id[e.id].push_back(&e);
-        if (e.directory == here) lost_here[e.name] = &e;
-    }
+    std::map<FileIdentity, std::size_t> listed_by_id;
+    for (std::size_t k = 0; k < listed.size(); ++k)
+        listed_by_id[listed[k].id] = k;
+    std::map<std::string, const UnmatchedRecord *> unmatched_by_field;
+    for (const UnmatchedRecord &u : Follow.unmatched)
+        unmatched_by_field[field_key(u.field)] = &u;
 
     RecordsByName records;
-    std::vector<Candidate> candidates;
-    for (const ListedFile &f : found) {
-        long r = records.find(f.dos_name);
-        if (r < 0) continue;
-        candidates.push_back(
-            {r, &f, birth_time(f.host_name), record_has_note(static_cast<std::size_t>(r))});
-        Follow.known.emplace_back(f.dos_name);
+    // The notes as the database gave them, before any moves.
+    std::vector<long> record_of(listed.size(), -1);
+    std::vector<std::string> by_name_note(listed.size());
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        record_of[k] = records.find(listed[k].dos_name);
+        if (record_of[k] >= 0 && record_has_note(static_cast<std::size_t>(record_of[k])))
+            by_name_note[k] =
+                note_bytes(Files.note(static_cast<std::size_t>(record_of[k])), Files.NoteSize);
     }
-    std::set<long> overridden;
-    std::size_t followed = 0;
-    // A note by name gives way where the name last held another file and this file's own
-    // note is in the index under a path it has left.
-    for (const Candidate &c : candidates) {
-        if (!c.had_note) continue;
-        auto stored = named_here.find(c.file->host_name);
-        std::optional<FollowFile> under_name;
-        if (stored != named_here.end())
-            under_name = FollowFile{stored->second->id, stored->second->born};
-        if (!name_saw_another_file(under_name, c.seen())) continue;
-        const Entry *from = moved_from(by_id[c.file->id], c, here);
-        if (!from || from->note.empty()) continue;
-        auto i = static_cast<std::size_t>(c.record);
-        keep_unmatched_record(Files.record(i), Files.note(i), Files.NoteSize);
-        put_note(i, from->note);
-        overridden.insert(c.record);
-        ++followed;
-    }
-    for (const Candidate &c : candidates) {
-        if (c.had_note) continue;
-        const Entry *from = moved_from(by_id[c.file->id], c, here);
-        if (from && from->directory == here) {
-            // The old name holds another file now: it keeps the note, unless its own file
-            // took another one.
-            ListedFile old;
-            long r = dos_listed_by_host(from->name, old) ? records.find(old.dos_name) : -1;
-            if (r >= 0 && record_has_note(static_cast<std::size_t>(r)) && !overridden.contains(r))
-                from = nullptr;
+    std::unordered_map<std::size_t, std::int64_t> births;
+    auto born_of = [&](std::size_t k) {
+        auto b = births.find(k);
+        if (b != births.end()) return b->second;
+        return births[k] = birth_time(listed[k].host_name);
+    };
+
+    struct Decision {
+        std::string note;
+        bool changed = false;
+        std::int64_t lost_taken = 0;
+    };
+    std::vector<Decision> decided(listed.size());
+    // An index and a lost-and-found that know nothing cost no look-up a file.
+    const bool nothing_known = state_db_count("files") == 0 && state_db_count("lost") == 0;
+    std::set<std::int64_t> lost_taken;
+    std::vector<StateEntry> pending_elsewhere;
+    std::vector<UnmatchedRecord> displaced;
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const ListedFile &f = listed[k];
+        if (record_of[k] < 0) continue;
+        std::uint8_t field[NameFieldSize];
+        make_name_field(f.dos_name, field);
+        auto uf = by_field.find(field_key(field));
+        const StateEntry *under = uf == by_field.end() ? nullptr : uf->second;
+        auto sf = by_name.find(f.host_name);
+        const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
+        const bool name_note = !by_name_note[k].empty();
+        FollowFile file{f.id, 0};
+        auto sees = [&](const StateEntry *e) {
+            if (!e || !(e->device == f.id.device && e->inode == f.id.inode)) return false;
+            if (e->born) file.born = born_of(k);
+            return saw_file(seen_of(*e), file);
+        };
+        const bool under_is_this = under && (!(under->inode) || sees(under));
+        // Known as it is: nothing to look up.
+        if (name_note && under_is_this && !(self && self->pending && sees(self))) {
+            decided[k].note = by_name_note[k];
+            continue;
         }
-        if (!from) {
-            auto same = lost_by_id.find(c.file->id);
-            if (same != lost_by_id.end()) {
-                std::vector<FollowFile> seen;
-                for (const Entry *e : same->second)
-                    seen.push_back({e->id, e->born});
-                if (auto back = back_from_lost(seen, c.seen())) from = same->second[*back];
+        if (!name_note && self && sees(self) && !self->pending &&
+            std::memcmp(self->field, field, NameFieldSize) == 0)
+            continue;
+        if (!name_note && nothing_known) continue;
+        file.born = born_of(k);
+        // Its own note, by identity.
+        std::optional<std::string> own;
+        std::int64_t from_lost = 0;
+        if (self && sees(self) && self->pending) {
+            own = self->note;
+        } else if (self && sees(self) && std::memcmp(self->field, field, NameFieldSize) != 0) {
+            // Its DOS name changed (another name took the one it had): the record of its old
+            // DOS name is its own.
+            auto u = unmatched_by_field.find(field_key(self->field));
+            if (u != unmatched_by_field.end())
+                own = u->second->note;
+            else if (long r = records.find(self->field); r >= 0)
+                own = note_bytes(Files.note(static_cast<std::size_t>(r)), Files.NoteSize);
+        }
+        if (!own) {
+            std::vector<StateEntry> same;
+            state_db_files_with_identity(f.id.device, f.id.inode, same);
+            std::vector<FollowSighting> sightings;
+            for (const StateEntry &e : same)
+                sightings.push_back(
+                    {seen_of(e), e.time, e.directory == here && e.name == f.host_name});
+            auto from = moved_from(sightings, file, [&](std::size_t i) {
+                const StateEntry &e = same[i];
+                if (e.directory == here)
+                    return by_name.count(e.name) && listed_by_id.count(f.id) &&
+                           listed[listed_by_id[f.id]].host_name == e.name;
+                return holds(e, file, f.id.device);
+            });
+            if (from) {
+                const StateEntry &e = same[*from];
+                std::string note = e.note;
+                if (e.directory == here) {
+                    // The database's note under the name it had here, if it still has one.
+                    if (long r = records.find(e.field); r >= 0 && !e.pending) {
+                        std::size_t owner = listed.size();
+                        for (std::size_t j = 0; j < listed.size(); ++j)
+                            if (record_of[j] == r) owner = j;
+                        note = owner < listed.size()
+                                   ? by_name_note[owner]
+                                   : note_bytes(Files.note(static_cast<std::size_t>(r)),
+                                                Files.NoteSize);
+                    } else if (auto u = unmatched_by_field.find(field_key(e.field));
+                               u != unmatched_by_field.end() && !e.pending) {
+                        note = u->second->note;
+                    }
+                }
+                own = note;
             }
         }
-        if (!from) {
-            auto named = lost_here.find(c.file->host_name);
-            if (named != lost_here.end()) from = named->second;
+        if (!own) {
+            std::vector<StateEntry> lost;
+            state_db_lost_with_identity(f.id.device, f.id.inode, lost);
+            std::vector<FollowFile> seen;
+            for (const StateEntry &e : lost)
+                seen.push_back(seen_of(e));
+            if (auto back = back_from_lost(seen, file); back && !lost_taken.count(lost[*back].id)) {
+                own = lost[*back].note;
+                from_lost = lost[*back].id;
+            }
         }
-        if (!from || from->note.empty()) continue;
-        put_note(static_cast<std::size_t>(c.record), from->note);
-        ++followed;
+        if (own && own->empty() && !name_note) continue; // cleared where it was: stays cleared
+        NoteClaims claims;
+        claims.name_note = name_note;
+        if (under && under->inode) claims.under_name = seen_of(*under);
+        claims.own_elsewhere = own.has_value();
+        if (name_note && under && under->inode && !under_is_this) {
+            FileIdentity other{under->device, under->inode};
+            claims.name_file_seen =
+                listed_by_id.count(other) || holds(*under, seen_of(*under), other.device);
+        }
+        // A note shown on this very file and not saved yet is its own, whatever the name has.
+        const bool pending_own = self && sees(self) && self->pending;
+        switch (pending_own ? NoteChoice::OwnFromElsewhere : choose_note(claims, file)) {
+        case NoteChoice::ByName: decided[k].note = by_name_note[k]; break;
+        case NoteChoice::OwnFromElsewhere:
+            decided[k].note = *own;
+            decided[k].changed = *own != by_name_note[k];
+            decided[k].lost_taken = from_lost;
+            if (from_lost) lost_taken.insert(from_lost);
+            break;
+        case NoteChoice::None: decided[k].changed = name_note; break;
+        }
+        // The name's note, where this file does not show it, belongs to another file: to the
+        // one the index saw under the name when it is still to be seen, else it is kept in the
+        // lost-and-found at the next save.
+        if (name_note && decided[k].note != by_name_note[k]) {
+            FileIdentity other{under ? under->device : 0, under ? under->inode : 0};
+            bool listed_other = other.known() && other != f.id && listed_by_id.count(other);
+            if (!listed_other) {
+                UnmatchedRecord u;
+                std::memcpy(u.field, field, NameFieldSize);
+                u.note = by_name_note[k];
+                if (under) u.host_name = under->name;
+                displaced.push_back(std::move(u));
+            }
+        }
+        // Back under its name (restored, a new copy): the lost-and-found's note of the path.
+        if (decided[k].note.empty() && !name_note && !own) {
+            std::vector<StateEntry> lost;
+            state_db_lost_in(here, lost);
+            for (const StateEntry &e : lost) {
+                if (e.name != f.host_name || lost_taken.count(e.id)) continue;
+                FileIdentity was{e.device, e.inode};
+                if (was.known() && was != f.id && listed_by_id.count(was)) continue;
+                decided[k].note = e.note;
+                decided[k].changed = true;
+                decided[k].lost_taken = e.id;
+                lost_taken.insert(e.id);
+            }
+        }
+    }
+    // A displaced note that another file here took (two files swapped by name) is not dropped.
+    for (UnmatchedRecord &u : displaced) {
+        bool taken = false;
+        for (std::size_t j = 0; j < listed.size() && !taken; ++j)
+            taken = decided[j].changed && decided[j].note == u.note;
+        if (!taken) Follow.unmatched.push_back(std::move(u));
+    }
+    // Applied, then recorded in one transaction: what each file shows, the lost notes taken.
+    std::size_t followed = 0, cut = 0;
+    const std::int64_t now = wall_clock_seconds();
+    bool began = state_db_begin() == 0;
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        if (record_of[k] < 0) continue;
+        const Decision &d = decided[k];
+        auto r = static_cast<std::size_t>(record_of[k]);
+        if (d.changed) {
+            set_note(r, d.note);
+            if (!d.note.empty()) ++followed;
+        }
+        bool whole_kept = kept_whole_elsewhere(d.note.size(), Files.NoteSize);
+        if (d.changed && whole_kept) ++cut;
+        const std::string shown = note_bytes(Files.note(r), Files.NoteSize);
+        auto sf = by_name.find(listed[k].host_name);
+        const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
+        StateEntry e;
+        e.directory = here;
+        e.name = listed[k].host_name;
+        std::memcpy(e.field, Files.record(r), NameFieldSize);
+        e.device = listed[k].id.device;
+        e.inode = listed[k].id.inode;
+        e.note = d.changed && !whole_kept ? d.note : shown;
+        e.pending = d.changed || (self && self->pending && e.note == self->note);
+        e.time = now;
+        bool same = self && self->device == e.device && self->inode == e.inode &&
+                    self->note == e.note && self->pending == e.pending &&
+                    std::memcmp(self->field, e.field, NameFieldSize) == 0;
+        if (shown.empty() && !self && !d.changed) continue;
+        if (!same && began) {
+            e.born = births.count(k) ? births[k] : birth_time(e.name);
+            state_db_put_file(e);
+        }
+        // A note cut here stays whole in the lost-and-found.
+        if (d.lost_taken && began && !whole_kept) state_db_delete_lost(d.lost_taken);
+        if (d.changed && whole_kept && began && !d.lost_taken) {
+            StateEntry l = e;
+            l.note = d.note;
+            state_db_put_lost(l);
+        }
+    }
+    for (const StateEntry &p : pending_elsewhere)
+        if (began) state_db_put_file(p);
+    if (began) {
+        bool waits = followed > 0 || std::any_of(entries.begin(), entries.end(),
+                                                 [](const StateEntry &e) { return e.pending; });
+        state_db_set_digest(here, waits || !Follow.unmatched.empty() ? 0 : digest);
+        state_db_commit();
     }
     Follow.followed = followed;
+    Follow.cut = cut;
     return followed;
 }
 
@@ -494,168 +459,310 @@ std::size_t followed_at_last_load() {
     return Follow.followed;
 }
 
+std::size_t cut_at_last_load() {
+    return Follow.cut;
+}
+
 std::string followed_message(std::size_t count) {
     if (count == 1) return "1015 - 1 Note Followed Its File !";
     return "1015 - " + std::to_string(count) + " Notes Followed Their Files !";
+}
+
+std::string cut_message(std::size_t count, int note_size) {
+    return std::to_string(count) + " notes that followed are cut to " + std::to_string(note_size) +
+           " characters here: each is kept whole in the lost notes (--lost)";
+}
+
+std::string follow_state_problem() {
+    const std::string &problem = state_db_problem();
+    if (problem.empty() || (!state_db_ready() && !Follow.matters) || state_db_problem_said())
+        return "";
+    if (state_db_ready()) return "state directory: " + problem;
+    return "the state directory cannot be used (" + problem +
+           "): notes do not follow their files, and the notes of gone files stay in " +
+           NotesFileName;
 }
 
 void skip_following_once() {
     Follow.skip_once = true;
 }
 
+namespace {
+
+// A lost-and-found entry for a note that has nowhere else to go.
+StateEntry lost_entry(const std::string &here, const std::uint8_t *field, const std::string &name,
+                      const FileIdentity &id, std::int64_t born, const std::string &note) {
+    StateEntry e;
+    e.directory = here;
+    e.name = name.empty() ? name_field_to_dos(field) : name;
+    std::memcpy(e.field, field, NameFieldSize);
+    e.device = id.device;
+    e.inode = id.inode;
+    e.born = born;
+    e.note = note;
+    e.time = wall_clock_seconds();
+    return e;
+}
+
+} // namespace
+
+void follow_before_save() {
+    Follow.keep_in_database = false;
+    const std::string here = here_directory();
+    if (here.empty() || !Files.storage) return;
+    const bool moved_meanwhile = !Follow.listed_directory.empty() &&
+                                 Follow.listed_directory == here &&
+                                 directory_changed(here) != Follow.listed_changed;
+    if (Follow.unmatched.empty() && !moved_meanwhile) return;
+    if (state_db_open() != 0) {
+        Follow.keep_in_database = true;
+        Follow.matters = true;
+        return;
+    }
+    std::vector<StateEntry> entries;
+    state_db_files_in(here, entries);
+    std::unordered_map<std::string, const StateEntry *> by_field;
+    for (const StateEntry &e : entries)
+        by_field[field_key(e.field)] = &e;
+    std::vector<StateEntry> lost, pending;
+    std::vector<std::size_t> cleared; // records whose note goes with its file, or to lost
+    std::vector<std::pair<std::string, std::uint64_t>> now_here;
+    std::map<std::uint64_t, std::string> name_of_inode;
+    std::set<std::string> names_now;
+    if (moved_meanwhile && directory_inodes(here, now_here)) {
+        for (auto &[name, inode] : now_here) {
+            name_of_inode[inode] = name;
+            names_now.insert(name);
+        }
+        // A noted file renamed or moved since the load takes its note along by identity.
+        for (std::size_t i = 0; i < Files.EntryCount; ++i) {
+            if (is_deleted_field(Files.record(i)) || !record_has_note(i)) continue;
+            std::string dos = name_field_to_dos(Files.record(i));
+            ListedFile f;
+            if (dos.empty() || !dos_file_by_dos_name(dos.c_str(), f) || !f.id.known()) continue;
+            auto at = name_of_inode.find(f.id.inode);
+            if (at != name_of_inode.end() && at->second == f.host_name) continue;
+            f.id.device = volume_of(here, f.id.device);
+            std::string note = note_bytes(Files.note(i), Files.NoteSize);
+            if (at != name_of_inode.end()) {
+                StateEntry p = lost_entry(here, Files.record(i), at->second, f.id, 0, note);
+                make_name_field(dos_name_in_directory(here, at->second).c_str(), p.field);
+                p.pending = true;
+                pending.push_back(p);
+            } else {
+                std::vector<StateEntry> same;
+                state_db_files_with_identity(f.id.device, f.id.inode, same);
+                const StateEntry *there = nullptr;
+                for (const StateEntry &e : same)
+                    if (e.directory != here && holds(e, {f.id, e.born}, f.id.device)) there = &e;
+                if (there && there->note.empty() && !there->pending) {
+                    StateEntry p = *there;
+                    p.note = note;
+                    p.pending = true;
+                    pending.push_back(p);
+                } else if (!there || there->note != note) {
+                    lost.push_back(lost_entry(here, Files.record(i), f.host_name, f.id, 0, note));
+                }
+            }
+            cleared.push_back(i);
+        }
+    }
+    // The records this save drops: each note went with its file, or it is kept.
+    for (const UnmatchedRecord &u : Follow.unmatched) {
+        auto seen = by_field.find(field_key(u.field));
+        const StateEntry *e = seen == by_field.end() ? nullptr : seen->second;
+        FileIdentity id{e ? e->device : 0, e ? e->inode : 0};
+        std::string name = !u.host_name.empty() ? u.host_name : e ? e->name : "";
+        if (id.known()) {
+            if (name_of_inode.count(id.inode) && name_of_inode[id.inode] != name) continue;
+            std::vector<StateEntry> same;
+            state_db_files_with_identity(id.device, id.inode, same);
+            bool placed = false;
+            for (const StateEntry &x : same) {
+                if (x.directory == here && x.name == name) continue;
+                // Shown there (or cleared there on purpose): it went with its file.
+                if ((x.note == u.note || x.note.empty()) &&
+                    (x.directory == here ? names_now.empty() || names_now.count(x.name)
+                                         : holds(x, seen_of(x), id.device)))
+                    placed = true;
+            }
+            if (placed) continue;
+        }
+        lost.push_back(lost_entry(here, u.field, name, id, e ? e->born : 0, u.note));
+    }
+    if (lost.empty() && pending.empty()) return;
+    bool ok = state_db_begin(true) == 0;
+    for (const StateEntry &l : lost)
+        ok = ok && state_db_put_lost(l) == 0;
+    for (const StateEntry &p : pending) {
+        ok = ok && state_db_put_file(p) == 0;
+        if (p.directory != here) state_db_set_digest(p.directory, 0);
+    }
+    if (!ok || state_db_commit() != 0) {
+        state_db_rollback();
+        Follow.keep_in_database = true;
+        return;
+    }
+    for (std::size_t i : cleared)
+        set_record_note(i, "");
+}
+
+std::size_t follow_kept_count() {
+    return Follow.keep_in_database ? Follow.unmatched.size() : 0;
+}
+
+void follow_kept_record(std::size_t i, std::uint8_t *record) {
+    const UnmatchedRecord &u = Follow.unmatched[i];
+    std::memcpy(record, u.field, NameFieldSize);
+    record[NameFieldSize] = 0;
+    std::size_t size = static_cast<std::size_t>(Files.NoteSize);
+    std::memset(record + NoteOffset, ' ', size);
+    std::memcpy(record + NoteOffset, u.note.data(), std::min(size, u.note.size()));
+}
+
 void remember_saved_notes() {
-    std::string here;
-    if (dos_get_current_directory(here) != 0) return;
-    const std::string machine = machine_name();
+    const std::string here = here_directory();
+    if (!Follow.keep_in_database) {
+        Follow.unmatched.clear();
+        Follow.unmatched_bytes = 0;
+    }
+    Follow.listed_directory = here;
+    Follow.listed_changed = directory_changed(here);
+    if (here.empty() || !Files.storage || state_db_open() != 0) return;
+    std::vector<ListedFile> listed = listed_here(here);
+    const std::uint64_t digest = directory_digest(listed);
+    if (digest == state_db_digest(here)) return;
+    std::vector<StateEntry> entries;
+    state_db_files_in(here, entries);
+    std::unordered_map<std::string, const StateEntry *> by_name;
+    for (const StateEntry &e : entries)
+        by_name[e.name] = &e;
+    RecordsByName records;
     const std::int64_t now = wall_clock_seconds();
-    // The noted files here, and those the two files know that have no note here now.
-    std::set<std::string> known(Follow.known.begin(), Follow.known.end());
-    std::vector<Entry> present;
-    std::size_t present_bytes = 0; // past the index's cap the rest would go at once: not taken
-    for (std::size_t i = 0; i < Files.EntryCount && Files.storage && present_bytes < MostStateBytes;
-         ++i) {
-        const std::uint8_t *record = Files.record(i);
-        if (is_deleted_field(record)) continue;
-        std::string dos = name_field_to_dos(record);
-        bool noted = record_has_note(i);
-        if (!noted && !known.contains(dos)) continue;
-        ListedFile f;
-        if (!dos_file_by_dos_name(dos.c_str(), f)) continue;
-        Entry e;
-        // A file gone since the listing is not remembered here: its inode may be another's.
-        if (!path_identity_and_birth(f.host_name, e.id, e.born)) continue;
-        e.time = now;
-        e.machine = machine;
+    if (state_db_begin() != 0) return;
+    std::set<std::string> present;
+    for (const ListedFile &f : listed) {
+        long r = records.find(f.dos_name);
+        if (r < 0) continue;
+        auto i = static_cast<std::size_t>(r);
+        auto sf = by_name.find(f.host_name);
+        const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
+        std::string note = note_bytes(Files.note(i), Files.NoteSize);
+        if (note.empty() && !self) continue;
+        present.insert(f.host_name);
+        bool same_file = self && self->device == f.id.device && self->inode == f.id.inode;
+        // A note cut here is kept whole where it waits.
+        if (self && same_file && self->pending && self->note.size() > note.size() &&
+            self->note.compare(0, note.size(), note) == 0)
+            note = self->note;
+        if (same_file && self->note == note && !self->pending &&
+            std::memcmp(self->field, Files.record(i), NameFieldSize) == 0)
+            continue;
+        StateEntry e;
         e.directory = here;
         e.name = f.host_name;
-        std::memcpy(e.field, record, NameFieldSize);
-        if (noted) e.note = note_bytes(Files.note(i), Files.NoteSize);
-        if (!storable(e)) continue;
-        present_bytes += size_of(e);
-        present.push_back(std::move(e));
-    }
-    auto is_here = [&](const Slice &e) { return e.machine == machine && e.directory == here; };
-    // A directory the index knows nothing of, with nothing to remember, costs no write.
-    if (present.empty() && Follow.unmatched.empty()) {
-        std::string bytes;
-        state_file_read(IndexFile, bytes);
-        std::vector<Slice> index = scan(bytes, IndexMagic);
-        if (std::none_of(index.begin(), index.end(), is_here)) return;
-    }
-    std::map<FileIdentity, std::int64_t> present_ids; // and their birth times
-    std::set<std::string> present_names;
-    for (const Entry &e : present) {
-        present_ids[e.id] = e.born;
-        present_names.insert(e.name);
-    }
-    auto is_present = [&](const FileIdentity &id, std::int64_t born) {
-        auto p = present_ids.find(id);
-        return p != present_ids.end() && same_birth(p->second, born);
-    };
-
-    std::map<std::string, Entry> was_here; // by name field: what the index knew of this directory
-    std::map<FileIdentity, std::vector<Entry>> elsewhere; // the others, of this machine
-    state_file_update(IndexFile, [&](std::string &bytes) {
-        std::vector<Slice> kept;
-        for (const Slice &s : scan(bytes, IndexMagic)) {
-            if (!is_here(s)) {
-                kept.push_back(s);
-                continue;
-            }
-            Entry e = entry_of(bytes, s);
-            was_here[std::string(reinterpret_cast<const char *>(e.field), NameFieldSize)] = e;
-        }
-        // Where the files of the dropped records are noted now, if anywhere.
-        std::set<FileIdentity> dropped_ids;
-        for (const UnmatchedRecord &u : Follow.unmatched) {
-            auto seen =
-                was_here.find(std::string(reinterpret_cast<const char *>(u.field), NameFieldSize));
-            if (seen != was_here.end() && seen->second.id.known())
-                dropped_ids.insert(seen->second.id);
-        }
-        for (const Slice &s : kept)
-            if (s.machine == machine && dropped_ids.contains(s.id))
-                elsewhere[s.id].push_back(entry_of(bytes, s));
-        bytes = assemble(IndexMagic, bytes, kept, present);
-        return true;
-    });
-
-    // The dropped records: each note went with its file (here, or to a place of the index that
-    // holds it), or it is kept in the lost-and-found.
-    std::vector<Entry> dropped;
-    for (const UnmatchedRecord &u : Follow.unmatched) {
-        Entry e;
-        auto seen =
-            was_here.find(std::string(reinterpret_cast<const char *>(u.field), NameFieldSize));
-        if (seen != was_here.end()) {
-            e.id = seen->second.id;
-            e.born = seen->second.born;
-            e.name = seen->second.name;
-        } else {
-            e.name = name_field_to_dos(u.field);
-        }
-        if (e.id.known()) {
-            if (is_present(e.id, e.born)) continue;
-            auto same = elsewhere.find(e.id);
-            if (same != elsewhere.end() &&
-                std::any_of(same->second.begin(), same->second.end(), [&](const Entry &x) {
-                    return same_birth(x.born, e.born) && holds(x, e.id, e.born);
-                }))
-                continue;
-        }
+        std::memcpy(e.field, Files.record(i), NameFieldSize);
+        e.device = f.id.device;
+        e.inode = f.id.inode;
+        e.born = same_file ? self->born : birth_time(f.host_name);
+        e.note = note;
         e.time = now;
-        e.machine = machine;
-        e.directory = here;
-        std::memcpy(e.field, u.field, NameFieldSize);
-        e.note = u.note;
-        if (storable(e)) dropped.push_back(std::move(e));
+        state_db_put_file(e);
     }
-    Follow.unmatched.clear();
-    Follow.unmatched_bytes = 0;
-    std::string lost_bytes;
-    state_file_read(LostFile, lost_bytes);
-    if (dropped.empty() && lost_bytes.size() <= MagicSize) return;
-    std::set<std::string> dropped_paths;
-    for (const Entry &d : dropped)
-        dropped_paths.insert(d.path());
-    state_file_update(LostFile, [&](std::string &bytes) {
-        std::vector<Slice> lost = scan(bytes, LostMagic);
-        std::size_t before = lost.size();
-        std::erase_if(lost, [&](const Slice &e) {
-            if (e.machine != machine) return false;
-            if (e.id.known() && is_present(e.id, e.born)) return true; // here again
-            if (e.directory != here) return false;
-            std::string name(e.name);
-            return present_names.contains(name) || dropped_paths.contains(join_path(here, name));
-        });
-        if (dropped.empty() && lost.size() == before) return false;
-        bytes = assemble(LostMagic, bytes, lost, dropped);
-        return true;
-    });
+    // A name gone from here is not remembered, unless a note waits for its file there.
+    for (const StateEntry &e : entries)
+        if (!present.count(e.name) && !e.pending) state_db_delete_file(here, e.name);
+    state_db_clear_pending(here);
+    state_db_set_digest(here, Follow.keep_in_database ? 0 : digest);
+    state_db_commit();
 }
 
 int read_lost_notes(std::vector<LostNote> &out) {
     out.clear();
-    std::string bytes;
-    if (state_file_read(LostFile, bytes) != 0 && !bytes.empty()) return 1;
-    for (const Entry &e : entries_of(bytes, LostMagic))
+    std::vector<StateEntry> lost;
+    if (state_db_open() != 0) return 1;
+    if (state_db_lost_all(lost) != 0) return 1;
+    for (const StateEntry &e : lost)
         out.push_back({e.path(), e.note, e.time});
     return 0;
 }
 
+namespace {
+
+void split_path(const std::string &path, std::string &directory, std::string &name) {
+    std::size_t slash = path.find_last_of('/');
+    directory = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+}
+
+} // namespace
+
 int forget_lost_note(const std::string &path) {
-    bool found = false;
-    int failed = state_file_update(LostFile, [&](std::string &bytes) {
-        std::vector<Slice> lost = scan(bytes, LostMagic);
-        std::size_t before = lost.size();
-        std::erase_if(lost, [&](const Slice &e) { return e.is_path(path); });
-        found = lost.size() != before;
-        if (!found) return false;
-        bytes = assemble(LostMagic, bytes, lost, {});
-        return true;
-    });
-    if (failed) return 1;
-    return found ? 0 : -1;
+    if (state_db_open() != 0) return 1;
+    std::string directory, name;
+    split_path(path, directory, name);
+    if (state_db_begin() != 0) return 1;
+    int n = state_db_delete_lost_path(directory, name);
+    if (n < 0 || state_db_commit() != 0) {
+        state_db_rollback();
+        return 1;
+    }
+    return n > 0 ? 0 : -1;
+}
+
+int restore_lost_note(const std::string &path, const std::string &target) {
+    if (state_db_open() != 0) return 1;
+    std::string directory, name, to_directory, to_name;
+    split_path(path, directory, name);
+    split_path(target, to_directory, to_name);
+    std::vector<StateEntry> lost;
+    if (state_db_lost_in(directory, lost) != 0) return 1;
+    const StateEntry *kept = nullptr;
+    for (const StateEntry &e : lost)
+        if (e.name == name) kept = &e;
+    if (!kept) return -1;
+    FileIdentity id;
+    std::int64_t born = 0;
+    if (!path_identity_and_birth(target, id, born)) return 2;
+    StateEntry p = *kept;
+    p.directory = to_directory;
+    p.name = to_name;
+    make_name_field(dos_name_in_directory(to_directory, to_name).c_str(), p.field);
+    p.device = volume_of(to_directory, id.device);
+    p.inode = id.inode;
+    p.born = born;
+    p.pending = true;
+    p.time = wall_clock_seconds();
+    if (state_db_begin() != 0) return 1;
+    bool ok = state_db_put_file(p) == 0 && state_db_delete_lost(kept->id) == 0 &&
+              state_db_set_digest(to_directory, 0) == 0;
+    if (!ok || state_db_commit() != 0) {
+        state_db_rollback();
+        return 1;
+    }
+    return 0;
+}
+
+int keep_deleted_note(const std::uint8_t *record) {
+    if (note_is_blank(record + NoteOffset, Files.NoteSize)) return 0;
+    const std::string here = here_directory();
+    std::string dos = name_field_to_dos(record);
+    ListedFile f;
+    if (here.empty() || dos.empty() || !dos_file_by_dos_name(dos.c_str(), f)) return 1;
+    if (state_db_open() != 0) return 1;
+    FileIdentity id;
+    std::int64_t born = 0;
+    if (path_identity_and_birth(f.host_name, id, born)) id.device = volume_of(here, id.device);
+    StateEntry e = lost_entry(here, record, f.host_name, id, born,
+                              note_bytes(record + NoteOffset, Files.NoteSize));
+    if (state_db_begin(true) != 0) return 1;
+    bool ok = state_db_put_lost(e) == 0 && state_db_delete_file(here, f.host_name) == 0 &&
+              state_db_set_digest(here, 0) == 0;
+    if (!ok || state_db_commit() != 0) {
+        state_db_rollback();
+        return 1;
+    }
+    return 0;
 }
 
 namespace {
@@ -663,23 +770,18 @@ namespace {
 // The lost-and-found keeps the note for the file's next load in that directory.
 int keep_for_later(const std::string &directory, const std::uint8_t *name_field,
                    const std::string &host_name, const std::string &note) {
-    Entry e;
-    e.machine = machine_name();
-    e.directory = directory;
-    e.name = host_name;
-    path_identity(e.path(), e.id);
-    e.born = birth_time(e.path());
-    e.time = wall_clock_seconds();
-    std::memcpy(e.field, name_field, NameFieldSize);
-    e.note = note;
-    if (!storable(e)) return 1;
-    int failed = state_file_update(LostFile, [&](std::string &bytes) {
-        std::vector<Slice> lost = scan(bytes, LostMagic);
-        std::erase_if(lost, [&](const Slice &x) { return x.is_path(e.path()); });
-        bytes = assemble(LostMagic, bytes, lost, {e});
-        return true;
-    });
-    return failed ? 1 : -1;
+    if (state_db_open() != 0) return 1;
+    FileIdentity id;
+    std::int64_t born = 0;
+    std::string path = directory + "/" + host_name;
+    if (path_identity_and_birth(path, id, born)) id.device = volume_of(directory, id.device);
+    StateEntry e = lost_entry(directory, name_field, host_name, id, born, note);
+    if (state_db_begin() != 0) return 1;
+    if (state_db_put_lost(e) != 0 || state_db_commit() != 0) {
+        state_db_rollback();
+        return 1;
+    }
+    return -1;
 }
 
 } // namespace
@@ -750,6 +852,8 @@ int carry_note_to_directory(const std::string &directory, const std::string &hos
     int failed = dos_replace_file(db, bytes.data(), bytes.size(), nullptr);
     dos_unlock_other_directory(lock);
     if (failed) return keep_for_later(directory, name_field, host_name, text);
+    // Cut to that directory's note size: kept whole in the lost-and-found too.
+    if (text.size() > note_size) keep_for_later(directory, name_field, host_name, text);
     return 0;
 }
 

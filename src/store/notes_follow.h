@@ -1,13 +1,9 @@
 #pragma once
 // Notes that follow their files. TAMRO###.DB knows a file only by its DOS name, so a file that
-// another program renames or moves would lose its note. Beside the databases, in the user's
-// state directory, two files keep what is needed to bring it back:
-// - the identity index ("follow/notes-index"): for each noted file seen at a save, its device and
-//   inode, this machine's name, its directory, its host name, its name field and its note;
-// - the lost-and-found ("follow/notes-lost"): the notes of the records a save dropped because their
-//   file was not there, with the file's last path, identity and the time.
-// Each is capped (the oldest entries go first), replaced whole and changed under a lock, and
-// nothing of it is written into the listed directory.
+// another program renames or moves would lose its note. The user's state database
+// (platform/state/state_db.h) keeps what brings it back: the identity index (each noted file's
+// identity, path, DOS name and note, as last listed or saved) and the lost-and-found (the notes
+// that had nowhere to go, whole). Nothing of it is written into the listed directory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,9 +25,28 @@ std::size_t followed_at_last_load();
 std::string followed_message(std::size_t count);
 // The next load takes no note from elsewhere (the notes were all deleted on purpose).
 void skip_following_once();
-// After a save of the listed directory: the index learns its noted files, the lost-and-found
-// the notes of the records the save dropped.
+// At a save, before the database is replaced: a noted file renamed or moved since the load
+// takes its note along by identity, and each record the save drops has its note placed or kept
+// in the lost-and-found (committed before the save goes on). Where the state database cannot
+// take them, the save keeps those records (follow_kept_count) instead.
+void follow_before_save();
+// The records of gone files the save writes back into the database (the state cannot keep
+// them), each a whole record of the table's note size.
+std::size_t follow_kept_count();
+void follow_kept_record(std::size_t i, std::uint8_t *record);
+// After a save of the listed directory: the index learns its noted files.
 void remember_saved_notes();
+// Once a run, where the state directory cannot be used: what to say (else "").
+std::string follow_state_problem();
+// Of the last load: notes that followed into a smaller note size, shown cut and kept whole.
+std::size_t cut_at_last_load();
+std::string cut_message(std::size_t count, int note_size);
+// Utilities, Delete: the note of the record's file goes to the lost-and-found before the file
+// does. 0 done (or nothing to keep), 1 it could not be kept.
+int keep_deleted_note(const std::uint8_t *record);
+// --lost --restore PATH TARGET: the note kept for PATH goes to the file TARGET (shown there at
+// its next listing). 0 done; -1 none kept for PATH; 2 TARGET is not there; 1 failed.
+int restore_lost_note(const std::string &path, const std::string &target);
 
 struct LostNote {
     std::string path; // the file's last host path

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,8 +173,8 @@ TEST_F(NotesFollow, RenamedSwappedAndRewrittenFilesKeepTheRightNotes) {
     dir.write("letters/a.new", "edited");
     mv("letters/a.new", "letters/a.txt");
     r = tamrovex({"--list", "letters"});
-    EXPECT_EQ(r.out, "a.txt\tnote B\nc.txt\tsaved 2\nrenamed.txt\tnote A\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "a.txt~\tnote B\nc.txt\tsaved 2\nrenamed.txt\tnote A\n");
+    EXPECT_EQ(r.err, Followed1);
 }
 
 // Deleted, saved, kept in the lost-and-found (listed, of one directory, forgotten), and back
@@ -232,27 +234,15 @@ TEST_F(NotesFollow, ANewFileOnAFreedInodeTakesNoNote) {
         << "the test's file system keeps no birth times";
     ASSERT_NE(std::make_pair(old_birth.stx_btime.tv_sec, old_birth.stx_btime.tv_nsec),
               std::make_pair(new_birth.stx_btime.tv_sec, new_birth.stx_btime.tv_nsec));
-    // The entry's device and inode, as the index stores them (8 bytes each, least first).
-    auto identity = [](const struct stat &st) {
-        std::string bytes;
-        for (std::uint64_t v :
-             {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)})
-            for (int i = 0; i < 8; ++i)
-                bytes += static_cast<char>(v >> (8 * i) & 0xFF);
-        return bytes;
-    };
-    const std::string index_path = dir.state + "/tamrovex/follow/notes-index";
-    std::string index;
-    {
-        std::ifstream f(index_path, std::ios::binary);
-        index.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
-    const std::string was = identity(old_file);
-    std::size_t at = index.find(was);
-    ASSERT_NE(at, std::string::npos) << "no index entry for a.txt";
-    ASSERT_EQ(index.find(was, at + 1), std::string::npos);
-    index.replace(at, was.size(), identity(new_file));
-    std::ofstream(index_path, std::ios::binary | std::ios::trunc) << index;
+    // The index's entry of a.txt names the new file's inode, as a reuse of the freed inode would
+    // leave it; the entry keeps a.txt's own birth time.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.state + "/tamrovex/follow/state.sqlite").c_str(), &db), SQLITE_OK);
+    const std::string moved = "UPDATE files SET inode = " + std::to_string(new_file.st_ino) +
+                              " WHERE inode = " + std::to_string(old_file.st_ino);
+    EXPECT_EQ(sqlite3_exec(db, moved.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1) << "no single index entry for a.txt";
+    sqlite3_close(db);
     ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
 
     Outcome listed = tamrovex({"--list", "letters"});
@@ -291,40 +281,6 @@ std::string lost_entry(std::uint64_t inode, const std::string &directory, const 
     for (int i = 0; i < 4; ++i)
         out += static_cast<char>(body.size() >> (8 * i) & 0xFF);
     return out + body;
-}
-
-TEST_F(NotesFollow, AFullLostAndFoundLetsItsOldestNotesGo) {
-    const std::size_t cap = std::size_t(64) << 20;
-    std::string entries = "TVXLOST1";
-    const std::string filler(200, 'n');
-    for (std::uint64_t i = 1; i <= 3; ++i)
-        entries += lost_entry(i, "/gone", "file" + std::to_string(i), filler);
-    const std::string more = lost_entry(4, "/gone", "more", filler);
-    entries.reserve(cap);
-    while (entries.size() + more.size() <= cap)
-        entries += more;
-    // Full to a few bytes: the last entry's note takes up the rest.
-    const std::size_t bare = lost_entry(5, "/gone", "last", "").size();
-    if (cap - entries.size() > bare + 4)
-        entries +=
-            lost_entry(5, "/gone", "last", std::string(cap - entries.size() - bare - 4, 'l'));
-    ASSERT_EQ(mkdir((dir.state + "/tamrovex").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((dir.state + "/tamrovex/follow").c_str(), 0700), 0);
-    std::ofstream(dir.state + "/tamrovex/follow/notes-lost", std::ios::binary) << entries;
-    note("letters/a.txt", "the newest");
-    ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
-    save_letters();
-    std::ifstream f(dir.state + "/tamrovex/follow/notes-lost", std::ios::binary | std::ios::ate);
-    std::string kept(static_cast<std::size_t>(f.tellg()), '\0');
-    f.seekg(0);
-    f.read(kept.data(), static_cast<std::streamsize>(kept.size()));
-    EXPECT_LE(kept.size(), cap);
-    EXPECT_EQ(kept.compare(0, 8, "TVXLOST1"), 0);
-    // Each name is followed by its name field: "file1NAME" is file1's alone.
-    EXPECT_EQ(kept.find("file1NAME"), std::string::npos);
-    EXPECT_NE(kept.find("file3NAME"), std::string::npos);
-    EXPECT_EQ(kept.compare(kept.size() - 10, 10, "the newest"), 0);
-    EXPECT_NE(kept.find(dir.sub("letters")), std::string::npos);
 }
 
 // --find: every directory below, in any letter case, not through links to directories, an
@@ -374,6 +330,200 @@ TEST_F(NotesFollow, FindSearchesATreeOfNotes) {
         }
     }
     chmod(dir.sub("archive/closed").c_str(), 0700);
+}
+
+// The cases users meet, each a whole run of the binary: a note belongs to its file.
+TEST_F(NotesFollow, MovedOverAnotherNotedFileKeepsItsOwnNote) {
+    dir.write("archive/a.txt", "old");
+    dir.write("archive/z.txt", "z");
+    note("letters/a.txt", "moved one");
+    note("archive/a.txt", "overwritten one");
+    ASSERT_EQ(rename(dir.sub("letters/a.txt").c_str(), dir.sub("archive/a.txt").c_str()), 0);
+    save_letters(); // the source first
+    EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\tmoved one\n");
+    note("archive/z.txt", "z"); // the archive's save drops the overwritten file's note ...
+    Outcome lost = tamrovex({"--lost"});
+    EXPECT_NE(lost.out.find(lost_line("archive/a.txt", "overwritten one")), std::string::npos)
+        << lost.out; // ... into the lost-and-found
+    EXPECT_EQ(lost.out.find("moved one"), std::string::npos) << lost.out;
+}
+
+TEST_F(NotesFollow, TheRenamedFileKeepsItsNoteNotTheNameNewFile) {
+    note("letters/a.txt", "report");
+    mv("letters/a.txt", "letters/a.old");
+    mv("letters/b.txt", "letters/a.txt");
+    Outcome r = tamrovex({"--list", "letters"});
+    EXPECT_EQ(r.out, "a.old\treport\n");
+    save_letters();
+    EXPECT_EQ(tamrovex({"--list", "letters"}).out, "a.old\treport\nc.txt\tsaved 1\n");
+    EXPECT_EQ(tamrovex({"--lost"}).out, "");
+}
+
+TEST_F(NotesFollow, TwoNamesOfOneDosNameKeepTheirOwnNotes) {
+    dir.write("letters/README.TXT", "R");
+    dir.write("letters/readme.txt", "r");
+    note("letters/README.TXT", "upper");
+    note("letters/readme.txt", "lower");
+    ASSERT_EQ(unlink(dir.sub("letters/README.TXT").c_str()), 0);
+    EXPECT_EQ(tamrovex({"--list", "letters"}).out, "readme.txt\tlower\n");
+    save_letters();
+    EXPECT_EQ(tamrovex({"--list", "letters"}).out, "c.txt\tsaved 1\nreadme.txt\tlower\n");
+    EXPECT_NE(tamrovex({"--lost"}).out.find(lost_line("letters/README.TXT", "upper")),
+              std::string::npos);
+}
+
+// A state directory that cannot be used is said, and no note is dropped for it.
+TEST_F(NotesFollow, AnUnusableStateDirectoryIsSaidAndDropsNothing) {
+    note("letters/a.txt", "a's note");
+    ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
+    const std::string file = dir.sub("a-file");
+    dir.write("a-file", "not a directory");
+    Outcome r =
+        tamrovex({"--note", "letters/c.txt", "saved"}, "XDG_STATE_HOME=" + shell_quote(file));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("the state directory cannot be used"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot be used", r.err.find("cannot be used") + 1), std::string::npos)
+        << "said once: " << r.err;
+    EXPECT_NE(dir.read("letters/TAMRO###.DB").find("a's note"), std::string::npos);
+    // With the state back, the next save keeps it in the lost-and-found.
+    save_letters();
+    EXPECT_NE(tamrovex({"--lost"}).out.find(lost_line("letters/a.txt", "a's note")),
+              std::string::npos);
+}
+
+// No open of a state file blocks: a FIFO in place of the database, or of an older file.
+TEST_F(NotesFollow, AFifoInTheStateDirectoryBlocksNothing) {
+    note("letters/a.txt", "a");
+    for (const char *name : {"follow/state.sqlite", "follow/notes-lost"}) {
+        SCOPED_TRACE(name);
+        std::string state = dir.state + "/tamrovex";
+        std::system(
+            ("rm -rf " + shell_quote(state) + " && mkdir -p " + shell_quote(state) + "/follow")
+                .c_str());
+        ASSERT_EQ(mkfifo((state + "/" + name).c_str(), 0600), 0);
+        Outcome r = tamrovex({"--list", "letters"});
+        EXPECT_EQ(r.out, "a.txt\ta\n");
+        EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+        struct stat st {};
+        ASSERT_EQ(lstat((state + "/" + name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
+// An older version's files are read once into the database and kept aside.
+TEST_F(NotesFollow, TheOlderLostAndFoundIsImported) {
+    std::string state = dir.state + "/tamrovex";
+    ASSERT_EQ(std::system(("mkdir -p " + shell_quote(state) + "/follow").c_str()), 0);
+    std::ofstream(state + "/follow/notes-lost", std::ios::binary)
+        << "TVXLOST1" << lost_entry(9, "/gone", "old.txt", "kept by 1.0");
+    Outcome r = tamrovex({"--lost"});
+    EXPECT_EQ(r.out.rfind("/gone/old.txt\tkept by 1.0\t", 0), 0u) << r.out << r.err;
+    EXPECT_EQ(access((state + "/follow/notes-lost.imported").c_str(), F_OK), 0);
+    EXPECT_EQ(tamrovex({"--lost"}).out, r.out);
+}
+
+// A directory only listed (unpacked, copied) follows; --lost lists only what no file shows,
+// --find sees what --list sees, and --forget of a shown note strips nothing.
+TEST_F(NotesFollow, AListedDirectoryFollowsAndEveryListingAgrees) {
+    note("letters/a.txt", "A");
+    ASSERT_EQ(std::system(
+                  ("cp -a " + shell_quote(dir.sub("letters")) + " " + shell_quote(dir.sub("copy")))
+                      .c_str()),
+              0);
+    EXPECT_EQ(tamrovex({"--list", "copy"}).out, "a.txt\tA\n");
+    mv("copy/a.txt", "archive/a.txt");
+    note("copy/b.txt", "b"); // the copy's save drops the record
+    EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\tA\n");
+    EXPECT_EQ(tamrovex({"--lost"}).out, "");
+    EXPECT_EQ(tamrovex({"--find", "a", "archive"}).out, "archive/a.txt\tA\n");
+    EXPECT_EQ(tamrovex({"--lost", "--forget", "copy/a.txt"}).status, 1);
+    EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\tA\n");
+}
+
+// A note cleared where it followed stays cleared.
+TEST_F(NotesFollow, ACleardNoteStaysCleared) {
+    note("letters/a.txt", "to clear");
+    mv("letters/a.txt", "archive/a.txt");
+    EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\tto clear\n");
+    note("archive/a.txt", "");
+    save_letters();
+    EXPECT_EQ(tamrovex({"--list", "archive"}).out, "");
+    EXPECT_EQ(tamrovex({"--lost"}).out, "");
+}
+
+// Into a directory of a smaller note size: shown cut there, kept whole in the lost-and-found;
+// --restore gives a kept note to another file.
+TEST_F(NotesFollow, ANoteIntoASmallerNoteSizeIsKeptWhole) {
+    const std::string whole = "twenty-nine characters long!!";
+    ASSERT_EQ(whole.size(), 29u);
+    dir.write("archive/z.txt", "z");
+    {
+        // A database of note size 16 in the archive.
+        std::string db(1, '\x10');
+        db += '\x01';
+        std::ofstream(dir.sub("archive/TAMRO###.DB"), std::ios::binary) << db;
+    }
+    std::ofstream(dir.sub("letters/TAMRO###.DB"), std::ios::binary) << std::string("\x28\x01");
+    note("letters/a.txt", whole);
+    mv("letters/a.txt", "archive/a.txt");
+    Outcome r = tamrovex({"--list", "archive"});
+    EXPECT_EQ(r.out, "a.txt\t" + whole.substr(0, 16) + "\n");
+    EXPECT_NE(r.err.find("kept whole"), std::string::npos) << r.err;
+    EXPECT_NE(tamrovex({"--lost"}).out.find(whole), std::string::npos);
+    EXPECT_EQ(tamrovex({"--lost", "--restore", "archive/a.txt", "letters/b.txt"}).status, 0);
+    EXPECT_EQ(tamrovex({"--list", "letters"}).out, "b.txt\t" + whole + "\n");
+    EXPECT_EQ(tamrovex({"--lost"}).out.find(whole), std::string::npos);
+}
+
+// kill -9 at any point of saves that drop records: each note is in its database or lost.
+TEST_F(NotesFollow, KilledSavesLoseNoNote) {
+    const int rounds = 40;
+    for (int i = 0; i < rounds; ++i) {
+        std::string name = "letters/k" + std::to_string(i) + ".txt";
+        dir.write(name, "k");
+        note(name, "kill " + std::to_string(i));
+        ASSERT_EQ(unlink(dir.sub(name).c_str()), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c",
+                  ("cd " + shell_quote(dir.path) + " && exec " + shell_quote(tamrovex_binary()) +
+                   " --note letters/c.txt r" + std::to_string(i) + " >/dev/null 2>&1")
+                      .c_str(),
+                  nullptr);
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>((i * 1237) % 20000)); // anywhere in the save
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    save_letters();
+    std::string lost = tamrovex({"--lost"}).out + dir.read("letters/TAMRO###.DB");
+    for (int i = 0; i < rounds; ++i)
+        EXPECT_NE(lost.find("kill " + std::to_string(i) + "\t"), std::string::npos) << i;
+}
+
+// Two copies saving at once: both saves' dropped notes are kept.
+TEST_F(NotesFollow, TwoCopiesSavingAtOnceKeepEveryNote) {
+    dir.mkdir("other");
+    for (int i = 0; i < 20; ++i) {
+        for (const char *d : {"letters", "other"}) {
+            std::string name = std::string(d) + "/g" + std::to_string(i);
+            dir.write(name, "g");
+            note(name, std::string(d) + " " + std::to_string(i));
+            ASSERT_EQ(unlink(dir.sub(name).c_str()), 0);
+        }
+    }
+    dir.write("other/keep", "k");
+    std::string run = "cd " + shell_quote(dir.path) + " && " + shell_quote(tamrovex_binary());
+    ASSERT_EQ(
+        std::system(
+            (run + " --note letters/c.txt x & " + run + " --note other/keep y & wait").c_str()),
+        0);
+    std::string lost = tamrovex({"--lost"}).out;
+    for (int i = 0; i < 20; ++i)
+        for (const char *d : {"letters", "other"})
+            EXPECT_NE(lost.find(std::string(d) + " " + std::to_string(i) + "\t"), std::string::npos)
+                << d << i;
 }
 
 } // namespace

@@ -67,6 +67,7 @@ TEST(NotesRecovery, AHangUpWhoseSaveFailsLeavesTheNotesInTheStateDirectory) {
         ASSERT_EQ(stat(state.c_str(), &st), 0) << c.what;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
         std::vector<std::string> files = names_in(state);
+        std::erase(files, "follow"); // the state database's folder, beside the recovery files
         ASSERT_EQ(files.size(), 1u) << c.what;
         // Named after the directory and the time; the bytes a compacting save would write.
         std::string escaped = dir.sub("work").substr(1);

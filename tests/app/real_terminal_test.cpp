@@ -37,6 +37,8 @@ TEST_F(RealTerminal, LogoMainScreenQuitAndTheTerminalComesBack) {
     EXPECT_NE(t.screen_text().find("Version 3.01"), std::string::npos);
     ASSERT_TRUE(t.wait_for("Esc-Menu")) << t.screen_text();
     ASSERT_TRUE(t.wait_gone("Version 3.01")) << t.screen_text();
+    // The list is drawn once the notes are matched (and the state recorded).
+    ASSERT_TRUE(t.wait_for("ALPHA   .TXT")) << t.screen_text();
 
     std::vector<std::string> lines = t.screen();
     ASSERT_GE(lines.size(), 25u);

@@ -48,7 +48,7 @@ TEST(RecoveryInATerminal, SigtermWithAReadOnlyDatabase) {
     std::string name;
     if (DIR *d = opendir(dir.sub("state/tamrovex").c_str())) {
         while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.') name = e->d_name;
+            if (e->d_name[0] != '.' && std::string(e->d_name) != "follow") name = e->d_name;
         closedir(d);
     }
     ASSERT_FALSE(name.empty());

@@ -179,5 +179,65 @@ TEST_P(FollowNameAgainstIdentity, TheNameGivesWayOnlyWhereItSawAnotherFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, FollowNameAgainstIdentity, ::testing::ValuesIn(name_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// ---- Which note a listed file shows ----
+
+struct ChoiceCase {
+    const char *name;
+    NoteClaims claims;
+    NoteChoice expect;
+};
+
+NoteClaims claims(bool name_note, std::optional<FollowFile> under, bool seen, bool own) {
+    NoteClaims c;
+    c.name_note = name_note;
+    c.under_name = under;
+    c.name_file_seen = seen;
+    c.own_elsewhere = own;
+    return c;
+}
+
+const ChoiceCase choice_cases[] = {
+    // The index saw this file (or nothing known) under its name: the name's note is its own.
+    {"NameNoteOfThisFile", claims(true, Listed, false, false), NoteChoice::ByName},
+    {"NameNoteNothingKnown", claims(true, std::nullopt, false, true), NoteChoice::ByName},
+    {"NameNoteIdentityUnknown", claims(true, file(0, 0, 0), false, true), NoteChoice::ByName},
+    // Another file's name note, that file still to be seen (renamed aside, log rotation): none.
+    {"RotatedAsideNoOwnNote", claims(true, file(8, 100), true, false), NoteChoice::None},
+    // Another file's, gone (an editor's write-and-rename, a download over it): the name's.
+    {"WrittenOverNoOwnNote", claims(true, file(8, 100), false, false), NoteChoice::ByName},
+    // This file brings a note of its own (moved over another noted file; swapped): its own.
+    {"MovedOverANotedFile", claims(true, file(8, 100), false, true), NoteChoice::OwnFromElsewhere},
+    {"SwappedByName", claims(true, file(8, 100), true, true), NoteChoice::OwnFromElsewhere},
+    {"AnEarlierFileOfTheInode", claims(true, file(7, 200), false, true),
+     NoteChoice::OwnFromElsewhere},
+    // No note under its name.
+    {"MovedHere", claims(false, std::nullopt, false, true), NoteChoice::OwnFromElsewhere},
+    {"NothingAnywhere", claims(false, std::nullopt, false, false), NoteChoice::None},
+};
+
+void PrintTo(const ChoiceCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class FollowChooseNote : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(FollowChooseNote, ANoteBelongsToItsFile) {
+    const ChoiceCase &c = GetParam();
+    EXPECT_EQ(choose_note(c.claims, Listed), c.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FollowChooseNote, ::testing::ValuesIn(choice_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FollowKeptWhole, ANoteLongerThanTheNoteSizeIsKeptWhole) {
+    struct Case {
+        std::size_t length;
+        int size;
+        bool kept;
+    } const cases[] = {{29, 16, true}, {16, 16, false}, {3, 16, false}, {255, 254, true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(kept_whole_elsewhere(c.length, c.size), c.kept) << c.length << " " << c.size;
+}
+
 } // namespace
 } // namespace tvx

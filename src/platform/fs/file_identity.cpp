@@ -1,5 +1,6 @@
 #include "platform/fs/file_identity.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -85,6 +86,34 @@ void dos_listed_with_identity(const std::vector<FileIdentity> &ids, std::vector<
         out.emplace_back();
         listed(i, out.back());
     }
+}
+
+void dos_listed_files(std::vector<ListedFile> &out) {
+    out.clear();
+    if (!listing_is_current()) return;
+    out.resize(Fs.Listing.count);
+    for (std::size_t i = 0; i < Fs.Listing.count; ++i)
+        listed(i, out[i]);
+}
+
+bool directory_inodes(const std::string &path,
+                      std::vector<std::pair<std::string, std::uint64_t>> &out) {
+    out.clear();
+    DIR *d = opendir(path.c_str());
+    if (!d) return false;
+    while (const dirent *e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        out.emplace_back(e->d_name, static_cast<std::uint64_t>(e->d_ino));
+    }
+    closedir(d);
+    return true;
+}
+
+std::int64_t directory_changed(const std::string &path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return 0;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec +
+           static_cast<std::int64_t>(st.st_ctim.tv_sec) * 3 + st.st_ctim.tv_nsec * 7;
 }
 
 bool dos_listed_by_host(const std::string &host_name, ListedFile &out) {

@@ -3,6 +3,7 @@
 // that a file is known again after another program moved or renamed it.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fs/dos_names.h"
@@ -42,6 +43,15 @@ struct ListedFile {
 // one pass over the listing, a binary search for each file. Nothing when the listing is not of
 // the current directory.
 void dos_listed_with_identity(const std::vector<FileIdentity> &ids, std::vector<ListedFile> &out);
+// Every file of the last listing, in its order (nothing when it is not of the current directory).
+void dos_listed_files(std::vector<ListedFile> &out);
+// The names and inodes a directory holds now, by readdir alone (no file examined): false when it
+// cannot be read.
+bool directory_inodes(const std::string &path,
+                      std::vector<std::pair<std::string, std::uint64_t>> &out);
+// When the directory at path last changed (a name added, removed or renamed), nanoseconds; 0
+// when it cannot be examined.
+std::int64_t directory_changed(const std::string &path);
 // The file of the last listing with that host name: true and the file.
 bool dos_listed_by_host(const std::string &host_name, ListedFile &out);
 // The file a DOS name of the current directory stands for, from the last listing (else through

@@ -1,0 +1,462 @@
+// The user's state database over SQLite (state_db.h).
+#include "platform/state/state_db.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/state/recovery.h"
+
+namespace tvx {
+
+namespace {
+
+constexpr char DatabaseName[] = "follow/state.sqlite";
+constexpr int BusyMilliseconds = 30000;
+
+const char *const Schema = R"(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS files(
+  directory TEXT NOT NULL, name TEXT NOT NULL, dos_name BLOB NOT NULL,
+  device INTEGER NOT NULL, inode INTEGER NOT NULL, born INTEGER NOT NULL,
+  note BLOB NOT NULL, pending INTEGER NOT NULL, seen INTEGER NOT NULL,
+  PRIMARY KEY(directory, name)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS files_by_identity ON files(device, inode);
+CREATE TABLE IF NOT EXISTS lost(
+  id INTEGER PRIMARY KEY, directory TEXT NOT NULL, name TEXT NOT NULL, dos_name BLOB NOT NULL,
+  device INTEGER NOT NULL, inode INTEGER NOT NULL, born INTEGER NOT NULL,
+  note BLOB NOT NULL, time INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS lost_by_identity ON lost(device, inode);
+CREATE INDEX IF NOT EXISTS lost_by_path ON lost(directory, name);
+CREATE TABLE IF NOT EXISTS directories(directory TEXT PRIMARY KEY, digest INTEGER NOT NULL)
+  WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS memory(directory TEXT NOT NULL, kind TEXT NOT NULL, bytes BLOB NOT NULL,
+  PRIMARY KEY(directory, kind)) WITHOUT ROWID;
+INSERT OR IGNORE INTO meta VALUES('schema', '1');
+)";
+
+struct StateDb {
+    sqlite3 *db = nullptr;
+    bool tried = false;
+    bool said = false;
+    std::string problem;
+};
+StateDb State;
+
+class Statement {
+  public:
+    explicit Statement(const char *sql) {
+        if (State.db) sqlite3_prepare_v2(State.db, sql, -1, &s_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(s_); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    bool ok() const { return s_ != nullptr; }
+    Statement &text(int i, const std::string &v) {
+        sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement &blob(int i, const void *p, std::size_t n) {
+        sqlite3_bind_blob(s_, i, n ? p : "", static_cast<int>(n), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement &number(int i, std::int64_t v) {
+        sqlite3_bind_int64(s_, i, v);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error.
+    int step() { return s_ ? sqlite3_step(s_) : SQLITE_ERROR; }
+    std::int64_t column(int i) { return sqlite3_column_int64(s_, i); }
+    std::string column_text(int i) {
+        const void *p = sqlite3_column_blob(s_, i);
+        int n = sqlite3_column_bytes(s_, i);
+        return p ? std::string(static_cast<const char *>(p), static_cast<std::size_t>(n)) : "";
+    }
+
+  private:
+    sqlite3_stmt *s_ = nullptr;
+};
+
+bool run(const char *sql) {
+    return State.db && sqlite3_exec(State.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void set_problem(const std::string &text) {
+    if (State.problem.empty()) State.problem = text;
+}
+
+// Whatever stands at path is a regular file of this user that can be read and written, or
+// nothing: true. A FIFO, a device or a directory there, or a file that cannot be read, is
+// never opened (an open could block, or a write destroy what cannot be read).
+bool usable_file(const std::string &path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) {
+        set_problem(path + ": not a regular file");
+        return false;
+    }
+    if (access(path.c_str(), R_OK | W_OK) != 0) {
+        set_problem(path + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The bytes of an older state file, read without blocking: 0, 1 none, 2 it cannot be read.
+int read_old_file(const std::string &path, std::string &bytes) {
+    bytes.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 1 : 2;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 2;
+    }
+    close(fd);
+    return read_whole_file(path, bytes) == 0 ? 0 : 2;
+}
+
+// The entries of an older "follow/notes-index" or "follow/notes-lost" (magic, then entries of
+// u32 length, u64 device, u64 inode, i64 born, i64 time, u8+machine, u16+directory, u16+name,
+// 12 bytes name field, u8+note, little-endian), up to the first that cannot be read.
+std::vector<StateEntry> old_entries(const std::string &bytes, const char *magic) {
+    std::vector<StateEntry> out;
+    if (bytes.size() < 8 || bytes.compare(0, 8, magic) != 0) return out;
+    std::size_t at = 8;
+    auto number = [&](std::size_t &p, std::size_t end, int n, std::uint64_t &v) {
+        if (end - p < static_cast<std::size_t>(n)) return false;
+        v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[p + i])) << (8 * i);
+        p += static_cast<std::size_t>(n);
+        return true;
+    };
+    auto text = [&](std::size_t &p, std::size_t end, int n, std::string &s) {
+        std::uint64_t size;
+        if (!number(p, end, n, size) || end - p < size) return false;
+        s.assign(bytes, p, size);
+        p += size;
+        return true;
+    };
+    while (bytes.size() - at >= 4) {
+        std::uint64_t length;
+        std::size_t p = at;
+        number(p, bytes.size(), 4, length);
+        if (bytes.size() - p < length) break;
+        std::size_t end = p + length;
+        StateEntry e;
+        std::uint64_t born, time;
+        std::string machine;
+        if (!number(p, end, 8, e.device) || !number(p, end, 8, e.inode) ||
+            !number(p, end, 8, born) || !number(p, end, 8, time) || !text(p, end, 1, machine) ||
+            !text(p, end, 2, e.directory) || !text(p, end, 2, e.name) || end - p < 12)
+            break;
+        std::memcpy(e.field, bytes.data() + p, 12);
+        p += 12;
+        if (!text(p, end, 1, e.note)) break;
+        e.born = static_cast<std::int64_t>(born);
+        e.time = static_cast<std::int64_t>(time);
+        out.push_back(std::move(e));
+        at = end;
+    }
+    return out;
+}
+
+// The older files are read once into the database and kept, renamed "*.imported"; one that
+// cannot be read stays as it is, and is said.
+void import_old_files(const std::string &state) {
+    struct Old {
+        const char *name, *magic;
+        bool lost;
+    };
+    for (const Old &old : {Old{"follow/notes-index", "TVXNIDX1", false},
+                           Old{"follow/notes-lost", "TVXLOST1", true}}) {
+        std::string path = state + "/" + old.name, bytes;
+        int read = read_old_file(path, bytes);
+        if (read == 1) continue;
+        if (read == 2) {
+            set_problem(path + ": cannot be read (left as it is)");
+            continue;
+        }
+        if (state_db_begin() != 0) return;
+        bool ok = true;
+        for (StateEntry &e : old_entries(bytes, old.magic)) {
+            e.device = volume_of(e.directory, e.device);
+            ok = (old.lost ? state_db_put_lost(e) : state_db_put_file(e)) == 0 && ok;
+        }
+        if (!ok || state_db_commit() != 0) {
+            state_db_rollback();
+            return;
+        }
+        rename(path.c_str(), (path + ".imported").c_str());
+    }
+}
+
+std::int64_t now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+StateEntry entry_of(Statement &s, bool lost) {
+    // Both tables' columns in one order: directory, name, dos_name, device, inode, born, note,
+    // then pending, seen (files) or id, time (lost).
+    StateEntry e;
+    e.directory = s.column_text(0);
+    e.name = s.column_text(1);
+    std::string field = s.column_text(2);
+    std::memcpy(e.field, field.data(), field.size() < 12 ? field.size() : 12);
+    e.device = static_cast<std::uint64_t>(s.column(3));
+    e.inode = static_cast<std::uint64_t>(s.column(4));
+    e.born = s.column(5);
+    e.note = s.column_text(6);
+    if (lost) {
+        e.id = s.column(7);
+        e.time = s.column(8);
+    } else {
+        e.pending = s.column(7) != 0;
+        e.time = s.column(8);
+    }
+    return e;
+}
+
+int collect(Statement &s, std::vector<StateEntry> &out, bool lost) {
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        out.push_back(entry_of(s, lost));
+    return rc == SQLITE_DONE ? 0 : 1;
+}
+
+constexpr char FileColumns[] =
+    "SELECT directory, name, dos_name, device, inode, born, note, pending, seen FROM files ";
+constexpr char LostColumns[] =
+    "SELECT directory, name, dos_name, device, inode, born, note, id, time FROM lost ";
+
+} // namespace
+
+std::uint64_t volume_of(const std::string &path, std::uint64_t device) {
+    struct statfs fs {};
+    if (statfs(path.c_str(), &fs) != 0) return device;
+    std::uint64_t id = 0;
+    std::memcpy(&id, &fs.f_fsid, sizeof id < sizeof fs.f_fsid ? sizeof id : sizeof fs.f_fsid);
+    return id ? id : device;
+}
+
+int state_db_open() {
+    if (State.db) return 0;
+    if (State.tried) return 1;
+    State.tried = true;
+    std::string state = state_directory();
+    if (state.empty()) {
+        set_problem("no state directory (HOME is not set)");
+        return 1;
+    }
+    const std::string folder = state + "/follow";
+    if (!make_directories(folder)) {
+        set_problem(state + ": " + std::strerror(errno ? errno : ENOTDIR));
+        return 1;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        set_problem(folder + ": " + std::strerror(errno));
+        return 1;
+    }
+    std::string path = state + "/" + DatabaseName;
+    for (const char *tail : {"", "-wal", "-shm", "-journal"})
+        if (!usable_file(path + tail)) return 1;
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW |
+                                 SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        set_problem(path + ": " + (db ? sqlite3_errmsg(db) : "cannot be opened"));
+        sqlite3_close(db);
+        return 1;
+    }
+    sqlite3_busy_timeout(db, BusyMilliseconds);
+    State.db = db;
+    // A file that is not this database is left as it is.
+    // A commit survives the program killed at any point; one that must also survive the
+    // machine's end is made durable (state_db_begin(true)).
+    if (!run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") ||
+        !run("BEGIN IMMEDIATE")) {
+        set_problem(path + ": " + sqlite3_errmsg(db));
+        sqlite3_close(db);
+        State.db = nullptr;
+        return 1;
+    }
+    bool made = run(Schema);
+    if (!made || !run("COMMIT")) {
+        set_problem(path + ": " + sqlite3_errmsg(db));
+        run("ROLLBACK");
+        sqlite3_close(db);
+        State.db = nullptr;
+        return 1;
+    }
+    import_old_files(state);
+    return 0;
+}
+
+const std::string &state_db_problem() {
+    return State.problem;
+}
+
+bool state_db_ready() {
+    return State.db != nullptr;
+}
+
+bool state_db_problem_said() {
+    bool said = State.said;
+    State.said = true;
+    return said;
+}
+
+int state_db_files_in(const std::string &directory, std::vector<StateEntry> &out) {
+    if (state_db_open() != 0) return 1;
+    Statement s((std::string(FileColumns) + "WHERE directory = ?1").c_str());
+    s.text(1, directory);
+    return collect(s, out, false);
+}
+
+int state_db_files_with_identity(std::uint64_t device, std::uint64_t inode,
+                                 std::vector<StateEntry> &out) {
+    if (state_db_open() != 0) return 1;
+    Statement s((std::string(FileColumns) + "WHERE device = ?1 AND inode = ?2").c_str());
+    s.number(1, static_cast<std::int64_t>(device)).number(2, static_cast<std::int64_t>(inode));
+    return collect(s, out, false);
+}
+
+int state_db_lost_with_identity(std::uint64_t device, std::uint64_t inode,
+                                std::vector<StateEntry> &out) {
+    if (state_db_open() != 0) return 1;
+    Statement s(
+        (std::string(LostColumns) + "WHERE device = ?1 AND inode = ?2 ORDER BY id").c_str());
+    s.number(1, static_cast<std::int64_t>(device)).number(2, static_cast<std::int64_t>(inode));
+    return collect(s, out, true);
+}
+
+int state_db_lost_in(const std::string &directory, std::vector<StateEntry> &out) {
+    if (state_db_open() != 0) return 1;
+    Statement s((std::string(LostColumns) + "WHERE directory = ?1 ORDER BY id").c_str());
+    s.text(1, directory);
+    return collect(s, out, true);
+}
+
+int state_db_lost_all(std::vector<StateEntry> &out) {
+    if (state_db_open() != 0) return 1;
+    Statement s((std::string(LostColumns) + "ORDER BY id").c_str());
+    return collect(s, out, true);
+}
+
+std::int64_t state_db_count(const char *table) {
+    if (state_db_open() != 0) return -1;
+    Statement s((std::string("SELECT count(*) FROM ") + table).c_str());
+    return s.step() == SQLITE_ROW ? s.column(0) : -1;
+}
+
+int state_db_begin(bool durable) {
+    if (state_db_open() != 0) return 1;
+    run(durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    return run("BEGIN IMMEDIATE") ? 0 : 1;
+}
+
+int state_db_commit() {
+    if (run("COMMIT")) return 0;
+    state_db_rollback();
+    return 1;
+}
+
+void state_db_rollback() {
+    if (State.db && !sqlite3_get_autocommit(State.db)) run("ROLLBACK");
+}
+
+int state_db_put_file(const StateEntry &e) {
+    Statement s("INSERT OR REPLACE INTO files VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    s.text(1, e.directory).text(2, e.name).blob(3, e.field, 12);
+    s.number(4, static_cast<std::int64_t>(e.device)).number(5, static_cast<std::int64_t>(e.inode));
+    s.number(6, e.born).blob(7, e.note.data(), e.note.size()).number(8, e.pending);
+    s.number(9, e.time ? e.time : now());
+    return s.step() == SQLITE_DONE ? 0 : 1;
+}
+
+int state_db_delete_file(const std::string &directory, const std::string &name) {
+    Statement s("DELETE FROM files WHERE directory = ?1 AND name = ?2");
+    s.text(1, directory).text(2, name);
+    return s.step() == SQLITE_DONE ? 0 : 1;
+}
+
+int state_db_clear_pending(const std::string &directory) {
+    Statement s("UPDATE files SET pending = 0 WHERE directory = ?1 AND pending != 0");
+    s.text(1, directory);
+    return s.step() == SQLITE_DONE ? 0 : 1;
+}
+
+int state_db_put_lost(const StateEntry &e) {
+    if (state_db_delete_lost_path(e.directory, e.name) < 0) return 1;
+    Statement s("INSERT INTO lost(directory, name, dos_name, device, inode, born, note, time) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    s.text(1, e.directory).text(2, e.name).blob(3, e.field, 12);
+    s.number(4, static_cast<std::int64_t>(e.device)).number(5, static_cast<std::int64_t>(e.inode));
+    s.number(6, e.born).blob(7, e.note.data(), e.note.size()).number(8, e.time ? e.time : now());
+    if (s.step() != SQLITE_DONE) return 1;
+    // Past the cap the oldest go: rows are numbered in the order they came.
+    Statement cap("DELETE FROM lost WHERE id <= (SELECT max(id) FROM lost) - ?1");
+    cap.number(1, MostLostNotes);
+    return cap.step() == SQLITE_DONE ? 0 : 1;
+}
+
+int state_db_delete_lost(std::int64_t id) {
+    Statement s("DELETE FROM lost WHERE id = ?1");
+    s.number(1, id);
+    return s.step() == SQLITE_DONE ? 0 : 1;
+}
+
+int state_db_delete_lost_path(const std::string &directory, const std::string &name) {
+    Statement s("DELETE FROM lost WHERE directory = ?1 AND name = ?2");
+    s.text(1, directory).text(2, name);
+    if (s.step() != SQLITE_DONE) return -1;
+    return sqlite3_changes(State.db);
+}
+
+std::uint64_t state_db_digest(const std::string &directory) {
+    if (state_db_open() != 0) return 0;
+    Statement s("SELECT digest FROM directories WHERE directory = ?1");
+    s.text(1, directory);
+    return s.step() == SQLITE_ROW ? static_cast<std::uint64_t>(s.column(0)) : 0;
+}
+
+int state_db_set_digest(const std::string &directory, std::uint64_t digest) {
+    Statement s("INSERT OR REPLACE INTO directories VALUES(?1, ?2)");
+    s.text(1, directory).number(2, static_cast<std::int64_t>(digest));
+    return s.step() == SQLITE_DONE ? 0 : 1;
+}
+
+int state_db_memory_read(const std::string &directory, const char *kind, std::string &bytes) {
+    bytes.clear();
+    // A memory of an older version, in a file of its own, is read until the next write.
+    if (state_db_open() != 0) return memory_read(directory, kind, bytes);
+    Statement s("SELECT bytes FROM memory WHERE directory = ?1 AND kind = ?2");
+    s.text(1, directory).text(2, kind);
+    if (s.step() != SQLITE_ROW) return memory_read(directory, kind, bytes);
+    bytes = s.column_text(0);
+    return 0;
+}
+
+int state_db_memory_write(const std::string &directory, const char *kind,
+                          const std::string &bytes) {
+    if (state_db_open() != 0) return memory_write(directory, kind, bytes);
+    Statement s("INSERT OR REPLACE INTO memory VALUES(?1, ?2, ?3)");
+    s.text(1, directory).text(2, kind).blob(3, bytes.data(), bytes.size());
+    return s.step() == SQLITE_DONE ? 0 : 1;
+}
+
+void state_db_reset() {
+    if (State.db) sqlite3_close(State.db);
+    State = StateDb{};
+}
+
+} // namespace tvx
