@@ -23,9 +23,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-#include <unordered_map>
 
 #include "platform/base/text_mode.h"
 #include "platform/fs/dos_disks.h"
@@ -300,13 +300,14 @@ std::size_t follow_moved_notes() {
             std::vector<StateEntry> same;
             state_db_files_with_identity(f.id.device, f.id.inode, same);
             std::vector<FollowSighting> sightings;
+            sightings.reserve(same.size());
             for (const StateEntry &e : same)
                 sightings.push_back(
                     {seen_of(e), e.time, e.directory == here && e.name == f.host_name});
             auto from = moved_from(sightings, file, [&](std::size_t i) {
                 const StateEntry &e = same[i];
                 if (e.directory == here)
-                    return by_name.count(e.name) && listed_by_id.count(f.id) &&
+                    return by_name.contains(e.name) && listed_by_id.contains(f.id) &&
                            listed[listed_by_id[f.id]].host_name == e.name;
                 return holds(e, file, f.id.device);
             });
@@ -335,9 +336,11 @@ std::size_t follow_moved_notes() {
             std::vector<StateEntry> lost;
             state_db_lost_with_identity(f.id.device, f.id.inode, lost);
             std::vector<FollowFile> seen;
+            seen.reserve(lost.size());
             for (const StateEntry &e : lost)
                 seen.push_back(seen_of(e));
-            if (auto back = back_from_lost(seen, file); back && !lost_taken.count(lost[*back].id)) {
+            if (auto back = back_from_lost(seen, file);
+                back && !lost_taken.contains(lost[*back].id)) {
                 own = lost[*back].note;
                 from_lost = lost[*back].id;
             }
@@ -350,7 +353,7 @@ std::size_t follow_moved_notes() {
         if (name_note && under && under->inode && !under_is_this) {
             FileIdentity other{under->device, under->inode};
             claims.name_file_seen =
-                listed_by_id.count(other) || holds(*under, seen_of(*under), other.device);
+                listed_by_id.contains(other) || holds(*under, seen_of(*under), other.device);
         }
         // A note shown on this very file and not saved yet is its own, whatever the name has.
         const bool pending_own = self && sees(self) && self->pending;
@@ -369,7 +372,7 @@ std::size_t follow_moved_notes() {
         // lost-and-found at the next save.
         if (name_note && decided[k].note != by_name_note[k]) {
             FileIdentity other{under ? under->device : 0, under ? under->inode : 0};
-            bool listed_other = other.known() && other != f.id && listed_by_id.count(other);
+            bool listed_other = other.known() && other != f.id && listed_by_id.contains(other);
             if (!listed_other) {
                 UnmatchedRecord u;
                 std::memcpy(u.field, field, NameFieldSize);
@@ -383,9 +386,9 @@ std::size_t follow_moved_notes() {
             std::vector<StateEntry> lost;
             state_db_lost_in(here, lost);
             for (const StateEntry &e : lost) {
-                if (e.name != f.host_name || lost_taken.count(e.id)) continue;
+                if (e.name != f.host_name || lost_taken.contains(e.id)) continue;
                 FileIdentity was{e.device, e.inode};
-                if (was.known() && was != f.id && listed_by_id.count(was)) continue;
+                if (was.known() && was != f.id && listed_by_id.contains(was)) continue;
                 decided[k].note = e.note;
                 decided[k].changed = true;
                 decided[k].lost_taken = e.id;
@@ -431,7 +434,7 @@ std::size_t follow_moved_notes() {
                     std::memcmp(self->field, e.field, NameFieldSize) == 0;
         if (shown.empty() && !self && !d.changed) continue;
         if (!same && began) {
-            e.born = births.count(k) ? births[k] : birth_time(e.name);
+            e.born = births.contains(k) ? births[k] : birth_time(e.name);
             state_db_put_file(e);
         }
         // A note cut here stays whole in the lost-and-found.
@@ -574,7 +577,7 @@ void follow_before_save() {
         FileIdentity id{e ? e->device : 0, e ? e->inode : 0};
         std::string name = !u.host_name.empty() ? u.host_name : e ? e->name : "";
         if (id.known()) {
-            if (name_of_inode.count(id.inode) && name_of_inode[id.inode] != name) continue;
+            if (name_of_inode.contains(id.inode) && name_of_inode[id.inode] != name) continue;
             std::vector<StateEntry> same;
             state_db_files_with_identity(id.device, id.inode, same);
             bool placed = false;
@@ -582,7 +585,7 @@ void follow_before_save() {
                 if (x.directory == here && x.name == name) continue;
                 // Shown there (or cleared there on purpose): it went with its file.
                 if ((x.note == u.note || x.note.empty()) &&
-                    (x.directory == here ? names_now.empty() || names_now.count(x.name)
+                    (x.directory == here ? names_now.empty() || names_now.contains(x.name)
                                          : holds(x, seen_of(x), id.device)))
                     placed = true;
             }
@@ -671,7 +674,7 @@ void remember_saved_notes() {
     }
     // A name gone from here is not remembered, unless a note waits for its file there.
     for (const StateEntry &e : entries)
-        if (!present.count(e.name) && !e.pending) state_db_delete_file(here, e.name);
+        if (!present.contains(e.name) && !e.pending) state_db_delete_file(here, e.name);
     state_db_clear_pending(here);
     state_db_set_digest(here, Follow.keep_in_database ? 0 : digest);
     state_db_commit();

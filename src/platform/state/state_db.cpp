@@ -145,7 +145,7 @@ std::vector<StateEntry> old_entries(const std::string &bytes, const char *magic)
         return true;
     };
     while (bytes.size() - at >= 4) {
-        std::uint64_t length;
+        std::uint64_t length = 0;
         std::size_t p = at;
         number(p, bytes.size(), 4, length);
         if (bytes.size() - p < length) break;
