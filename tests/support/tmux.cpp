@@ -1,12 +1,17 @@
 #include "support/tmux.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tvx::test {
@@ -57,8 +62,70 @@ Tmux::Tmux(const std::string &command, int columns, int rows) {
     std::system(("tmux -L " + socket + " set-option -g status off >/dev/null 2>&1").c_str());
 }
 
+namespace {
+
+// The processes below `root`: every process whose chain of parents reaches it.
+std::vector<pid_t> descendants(pid_t root) {
+    std::vector<std::pair<pid_t, pid_t>> parents; // (pid, parent)
+    if (DIR *proc = opendir("/proc")) {
+        while (dirent *e = readdir(proc)) {
+            const pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+            if (pid <= 0) continue;
+            std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state = 0;
+            pid_t parent = 0;
+            if (rest >> state >> parent) parents.emplace_back(pid, parent);
+        }
+        closedir(proc);
+    }
+    std::vector<pid_t> below = {root};
+    for (std::size_t i = 0; i < below.size(); ++i)
+        for (const auto &[pid, parent] : parents)
+            if (parent == below[i]) below.push_back(pid);
+    return below;
+}
+
+// The process's start time (in clock ticks since boot), 0 once it has ended or become a zombie:
+// with it a pid that the system gave to another process since is not taken for the same one.
+unsigned long long started(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') return 0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && rest >> field; ++i) {
+    }
+    unsigned long long start = 0;
+    rest >> start;
+    return start;
+}
+
+} // namespace
+
+// The pane's programs get the hang-up of a closed window and end as they would; what is still
+// there after ten seconds (a sanitizer's leak check that never finishes, under load) is killed,
+// so that no test leaves a process spinning behind it.
 Tmux::~Tmux() {
+    const pid_t pane_pid = static_cast<pid_t>(std::atol(pane("#{pane_pid}").c_str()));
+    std::vector<std::pair<pid_t, unsigned long long>> programs;
+    if (pane_pid > 0)
+        for (pid_t pid : descendants(pane_pid))
+            programs.emplace_back(pid, started(pid));
     std::system(("tmux -L " + socket + " kill-server >/dev/null 2>&1").c_str());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const auto &[pid, start] : programs) {
+        auto same = [&, pid = pid, start = start] { return start != 0 && started(pid) == start; };
+        while (same() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (same()) kill(pid, SIGKILL);
+    }
 }
 
 void Tmux::send(const std::vector<std::string> &keys, int pause_ms) {
