@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/critical.h"
@@ -20,9 +21,11 @@
 #include "platform/terminal/terminal.h"
 #include "store/config_block.h"
 #include "store/config_file.h"
+#include "store/descript_ion.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
+#include "store/note_text.h"
 #include "store/notes_follow.h"
 #include "store/notes_merge.h"
 
@@ -477,6 +480,20 @@ void compact_file_table() {
     Files.table_size = kept * size;
 }
 
+namespace {
+
+// The host names of the listed files whose note was there when the database was loaded or last
+// saved and is blank now.
+std::vector<std::string> notes_cleared_here() {
+    std::vector<std::string> cleared;
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        if (note_is_blank(Files.note(i), Files.NoteSize) && merge_base_had_note(Files.record(i)))
+            cleared.push_back(record_host_name(i));
+    return cleared;
+}
+
+} // namespace
+
 SaveOutcome save_notes(int compact, ClashQuestion ask) {
     SaveOutcome outcome;
     // A table that shows nothing of the directory stands for none of its notes.
@@ -489,6 +506,10 @@ SaveOutcome save_notes(int compact, ClashQuestion ask) {
         if (taken == 2)
             return save_refused(outcome, std::string(NotesFileName) + " changed on disk");
     }
+    // The notes cleared here since the load or the last save, before the merge takes any note
+    // from the file on disk: the exchanges with other programs' descriptions learn of them once
+    // the save is done (a note gone with a lost database is none of them).
+    const std::vector<std::string> cleared = notes_cleared_here();
     // A file changed on disk since it was read is merged into the table first, never written
     // over unread.
     switch (merge_with_disk(NotesDb.damaged, ask, outcome.list_changed)) {
@@ -496,6 +517,7 @@ SaveOutcome save_notes(int compact, ClashQuestion ask) {
     case MergeResult::KeptApart: outcome.result = SaveResult::KeptApart; return outcome;
     case MergeResult::Settled:
         remember_saved_notes();
+        remember_notes_cleared(cleared);
         if (compact) compact_file_table();
         take_baseline();
         return outcome;
@@ -526,6 +548,7 @@ SaveOutcome save_notes(int compact, ClashQuestion ask) {
         close_notes_handle();
         merge_saved(-1, NotesDigest{});
         remember_saved_notes();
+        remember_notes_cleared(cleared);
         if (compact) compact_file_table();
         return outcome;
     }
@@ -538,6 +561,7 @@ SaveOutcome save_notes(int compact, ClashQuestion ask) {
     contents.restart();
     if (!NotesDb.damaged && merge_disk_holds(bytes)) {
         remember_saved_notes();
+        remember_notes_cleared(cleared);
         if (compact) compact_file_table();
         take_baseline();
         return outcome;
@@ -553,6 +577,7 @@ SaveOutcome save_notes(int compact, ClashQuestion ask) {
     Directory.NotesHandle = handle;
     merge_saved(handle, bytes);
     remember_saved_notes();
+    remember_notes_cleared(cleared);
     if (compact) compact_file_table();
     take_baseline();
     return outcome;
