@@ -226,6 +226,7 @@ int report_descript(int status, const DescriptReport &report, const std::string 
     for (const std::string &s : report.said)
         print_error(err, s);
     if (!report.error.empty()) print_error(err, report.error);
+    if (report.no_memory) print_error(err, msg::NoMemory);
     if (report.done) std::fprintf(out, "%s\n", summary.c_str());
     return status;
 }
@@ -260,16 +261,22 @@ int import_descript_notes(const CommandLine &line, std::FILE *out, std::FILE *er
                            out, err);
 }
 
-int export_xattr_notes(std::FILE *out, std::FILE *err) {
+int export_xattr_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
     CommentExport r;
-    int status = export_comments(r);
+    int status = export_comments(r, prefer_of(line));
+    for (const std::string &s : r.said)
+        print_error(err, s);
     for (const std::string &f : r.failures)
         print_error(err, f + ": user.xdg.comment not written");
     if (r.unsupported) {
         print_error(err, "this file system has no extended attributes: no note was written");
         return status;
     }
-    std::fprintf(out, "%s written to user.xdg.comment\n", plural(r.written, "note").c_str());
+    std::fprintf(
+        out,
+        "%s written to user.xdg.comment, %zu there already, %s kept, %s of cleared notes removed\n",
+        plural(r.written, "note").c_str(), r.same, plural(r.kept, "comment").c_str(),
+        plural(r.removed, "comment").c_str());
     return status;
 }
 
@@ -284,7 +291,7 @@ int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err,
     case RunMode::List: return list_notes(line, out);
     case RunMode::ExportDescript: return export_descript_notes(line, out, err);
     case RunMode::ImportDescript: return import_descript_notes(line, out, err, held);
-    case RunMode::ExportXattr: return export_xattr_notes(out, err);
+    case RunMode::ExportXattr: return export_xattr_notes(line, out, err);
     default: return 2;
     }
 }

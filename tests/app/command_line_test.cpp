@@ -170,6 +170,13 @@ std::string exported(std::size_t written, std::size_t same = 0, std::size_t kept
            counted(removed, "line") + " of cleared notes removed\n";
 }
 
+std::string xattr_exported(std::size_t written, std::size_t same = 0, std::size_t kept = 0,
+                           std::size_t removed = 0) {
+    return counted(written, "note") + " written to user.xdg.comment, " + std::to_string(same) +
+           " there already, " + counted(kept, "comment") + " kept, " + counted(removed, "comment") +
+           " of cleared notes removed\n";
+}
+
 std::string imported(std::size_t taken, std::size_t cut, int size, std::size_t kept = 0,
                      std::size_t cleared = 0) {
     return counted(taken, "description") + " taken from descript.ion, " + std::to_string(cut) +
@@ -770,7 +777,7 @@ const std::vector<Case> Cases = {
      {"--list", "--prefer-notes"},
      Noted,
      "",
-     usage_error("--prefer-notes goes with --export-descript or --import-descript"),
+     usage_error("--prefer-notes goes with --export-descript, --import-descript or --export-xattr"),
      2},
     {"PreferBothSides",
      {"--import-descript", "--prefer-notes", "--prefer-descript"},
@@ -1057,7 +1064,7 @@ TEST(CommandLine, CommentsAreExportedAndPickedUp) {
     set_comment(dir.sub("b.txt"), "from a file manager, € and all");
     set_comment(dir.sub("c.txt"), "a long comment");
     Outcome r = run_binary({"--export-xattr"});
-    EXPECT_EQ(r.out, "3 notes written to user.xdg.comment\n");
+    EXPECT_EQ(r.out, xattr_exported(1, 2));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(comment_of(dir.sub("a.txt")), "café ☺");
