@@ -42,6 +42,17 @@ void pick_up_comments() {
         for (std::size_t k = 0; k < blank.size(); ++k)
             if (comments[k].found) found.emplace_back(blank[k], std::move(comments[k].text));
     }
+    // A comment whose note was cleared here since it was exported stays out of the notes; the
+    // next export takes it away.
+    if (!found.empty()) {
+        const ExchangeMemory memory = read_memory();
+        std::erase_if(found, [&](const std::pair<std::size_t, std::string> &f) {
+            if (memory.comments.empty()) return false;
+            auto it = memory.comments.find(record_host_name(f.first));
+            return it != memory.comments.end() && it->second.cleared_here &&
+                   it->second.first_line && it->second.first == f.second;
+        });
+    }
     for (const auto &[i, text] : found)
         set_record_note(i, comment_note(text));
     if (!found.empty()) notes_as_loaded(); // the comments stay where they are
@@ -96,9 +107,8 @@ int export_comments(CommentExport &result, DescriptPrefer prefer) {
         const Agreed *a = it == memory.comments.end() ? nullptr : &it->second;
         ExchangeFacts f;
         f.agreed = a != nullptr;
-        f.note_changed =
-            a && (note.empty() ? a->cleared_here && !a->note.empty() : note != a->note);
-        f.note_lost = a && note.empty() && !a->note.empty() && !a->cleared_here;
+        f.note_changed = a && note_changed_since(*a, note);
+        f.note_lost = a && note_lost_since(*a, note);
         f.other_changed = a && (present != a->first_line || (present && comment != a->first));
         f.other_gone = !present;
         f.note_blank = note.empty();

@@ -570,6 +570,17 @@ ExchangeMemory memory_from_bytes(const std::string &bytes) {
 
 } // namespace
 
+bool note_changed_since(const Agreed &a, const std::string &note) {
+    if (note.empty()) return a.cleared_here && !a.note.empty();
+    std::string agreed = a.note; // as a note size lowered since cuts it
+    fit_trimmed(agreed);
+    return note != agreed;
+}
+
+bool note_lost_since(const Agreed &a, const std::string &note) {
+    return note.empty() && !a.note.empty() && !a.cleared_here;
+}
+
 ExchangeMemory read_memory() {
     std::string bytes;
     if (memory_read(Directory.CurrentPath, MemoryKind, bytes) != 0) return {};
@@ -776,15 +787,6 @@ struct Look {
     const Agreed *agreed = nullptr;
 };
 
-bool note_changed(const Agreed *a, const std::string &note) {
-    if (!a) return false;
-    return note.empty() ? a->cleared_here && !a->note.empty() : note != a->note;
-}
-
-bool note_lost(const Agreed *a, const std::string &note) {
-    return a && note.empty() && !a->note.empty() && !a->cleared_here;
-}
-
 struct Judge {
     const Scan &s;
     const std::map<std::string, Agreed> *agreements;
@@ -825,8 +827,8 @@ struct Judge {
         if (taken >= 0) l.description = *l.texts[static_cast<std::size_t>(taken)];
         ExchangeFacts facts;
         facts.agreed = l.agreed != nullptr;
-        facts.note_changed = note_changed(l.agreed, note);
-        facts.note_lost = note_lost(l.agreed, note);
+        facts.note_changed = l.agreed && note_changed_since(*l.agreed, note);
+        facts.note_lost = l.agreed && note_lost_since(*l.agreed, note);
         facts.other_changed = other_changed;
         facts.other_gone = l.lines.empty();
         facts.note_blank = note.empty();

@@ -40,6 +40,12 @@ struct ExchangeMemory {
     std::map<std::string, std::map<std::string, Agreed>> descript;
     std::map<std::string, Agreed> comments;
 };
+// Whether a note (its bytes, trailing blanks aside) changed here since the agreement: its text
+// (a note size changed since cuts or pads it, and changes nothing), or this program cleared it.
+bool note_changed_since(const Agreed &agreed, const std::string &note);
+// Whether it is blank while the agreed note was not, and this program did not clear it: the
+// database lost it (deleted, cut short).
+bool note_lost_since(const Agreed &agreed, const std::string &note);
 ExchangeMemory read_memory();
 // 0, or 1 with errno set.
 int write_memory(const ExchangeMemory &memory);
