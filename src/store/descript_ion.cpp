@@ -35,6 +35,7 @@ constexpr char MemoryHeaderV1[] = "tamrovex descript.ion 1\n";
 constexpr char MemoryHeader[] = "tamrovex descript.ion 2\n";
 constexpr char AnySpelling[] = "*";
 constexpr std::size_t Block = 64 * 1024;
+constexpr std::size_t MostName = 255; // bytes of a file's name (NAME_MAX)
 
 using Encoding = DescriptEncoding;
 
@@ -48,6 +49,11 @@ bool valid_utf8(const char *s, std::size_t n) {
     const auto *p = reinterpret_cast<const unsigned char *>(s);
     char32_t cp;
     for (std::size_t i = 0; i < n;) {
+        std::uint64_t eight;
+        if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+            i += 8; // plain ASCII, eight at a time: a long line costs little
+            continue;
+        }
         if (p[i] < 0x80) {
             ++i;
             continue;
@@ -212,7 +218,7 @@ class LineReader {
             ++count_;
             return true;
         }
-        std::string raw;
+        std::string &raw = bytes_;
         std::size_t ending = 0;
         if (!raw_.next(raw, ending)) return false;
         if (raw_.odd) bad = true;
@@ -221,8 +227,7 @@ class LineReader {
             std::size_t end = text_end(std::string_view(raw).substr(0, body));
             line.ending.assign(raw, body, std::string::npos);
             line.tail.assign(raw, end, body - end);
-            raw.resize(end);
-            line.text = std::move(raw);
+            line.text.assign(raw, 0, end);
         } else {
             bool big = encoding_ == Encoding::Utf16Be;
             std::size_t end = body - body % 2;
@@ -264,19 +269,23 @@ class LineReader {
   private:
     RawLines raw_;
     Encoding encoding_;
+    std::string bytes_; // the line as read, its room kept from line to line
     std::optional<Line> pending_;
     bool marked_ = false;
     std::size_t count_ = 0;
 };
 
-std::string encoded(const Line &line, Encoding encoding) {
-    if (!wide(encoding)) return line.text + line.tail + line.ending;
-    std::string out;
+void append_encoded(const Line &line, Encoding encoding, std::string &out) {
+    if (!wide(encoding)) {
+        out += line.text;
+        out += line.tail;
+        out += line.ending;
+        return;
+    }
     bool big = encoding == Encoding::Utf16Be;
     append_utf16(line.text, big, out);
     out += line.tail;
     append_utf16(line.ending, big, out);
-    return out;
 }
 
 // Text of the file as host text (UTF-8), for names and for what is remembered.
@@ -306,11 +315,23 @@ Entry parse_entry(const std::string &t, const Listed &listed) {
     Entry e;
     if (t.empty() || t[0] == EndOfFile) return e;
     if (t[0] == '"') {
-        e.name_end = quoted_name_end(t, listed);
-        if (e.name_end == 0) return e;
+        e.name_end = quoted_name_end(std::string_view(t).substr(0, MostName + 3), listed);
+        if (e.name_end == 0 || e.name_end - 2 > MostName ||
+            (e.name_end < t.size() && t[e.name_end] != ' ' && t[e.name_end] != '\t' &&
+             t[e.name_end] != CtrlD))
+            return e;
         e.name = t.substr(1, e.name_end - 2);
     } else {
-        e.name_end = std::min(t.find_first_of(" \t"), t.size());
+        // No file has a name longer than MostName: the blank is looked for that far only.
+        std::size_t n = std::min(t.size(), MostName + 1);
+        const void *space = std::memchr(t.data(), ' ', n), *tab = std::memchr(t.data(), '\t', n);
+        std::size_t end = n;
+        for (const void *found : {space, tab})
+            if (found)
+                end = std::min(
+                    end, static_cast<std::size_t>(static_cast<const char *>(found) - t.data()));
+        if (end > MostName) return e;
+        e.name_end = end;
         e.name = t.substr(0, e.name_end);
     }
     if (e.name.empty()) return e;
@@ -732,9 +753,9 @@ class Rewritten final : public DosContents {
         if (added_done_) return;
         added_done_ = true;
         if (added_.empty()) return;
-        if (open_) out_ += encoded(Line{"", "", s_.line_end}, s_.encoding);
+        if (open_) append_encoded(Line{"", "", s_.line_end}, s_.encoding, out_);
         for (const Line &line : added_)
-            out_ += encoded(line, s_.encoding);
+            append_encoded(line, s_.encoding, out_);
     }
     void step() {
         if (!started_) {
@@ -742,7 +763,7 @@ class Rewritten final : public DosContents {
             started_ = true;
         }
         if (k_ == s_.end_mark) emit_added();
-        Line line;
+        Line &line = line_;
         if (!reader_ || !reader_->next(line)) {
             emit_added();
             done_ = true;
@@ -754,7 +775,7 @@ class Rewritten final : public DosContents {
         if (removed_.count(k)) return;
         if (auto it = rewrites_.find(k); it != rewrites_.end()) line.text = it->second;
         open_ = line.ending.empty();
-        out_ += encoded(line, s_.encoding);
+        append_encoded(line, s_.encoding, out_);
     }
 
     int handle_;
@@ -763,6 +784,7 @@ class Rewritten final : public DosContents {
     const std::unordered_set<long> &removed_;
     const std::vector<Line> &added_;
     std::optional<LineReader> reader_;
+    Line line_; // its room kept from line to line
     std::string out_;
     std::size_t k_ = 0;
     bool started_ = false, done_ = false, added_done_ = false, open_ = false, failed_ = false;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ using Tree = std::map<std::string, std::string>;
 struct Outcome {
     int status = -1;
     std::string out, err;
+    long peak_kib = 0; // the run's peak resident memory
 };
 
 // Runs the binary in the current directory, standard input from /dev/null.
@@ -85,8 +88,10 @@ Outcome run_binary(const std::vector<std::string> &args) {
     for (pollfd &f : fds)
         if (f.fd >= 0) close(f.fd);
     int wstatus = 0;
-    if (spawned == 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+    struct rusage usage {};
+    if (spawned == 0 && wait4(pid, &wstatus, 0, &usage) == pid && WIFEXITED(wstatus))
         r.status = WEXITSTATUS(wstatus);
+    r.peak_kib = usage.ru_maxrss;
     return r;
 }
 
@@ -1429,6 +1434,53 @@ TEST(DescriptExchange, RootReadsNoLinkOfTheDirectoryOwner) {
     EXPECT_EQ(r.err, "tamrovex: descript.ion cannot be read: Permission denied\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(dir.exists("user/TAMRO###.DB"));
+}
+
+// A descript.ion of 1 GiB, lines of a MiB (a sparse file: holes between line ends), a described
+// file at each end: read and written a line at a time, the memory held within a few lines.
+TEST(DescriptExchange, AGigabyteFileIsReadAsAStream) {
+    std::unique_ptr<TempDir> tmpfs;
+    {
+        ScopedEnv tmpdir("TMPDIR",
+                         access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR"));
+        tmpfs = std::make_unique<TempDir>();
+    }
+    TempDir &dir = *tmpfs;
+    const Outcome small = run_binary({"--list"});
+    make_tree(dir,
+              {{"a.txt", ""}, {"b.txt", ""}, {"c.txt", ""}, {DB, db(16, 1, {{"C.TXT", "new"}})}});
+    const std::string head = "a.txt first\n", tail = "b.txt last\n";
+    constexpr off_t Size = 1LL << 30, Line = 1 << 20;
+    {
+        int fd = open(dir.sub(DI).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        for (off_t at = Line - 1; at < Size; at += Line)
+            ASSERT_EQ(pwrite(fd, "\n", 1, at), 1);
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), Size), static_cast<ssize_t>(tail.size()));
+        close(fd);
+    }
+    set_back(dir.sub(DI), 60);
+    Outcome r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(2, 0, 16));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.peak_kib - small.peak_kib, 64L * 1024) << "KiB more at the peak";
+    EXPECT_EQ(dir.read(DB), db(16, 1, {{"A.TXT", "first"}, {"B.TXT", "last"}, {"C.TXT", "new"}}));
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1, 2));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.peak_kib - small.peak_kib, 64L * 1024) << "KiB more at the peak";
+    struct stat st {};
+    ASSERT_EQ(stat(dir.sub(DI).c_str(), &st), 0);
+    EXPECT_EQ(st.st_size,
+              Size + static_cast<off_t>(tail.size() + std::string("c.txt new\n").size()));
+    int fd = open(dir.sub(DI).c_str(), O_RDONLY);
+    char end[32] = {};
+    EXPECT_EQ(pread(fd, end, 21, Size), 21);
+    close(fd);
+    EXPECT_EQ(std::string(end), tail + "c.txt new\n");
 }
 
 } // namespace
