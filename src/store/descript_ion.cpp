@@ -444,22 +444,20 @@ struct Index {
             return static_cast<long>(it->second);
         return -1;
     }
-    Listed listed(Encoding encoding) const {
+    // Whether a name as the file writes it (in the encoding that *encoding is, once known)
+    // stands for a listed file.
+    Listed listed(const Encoding *encoding) const {
         return [this, encoding](std::string_view name) {
             bool exact;
-            return find(to_host(std::string(name), encoding), exact) >= 0;
+            return find(to_host(std::string(name), *encoding), exact) >= 0;
         };
     }
     // The spelling of descript.ion in force (spelling_in_force), and whether it is there.
     std::string spelling(const std::string &remembered, bool &present) const {
         SpellingFacts f;
         f.lower_present = by_host.count(DescriptFileName) > 0;
-        for (std::size_t i = 0; i < host.size() && !f.lower_present; ++i)
-            if (host[i] != DescriptFileName &&
-                ascii_upper(host[i]) == ascii_upper(DescriptFileName)) {
-                f.other_present = host[i];
-                break;
-            }
+        if (auto it = by_case.find(ascii_upper(DescriptFileName)); it != by_case.end())
+            if (host[it->second] != DescriptFileName) f.other_present = host[it->second];
         f.remembered = remembered;
         f.remembered_present = !remembered.empty() && by_host.count(remembered) > 0;
         std::string s = spelling_in_force(f);
@@ -700,7 +698,7 @@ ScanResult scan_file(int handle, const Listed &listed, Scan &s, const OnEntry &o
 
 // The reader lines of each listed file (Found).
 ScanResult scan_descript(int handle, const Index &index, Scan &s) {
-    return scan_file(handle, index.listed(Encoding::Utf8), s,
+    return scan_file(handle, index.listed(&s.encoding), s,
                      [&](std::size_t k, const Line &line, const Entry &e) {
                          bool exact;
                          long i = index.find(to_host(e.name, s.encoding), exact);
@@ -972,7 +970,7 @@ int export_in(DescriptReport &report, DescriptPrefer prefer) {
     Judge judge{s, o.agreements, prefer,
                 order(o.present ? modified_time(o.dos) : 0, modified_time(NotesFileName))};
     const bool cp437 = s.encoding == Encoding::Cp437;
-    const Listed listed = index.listed(s.encoding);
+    const Listed listed = index.listed(&s.encoding);
     std::map<std::string, Agreed> remembered;
     std::unordered_map<long, std::string> rewrites;
     std::unordered_set<long> removed;
@@ -1165,8 +1163,12 @@ int descript_file_renamed(const std::string &old_host, const std::string &old_do
     const std::string own = ascii_upper(DescriptFileName);
     if (ascii_upper(old_host) == own || ascii_upper(new_host) == own) return 0;
     try {
-        Index index;
         ExchangeMemory memory = read_memory();
+        // Neither a descript.ion in any spelling nor a memory: nothing to move.
+        if (!dos_file_exists(DescriptFileName) && memory.descript.empty() &&
+            memory.comments.empty())
+            return 0;
+        Index index;
         auto follow = [&](std::map<std::string, Agreed> &files) {
             auto node = files.extract(old_host);
             if (!node.empty()) files[new_host] = std::move(node.mapped());
@@ -1183,7 +1185,7 @@ int descript_file_renamed(const std::string &old_host, const std::string &old_do
             if (!h) return 1;
             Scan s;
             std::unordered_map<long, std::string> rewrites;
-            Listed listed = index.listed(Encoding::Utf8);
+            Listed listed = index.listed(&s.encoding);
             Listed with_old = [&](std::string_view name) {
                 return to_host(std::string(name), s.encoding) == old_host || listed(name);
             };
