@@ -26,7 +26,9 @@
 #include "platform/base/text_mode.h"
 #include "platform/base/utf8.h"
 #include "platform/fs/dos_comment.h"
+#include "platform/fs/dos_disks.h"
 #include "platform/fs/dos_names.h"
+#include "platform/state/recovery.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "support/host_faults.h"
@@ -1481,6 +1483,23 @@ TEST(DescriptExchange, AGigabyteFileIsReadAsAStream) {
     EXPECT_EQ(pread(fd, end, 21, Size), 21);
     close(fd);
     EXPECT_EQ(std::string(end), tail + "c.txt new\n");
+}
+
+// A memory the program wrote before it kept one for each spelling still says what was agreed.
+TEST(DescriptExchange, AnEarlierMemoryStillCounts) {
+    TempDir dir;
+    make_tree(dir,
+              {{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "new note"}})}, {DI, "a.txt old text\n"}});
+    set_back(dir.sub(DB), 60); // descript.ion the later: only the memory says the note changed
+    std::string here;
+    ASSERT_EQ(dos_get_current_directory(here), 0);
+    ASSERT_EQ(
+        memory_write(here, "ion", std::string("tamrovex descript.ion 1\na.txt\0old text\0", 39)),
+        0);
+    Outcome r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read(DI), "a.txt new note\n");
 }
 
 } // namespace
