@@ -1502,5 +1502,20 @@ TEST(DescriptExchange, AnEarlierMemoryStillCounts) {
     EXPECT_EQ(dir.read(DI), "a.txt new note\n");
 }
 
+// In UTF-16 too the data after Ctrl-D is carried as it is, also what is no UTF-16 (a lone
+// surrogate).
+TEST(DescriptExchange, Utf16DataAfterCtrlDIsCarried) {
+    TempDir dir;
+    const std::string tail("\x04\x00\x00\xd8", 4), crlf = utf16("\r\n").substr(2);
+    make_tree(dir, {{"a.txt", ""},
+                    {DB, db(16, 1, {{"A.TXT", "new"}})},
+                    {DI, utf16("a.txt old") + tail + crlf}});
+    set_back(dir.sub(DI), 60);
+    Outcome r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(DI), utf16("a.txt new") + tail + crlf);
+}
+
 } // namespace
 } // namespace tvx::test
