@@ -71,8 +71,10 @@ constexpr const char Help[] =
     "  --export-descript   write the notes into DIR's descript.ion\n"
     "  --import-descript   take DIR's descript.ion into the notes: where a file has none, and\n"
     "                      where its description changed after its note (see the man page)\n"
-    "  --prefer-notes      with either: where a note and its description differ, the note wins\n"
-    "  --prefer-descript   with either: the description wins (else the side changed last)\n"
+    "  --prefer-notes      with any of the three: where a note and its description (its\n"
+    "                      comment) differ, the note wins\n"
+    "  --prefer-descript   with any of them: the description or comment wins (else the side\n"
+    "                      that changed since the last exchange, else the one written last)\n"
     "  --export-xattr      write each note into its file's user.xdg.comment attribute\n"
     "  --lost              print the notes kept for files that were gone at a save (of DIR\n"
     "                      alone when given): the file's last path, a tab, the note, a tab,\n"
@@ -235,10 +237,11 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         return usage_error(err, std::string("--") + qualifier->name + " goes with --" +
                                     (qualifier->mode == RunMode::Lost ? "lost" : "list"));
     if (line.prefer != 0 && line.mode != RunMode::ExportDescript &&
-        line.mode != RunMode::ImportDescript)
+        line.mode != RunMode::ImportDescript && line.mode != RunMode::ExportXattr)
         return usage_error(err, std::string("--prefer-") +
                                     (line.prefer == 1 ? "notes" : "descript") +
-                                    " goes with --export-descript or --import-descript");
+                                    " goes with --export-descript, --import-descript or "
+                                    "--export-xattr");
     if (!sorted_by.empty()) {
         if (line.mode != RunMode::List) return usage_error(err, "--sort goes with --list");
         if (sorted_by != "dos" && sorted_by != "name")

@@ -316,6 +316,7 @@ int report_descript(int status, const DescriptReport &report, const std::string 
     for (const std::string &s : report.said)
         print_error(err, s);
     if (!report.error.empty()) print_error(err, report.error);
+    if (report.no_memory) print_error(err, msg::NoMemory);
     if (report.done) put(out, summary + "\n");
     return status;
 }
@@ -355,16 +356,20 @@ int import_descript_notes(const CommandLine &line, std::FILE *out, std::FILE *er
                            out, err);
 }
 
-int export_xattr_notes(std::FILE *out, std::FILE *err) {
+int export_xattr_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
     CommentExport r;
-    int status = export_comments(r);
+    int status = export_comments(r, prefer_of(line));
+    for (const std::string &s : r.said)
+        print_error(err, s);
     for (const std::string &f : r.failures)
         print_error(err, f + ": user.xdg.comment not written");
     if (r.unsupported) {
         print_error(err, "this file system has no extended attributes: no note was written");
         return status;
     }
-    put(out, plural(r.written, "note") + " written to user.xdg.comment\n");
+    put(out, plural(r.written, "note") + " written to user.xdg.comment, " + std::to_string(r.same) +
+                 " there already, " + plural(r.kept, "comment") + " kept, " +
+                 plural(r.removed, "comment") + " of cleared notes removed\n");
     return status;
 }
 
@@ -381,7 +386,7 @@ int run_on_directory(const CommandLine &line, std::FILE *out, std::FILE *err,
     case RunMode::List: return list_notes(line, out);
     case RunMode::ExportDescript: return export_descript_notes(line, out, err);
     case RunMode::ImportDescript: return import_descript_notes(line, out, err, held);
-    case RunMode::ExportXattr: return export_xattr_notes(out, err);
+    case RunMode::ExportXattr: return export_xattr_notes(line, out, err);
     default: return 2;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/critical.h"
@@ -20,9 +21,11 @@
 #include "platform/terminal/terminal.h"
 #include "store/config_block.h"
 #include "store/config_file.h"
+#include "store/descript_ion.h"
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
+#include "store/note_text.h"
 #include "store/notes_follow.h"
 #include "store/notes_merge.h"
 
@@ -488,6 +491,20 @@ SaveOutcome keep_notes_apart_now(KeptBecause why) {
     return outcome;
 }
 
+namespace {
+
+// The host names of the listed files whose note was there when the database was loaded or last
+// saved and is blank now.
+std::vector<std::string> notes_cleared_here() {
+    std::vector<std::string> cleared;
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        if (note_is_blank(Files.note(i), Files.NoteSize) && merge_base_had_note(Files.record(i)))
+            cleared.push_back(record_host_name(i));
+    return cleared;
+}
+
+} // namespace
+
 SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
     SaveOutcome outcome;
     // A table that shows nothing of the directory stands for none of its notes.
@@ -499,6 +516,10 @@ SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
         if (!NotesDb.lock_taken_later || !notes_unsaved()) return save_failed(outcome, 0);
         return keep_notes_apart_now(KeptBecause::InUse);
     }
+    // The notes cleared here since the load or the last save, before the merge takes any note
+    // from the file on disk: the exchanges with other programs' descriptions learn of them once
+    // the save is done (a note gone with a lost database is none of them).
+    const std::vector<std::string> cleared = notes_cleared_here();
     // What this save drops is placed, or in the lost-and-found, before the file is replaced.
     follow_before_save();
     // A file changed on disk since it was read is merged into the table first, never written
@@ -517,6 +538,7 @@ SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
         return outcome;
     case MergeResult::Settled:
         remember_saved_notes();
+        remember_notes_cleared(cleared);
         if (compact) compact_file_table();
         take_baseline();
         return outcome;
@@ -554,6 +576,7 @@ SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
         close_notes_handle();
         merge_saved(-1, NotesDigest{});
         remember_saved_notes();
+        remember_notes_cleared(cleared);
         if (compact) compact_file_table();
         return outcome;
     }
@@ -566,6 +589,7 @@ SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
     contents.restart();
     if (!NotesDb.damaged && merge_disk_holds(bytes)) {
         remember_saved_notes();
+        remember_notes_cleared(cleared);
         if (compact) compact_file_table();
         take_baseline();
         return outcome;
@@ -582,6 +606,7 @@ SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
     Directory.NotesHandle = handle;
     merge_saved(handle, bytes);
     remember_saved_notes();
+    remember_notes_cleared(cleared);
     if (compact) compact_file_table();
     take_baseline();
     return outcome;

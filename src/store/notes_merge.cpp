@@ -593,6 +593,10 @@ void merge_carried_record(std::size_t i, std::uint8_t *out) {
     put_note(out + NoteOffset, c.note);
 }
 
+bool merge_base_had_note(const std::uint8_t *record) {
+    return !is_deleted_row(record) && find_key(Merge.base, key_of(record)) != nullptr;
+}
+
 void notes_merge_reset() {
     Merge = NotesMergeState{};
 }

@@ -88,6 +88,8 @@ std::size_t merge_carried_count();
 // The carried record i, laid out as the table's records are (RecordSize bytes into out).
 void merge_carried_record(std::size_t i, std::uint8_t *out);
 
+// Whether the record's note was there (not blank) when the database was loaded or last saved.
+bool merge_base_had_note(const std::uint8_t *record);
 void notes_merge_reset();
 
 } // namespace tvx

@@ -8,6 +8,7 @@
 #include "platform/fs/dosfs.h"
 #include "platform/fs/file_identity.h"
 #include "store/config_block.h"
+#include "store/descript_ion.h"
 #include "store/file_table.h"
 #include "store/name_sort.h"
 #include "store/notes_follow.h"
@@ -16,8 +17,11 @@
 namespace tvx {
 
 RenameResult rename_record_file(std::uint8_t *record, const NewFileName &name) {
-    if (!name.valid ||
-        dos_rename_no_replace(record_dos_name(record), name.directory + name.dos_name) != 0)
+    const std::string old_dos = record_dos_name(record);
+    std::string old_host, old_directory, old_name;
+    dos_resolve_typed(old_dos, old_host);
+    split_host_path(old_host, old_directory, old_name);
+    if (!name.valid || dos_rename_no_replace(old_dos, name.directory + name.dos_name) != 0)
         return RenameResult::Refused;
     // A file renamed into another directory takes its note into that directory's database,
     // and leaves this list as a deleted one does.
@@ -30,6 +34,9 @@ RenameResult rename_record_file(std::uint8_t *record, const NewFileName &name) {
         std::memset(record + NoteOffset, ' ', static_cast<std::size_t>(Files.NoteSize));
         return kept ? RenameResult::MovedAway : RenameResult::MovedAwayNoteLost;
     }
+    // Its lines in descript.ion go with it, as file managers move them: no later file of the old
+    // name takes them.
+    descript_file_renamed(old_name, old_dos, host_name, name.dos_name);
     std::memcpy(record, name.field, NameFieldSize);
     return RenameResult::Renamed;
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,7 +31,9 @@
 #include "platform/base/text_mode.h"
 #include "platform/base/utf8.h"
 #include "platform/fs/dos_comment.h"
+#include "platform/fs/dos_disks.h"
 #include "platform/fs/dos_names.h"
+#include "platform/state/recovery.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
 #include "support/host_faults.h"
@@ -47,6 +51,7 @@ using Tree = std::map<std::string, std::string>;
 struct Outcome {
     int status = -1;
     std::string out, err;
+    long peak_kib = 0; // the run's peak resident memory
 };
 
 // Runs the binary in the current directory, standard input from /dev/null.
@@ -90,8 +95,10 @@ Outcome run_binary(const std::vector<std::string> &args) {
     for (pollfd &f : fds)
         if (f.fd >= 0) close(f.fd);
     int wstatus = 0;
-    if (spawned == 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+    struct rusage usage {};
+    if (spawned == 0 && wait4(pid, &wstatus, 0, &usage) == pid && WIFEXITED(wstatus))
         r.status = WEXITSTATUS(wstatus);
+    r.peak_kib = usage.ru_maxrss;
     return r;
 }
 
@@ -175,6 +182,13 @@ std::string exported(std::size_t written, std::size_t same = 0, std::size_t kept
     return counted(written, "note") + " written to descript.ion, " + std::to_string(same) +
            " there already, " + counted(kept, "description") + " kept, " +
            counted(removed, "line") + " of cleared notes removed\n";
+}
+
+std::string xattr_exported(std::size_t written, std::size_t same = 0, std::size_t kept = 0,
+                           std::size_t removed = 0) {
+    return counted(written, "note") + " written to user.xdg.comment, " + std::to_string(same) +
+           " there already, " + counted(kept, "comment") + " kept, " + counted(removed, "comment") +
+           " of cleared notes removed\n";
 }
 
 std::string imported(std::size_t taken, std::size_t cut, int size, std::size_t kept = 0,
@@ -831,7 +845,7 @@ const std::vector<Case> Cases = {
      {"--list", "--prefer-notes"},
      Noted,
      "",
-     usage_error("--prefer-notes goes with --export-descript or --import-descript"),
+     usage_error("--prefer-notes goes with --export-descript, --import-descript or --export-xattr"),
      2},
     {"PreferBothSides",
      {"--import-descript", "--prefer-notes", "--prefer-descript"},
@@ -1118,7 +1132,7 @@ TEST(CommandLine, CommentsAreExportedAndPickedUp) {
     set_comment(dir.sub("b.txt"), "from a file manager, € and all");
     set_comment(dir.sub("c.txt"), "a long comment");
     Outcome r = run_binary({"--export-xattr"});
-    EXPECT_EQ(r.out, "3 notes written to user.xdg.comment\n");
+    EXPECT_EQ(r.out, xattr_exported(1, 2));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(comment_of(dir.sub("a.txt")), "café ☺");
@@ -1197,6 +1211,371 @@ TEST(CommandLine, NoExtendedAttributes) {
     std::fclose(out);
     std::fclose(err);
     dos_inject_comment_error(0);
+}
+
+// ---- Beside a file manager that writes descript.ion its own way ----
+// Its files as it writes them: UTF-8 (with a byte order mark or without), LF line ends, a name
+// with a blank in double quotes, the lower-case descript.ion alone (read and written; created
+// beside an upper-case DESCRIPT.ION that a DOS tool keeps), deleted with its last comment.
+
+const std::string FmBom = "\xef\xbb\xbf";
+
+// It creates descript.ion beside the DOS tool's DESCRIPT.ION, with its own line alone: the notes
+// that came from DESCRIPT.ION are not taken for lines removed there.
+TEST(DescriptExchange, TheLowerCaseFileCreatedBesideAnUpperCaseOne) {
+    TempDir dir;
+    make_tree(dir,
+              {{"a.txt", ""}, {"b.txt", ""}, {"DESCRIPT.ION", "A.TXT dos a\r\nB.TXT dos b\r\n"}});
+    Outcome r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(2, 0, 16));
+    // Nothing is agreed with the new file yet: the side written last wins, and that is said.
+    dir.write(DI, FmBom + "b.txt from the file manager\n");
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(1, 1, 16));
+    EXPECT_EQ(r.err, "tamrovex: b.txt: the note is replaced by the description: descript.ion was "
+                     "written after the notes (--prefer-notes keeps it)\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(DB), db(16, 1, {{"A.TXT", "dos a"}, {"B.TXT", "from the file ma"}}));
+    EXPECT_EQ(run_binary({"--lost", "."}).out, "");
+    // The export writes the note the file manager's file lacks, into its file.
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1, 1));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read(DI), FmBom + "b.txt from the file manager\na.txt dos a\n");
+    EXPECT_EQ(dir.read("DESCRIPT.ION"), "A.TXT dos a\r\nB.TXT dos b\r\n");
+}
+
+// It deletes descript.ion when its last comment is cleared: the stale DESCRIPT.ION beside it
+// brings nothing back.
+TEST(DescriptExchange, TheFileDeletedWithItsLastComment) {
+    TempDir dir;
+    make_tree(dir, {{"a.txt", ""},
+                    {"b.txt", ""},
+                    {"DESCRIPT.ION", "A.TXT old dos\r\nB.TXT bee\r\n"},
+                    {DI, "a.txt from fm\n"}});
+    Outcome r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(1, 0, 16));
+    ASSERT_EQ(unlink(dir.sub(DI).c_str()), 0);
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(0, 0, 16, 0, 1));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(dir.exists(DB)); // no note left
+    for (int round = 0; round < 2; ++round) {
+        r = run_binary({"--import-descript"});
+        EXPECT_EQ(r.out, imported(0, 0, 16));
+        r = run_binary({"--export-descript"});
+        EXPECT_EQ(r.out, exported(0));
+        EXPECT_EQ(r.status, 0);
+    }
+    EXPECT_FALSE(dir.exists(DI));
+    EXPECT_EQ(dir.read("DESCRIPT.ION"), "A.TXT old dos\r\nB.TXT bee\r\n");
+}
+
+// One run of edits on both sides, the note size raised and lowered between (the database as the
+// program's Note Size saves it): a description longer than its note is never cut by an export,
+// and a note is changed here only when its text changed.
+TEST(DescriptExchange, EditsOnBothSidesWithTheNoteSizeChangedBetween) {
+    TempDir dir;
+    const std::string a_long = "a.txt A description longer than sixteen\n";
+    make_tree(dir,
+              {{"a.txt", ""}, {"b.txt", ""}, {DI, a_long + "b.txt Another long description\n"}});
+    Outcome r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(2, 2, 16));
+    dir.write(DB, db(60, 1, {{"A.TXT", "A description lo"}, {"B.TXT", "Another long des"}}));
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(0, 2));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read(DI), a_long + "b.txt Another long description\n");
+
+    // There b is edited, here a; the notes are saved last.
+    dir.write(DI, a_long + "b.txt B edited there, at length now\n");
+    set_back(dir.sub(DI), 60);
+    ASSERT_EQ(run_binary({"--note", "a.txt", "A edited here at sixty"}).status, 0);
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1, 0, 1));
+    EXPECT_EQ(r.err, "tamrovex: b.txt: the description is kept: descript.ion changed since the "
+                     "last export or import (--prefer-notes writes the note)\n");
+    const std::string both = "a.txt A edited here at sixty\nb.txt B edited there, at length now\n";
+    EXPECT_EQ(dir.read(DI), both);
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(1, 0, 60));
+    EXPECT_EQ(dir.read(DB), db(60, 1,
+                               {{"A.TXT", "A edited here at sixty"},
+                                {"B.TXT", "B edited there, at length now"}}));
+
+    // Back to 16: the notes cut; neither side changed, nothing is written.
+    dir.write(DB, db(16, 1, {{"A.TXT", "A edited here at"}, {"B.TXT", "B edited there, "}}));
+    for (const char *mode : {"--export-descript", "--import-descript"}) {
+        r = run_binary({mode});
+        EXPECT_EQ(r.out, mode[2] == 'e' ? exported(0, 2) : imported(0, 0, 16)) << mode;
+        EXPECT_EQ(r.err, "") << mode;
+    }
+    EXPECT_EQ(dir.read(DI), both);
+}
+
+// The notes database deleted or cut short: no note counts as cleared here, no line goes; the
+// import brings the notes back. Only a note cleared here takes its line away.
+TEST(DescriptExchange, ALostDatabaseClearsNothing) {
+    TempDir dir;
+    make_tree(dir, {{"a.txt", ""},
+                    {"b.txt", ""},
+                    {DB, db(16, 1, {{"A.TXT", "note a"}, {"B.TXT", "note b"}})}});
+    ASSERT_EQ(run_binary({"--export-descript"}).out, exported(2));
+    const std::string lines = "a.txt note a\nb.txt note b\n";
+    ASSERT_EQ(dir.read(DI), lines);
+    ASSERT_EQ(unlink(dir.sub(DB).c_str()), 0);
+    Outcome r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(0, 0, 2));
+    EXPECT_EQ(r.err, "tamrovex: a.txt: the description is kept: the note was not cleared here "
+                     "(--prefer-notes writes the note)\n"
+                     "tamrovex: b.txt: the description is kept: the note was not cleared here "
+                     "(--prefer-notes writes the note)\n");
+    EXPECT_EQ(dir.read(DI), lines);
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(2, 0, 16));
+    EXPECT_EQ(dir.read(DB), db(16, 1, {{"A.TXT", "note a"}, {"B.TXT", "note b"}}));
+
+    // Cut short inside b's record, and written long ago: damaged, not a writer at work.
+    std::string whole = dir.read(DB);
+    dir.write(DB, whole.substr(0, whole.size() - 20));
+    set_back(dir.sub(DB), 3600);
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(0, 1, 1));
+    EXPECT_EQ(dir.read(DI), lines);
+
+    // Cleared here, then the database gone: the line of the note cleared goes all the same.
+    dir.write(DB, whole);
+    ASSERT_EQ(run_binary({"--note", "a.txt", ""}).status, 0);
+    ASSERT_EQ(unlink(dir.sub(DB).c_str()), 0);
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(0, 0, 1, 1));
+    EXPECT_EQ(dir.read(DI), "b.txt note b\n");
+}
+
+// The file manager renames a file (moving its line) and a new file takes the old name: the
+// renamed file's line stays, and the import leaves the note with the file its line names.
+TEST(DescriptExchange, ARenamedFileAndANewFileOfTheOldName) {
+    TempDir dir;
+    make_tree(dir, {{"a.txt", "old"}, {DB, db(16, 1, {{"A.TXT", "the note"}})}});
+    ASSERT_EQ(run_binary({"--export-descript"}).out, exported(1));
+    ASSERT_EQ(rename(dir.sub("a.txt").c_str(), dir.sub("b.txt").c_str()), 0);
+    dir.write(DI, "b.txt the note\n");
+    dir.write("a.txt", "new");
+    Outcome r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(DI), "b.txt the note\n");
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(DI), "b.txt the note\n");
+    r = run_binary({"--list"});
+    EXPECT_EQ(r.out, "b.txt\tthe note\n");
+}
+
+// A DOS tool's line by the DOS name and the file manager's by the long name, with different
+// descriptions: with nothing changed, nothing changes; a change on either line is taken.
+TEST(DescriptExchange, TwoLinesForOneFile) {
+    TempDir dir;
+    const std::string two =
+        "LO7JQ0~4.TXT from a DOS tool\r\n\"Long File Name.txt\" from the file manager\r\n";
+    make_tree(dir, {{"Long File Name.txt", ""}, {DI, two}});
+    Outcome r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(1, 0, 16));
+    for (int round = 0; round < 2; ++round) {
+        r = run_binary({"--import-descript"});
+        EXPECT_EQ(r.out, imported(0, 0, 16));
+        EXPECT_EQ(r.err, "");
+        r = run_binary({"--export-descript"});
+        EXPECT_EQ(r.out, exported(0, 1));
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(dir.read(DI), two);
+    EXPECT_EQ(run_binary({"--list"}).out, "Long File Name.txt\tfrom a DOS tool\n");
+    dir.write(DI, "LO7JQ0~4.TXT from a DOS tool\r\n\"Long File Name.txt\" fm edit\r\n");
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(1, 0, 16));
+    EXPECT_EQ(run_binary({"--list"}).out, "Long File Name.txt\tfm edit\n");
+}
+
+// UTF-8 without a byte order mark holding other programs' data after Ctrl-D, not UTF-8: the
+// text decides, the data is carried as bytes, new lines are UTF-8.
+TEST(DescriptExchange, BytesAfterCtrlDDecideNothing) {
+    TempDir dir;
+    const std::string old = "a.txt Grüße\x04\xff\xfe\x01 data\nghost x\x04\xc3\n";
+    make_tree(dir,
+              {{"a.txt", ""}, {"c.txt", ""}, {DB, db(16, 1, {{"C.TXT", "caf\x82"}})}, {DI, old}});
+    Outcome r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(1, 0, 16));
+    EXPECT_EQ(dir.read(DB), db(16, 1, {{"A.TXT", "Gr\x81\xe1\x65"}, {"C.TXT", "caf\x82"}}));
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1, 1));
+    EXPECT_EQ(dir.read(DI), old + "c.txt café\n");
+}
+
+// A tab after a name stays a tab; a name with quotes in it is read and written as the file
+// manager writes it; the file's other extended attributes stay.
+TEST(DescriptExchange, SeparatorsQuotedNamesAndAttributes) {
+    TempDir dir;
+    const std::string quoted = dos_name_for("my \"x\" file.txt");
+    make_tree(dir, {{"a.txt", ""},
+                    {"say \"hi\".txt", ""},
+                    {"my \"x\" file.txt", ""},
+                    {DB, db(16, 1, {{"A.TXT", "new a"}, {quoted.c_str(), "quoted"}})},
+                    {DI, "a.txt\told a\n\"say \"hi\".txt\" from the file manager\n"}});
+    ASSERT_EQ(setxattr(dir.sub(DI).c_str(), "user.other", "kept", 4, 0), 0);
+    Outcome r = run_binary({"--export-descript", "--prefer-notes"});
+    EXPECT_EQ(r.out, exported(2));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(DI), "a.txt\tnew a\n\"say \"hi\".txt\" from the file manager\n"
+                            "\"my \"x\" file.txt\" quoted\n");
+    char value[16] = {};
+    EXPECT_EQ(getxattr(dir.sub(DI).c_str(), "user.other", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(1, 1, 16));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(run_binary({"--note", "say \"hi\".txt"}).out, "from the file ma\n");
+}
+
+// user.xdg.comment with the same memory and rules: a comment a file manager edited after the
+// export is kept, a note changed here is written, a note cleared here takes its comment away
+// (and it does not come back as the note), and the counts say what was written.
+TEST(DescriptExchange, CommentsBothWays) {
+    TempDir dir;
+    make_tree(dir,
+              {{"a.txt", ""},
+               {"b.txt", ""},
+               {"c.txt", ""},
+               {DB, db(16, 1, {{"A.TXT", "note a"}, {"B.TXT", "note b"}, {"C.TXT", "note c"}})}});
+    Outcome r = run_binary({"--export-xattr"});
+    EXPECT_EQ(r.out, xattr_exported(3));
+    r = run_binary({"--export-xattr"});
+    EXPECT_EQ(r.out, xattr_exported(0, 3));
+    set_comment(dir.sub("b.txt"), "b from the file manager");
+    ASSERT_EQ(run_binary({"--note", "c.txt", "c changed"}).status, 0);
+    const std::string kept = "tamrovex: b.txt: the comment is kept: the comment changed since the "
+                             "last export (--prefer-notes writes the note)\n";
+    r = run_binary({"--export-xattr"});
+    EXPECT_EQ(r.out, xattr_exported(1, 1, 1));
+    EXPECT_EQ(r.err, kept);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(comment_of(dir.sub("b.txt")), "b from the file manager");
+    EXPECT_EQ(comment_of(dir.sub("c.txt")), "c changed");
+
+    ASSERT_EQ(run_binary({"--note", "a.txt", ""}).status, 0);
+    EXPECT_EQ(run_binary({"--note", "a.txt"}).out, "\n"); // the comment is not taken back
+    r = run_binary({"--export-xattr"});
+    EXPECT_EQ(r.out, xattr_exported(0, 1, 1, 1));
+    EXPECT_EQ(comment_of(dir.sub("a.txt")), "(none)");
+    r = run_binary({"--export-xattr", "--prefer-notes"});
+    EXPECT_EQ(r.out, xattr_exported(1, 1));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(comment_of(dir.sub("b.txt")), "note b");
+}
+
+// Root's import in another user's directory does not read through the user's link to a file
+// only root may read.
+TEST(DescriptExchange, RootReadsNoLinkOfTheDirectoryOwner) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to own a file the directory's owner may not read";
+    TempDir dir;
+    dir.mkdir("root-only");
+    ASSERT_EQ(chmod(dir.sub("root-only").c_str(), 0700), 0);
+    dir.write("root-only/secret", "a.txt the secret\n");
+    ASSERT_EQ(chmod(dir.sub("root-only/secret").c_str(), 0600), 0);
+    dir.mkdir("user");
+    ASSERT_EQ(chown(dir.sub("user").c_str(), 65534, 65534), 0);
+    dir.write("user/a.txt", "");
+    ASSERT_EQ(symlink(dir.sub("root-only/secret").c_str(), dir.sub("user/descript.ion").c_str()),
+              0);
+    ASSERT_EQ(lchown(dir.sub("user/descript.ion").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chdir(dir.sub("user").c_str()), 0);
+    Outcome r = run_binary({"--import-descript"});
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tamrovex: descript.ion cannot be read: Permission denied\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(dir.exists("user/TAMRO###.DB"));
+}
+
+// A descript.ion of 1 GiB, lines of a MiB (a sparse file: holes between line ends), a described
+// file at each end: read and written a line at a time, the memory held within a few lines.
+TEST(DescriptExchange, AGigabyteFileIsReadAsAStream) {
+    std::unique_ptr<TempDir> tmpfs;
+    {
+        ScopedEnv tmpdir("TMPDIR",
+                         access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR"));
+        tmpfs = std::make_unique<TempDir>();
+    }
+    TempDir &dir = *tmpfs;
+    const Outcome small = run_binary({"--list"});
+    make_tree(dir,
+              {{"a.txt", ""}, {"b.txt", ""}, {"c.txt", ""}, {DB, db(16, 1, {{"C.TXT", "new"}})}});
+    const std::string head = "a.txt first\n", tail = "b.txt last\n";
+    constexpr off_t Size = 1LL << 30, Line = 1 << 20;
+    {
+        int fd = open(dir.sub(DI).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        for (off_t at = Line - 1; at < Size; at += Line)
+            ASSERT_EQ(pwrite(fd, "\n", 1, at), 1);
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), Size), static_cast<ssize_t>(tail.size()));
+        close(fd);
+    }
+    set_back(dir.sub(DI), 60);
+    Outcome r = run_binary({"--import-descript"});
+    EXPECT_EQ(r.out, imported(2, 0, 16));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.peak_kib - small.peak_kib, 64L * 1024) << "KiB more at the peak";
+    EXPECT_EQ(dir.read(DB), db(16, 1, {{"A.TXT", "first"}, {"B.TXT", "last"}, {"C.TXT", "new"}}));
+    r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1, 2));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.peak_kib - small.peak_kib, 64L * 1024) << "KiB more at the peak";
+    struct stat st {};
+    ASSERT_EQ(stat(dir.sub(DI).c_str(), &st), 0);
+    EXPECT_EQ(st.st_size,
+              Size + static_cast<off_t>(tail.size() + std::string("c.txt new\n").size()));
+    int fd = open(dir.sub(DI).c_str(), O_RDONLY);
+    char end[32] = {};
+    EXPECT_EQ(pread(fd, end, 21, Size), 21);
+    close(fd);
+    EXPECT_EQ(std::string(end), tail + "c.txt new\n");
+}
+
+// A memory the program wrote before it kept one for each spelling still says what was agreed.
+TEST(DescriptExchange, AnEarlierMemoryStillCounts) {
+    TempDir dir;
+    make_tree(dir,
+              {{"a.txt", ""}, {DB, db(16, 1, {{"A.TXT", "new note"}})}, {DI, "a.txt old text\n"}});
+    set_back(dir.sub(DB), 60); // descript.ion the later: only the memory says the note changed
+    std::string here;
+    ASSERT_EQ(dos_get_current_directory(here), 0);
+    ASSERT_EQ(
+        memory_write(here, "ion", std::string("tamrovex descript.ion 1\na.txt\0old text\0", 39)),
+        0);
+    Outcome r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read(DI), "a.txt new note\n");
+}
+
+// In UTF-16 too the data after Ctrl-D is carried as it is, also what is no UTF-16 (a lone
+// surrogate).
+TEST(DescriptExchange, Utf16DataAfterCtrlDIsCarried) {
+    TempDir dir;
+    const std::string tail("\x04\x00\x00\xd8", 4), crlf = utf16("\r\n").substr(2);
+    make_tree(dir, {{"a.txt", ""},
+                    {DB, db(16, 1, {{"A.TXT", "new"}})},
+                    {DI, utf16("a.txt old") + tail + crlf}});
+    set_back(dir.sub(DI), 60);
+    Outcome r = run_binary({"--export-descript"});
+    EXPECT_EQ(r.out, exported(1));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(DI), utf16("a.txt new") + tail + crlf);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A TAMRO###.DB that is a symbolic link: read through only when the link belongs to the running
-// user or to the directory's owner, saved through only when the link and its file both belong to
-// the running user. Another user's link in a shared directory reads as no database; a save the
-// link may not take is refused like any failed save.
+// user or to the directory's owner and, where the running user does not own the directory, only
+// when the link and its file are both the running user's; saved through only when the link and
+// its file both belong to the running user. Another user's link in a shared directory reads as no
+// database; a save the link may not take is refused like any failed save.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -29,8 +30,11 @@ TEST(SymlinkedNotes, ReadAsTheOwnersRuleSaysAndSavedThroughOnlyWhenAllIsOurs) {
     const Case cases[] = {
         {"the running user's link", 0, 0, 0, true, true},
         {"another user's link", 65534, 0, 0, false, false},
-        {"the directory owner's link", 65534, 65534, 0, true, false},
-        {"the directory owner's link to a third user's file", 65534, 65534, 65533, true, false},
+        // Root in another user's directory: the owner's link to root's own file is not read
+        // (its notes would go into a database the owner reads), nor to a third user's.
+        {"the directory owner's link", 65534, 65534, 0, false, false},
+        {"the directory owner's link to a third user's file", 65534, 65534, 65533, false, false},
+        {"the running user's link in another user's directory", 0, 65534, 0, true, true},
     };
     for (const Case &c : cases) {
         TempDir dir;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/critical.h"
+#include "platform/fs/dos_safety.h"
 #include "platform/fs/dosfs.h"
 #include "support/host_faults.h"
 #include "support/real_component.h"
@@ -109,8 +110,9 @@ TEST_F(FileSafety, ReplaceLeavesNoTemporaryNameBehind) {
 }
 
 // A link planted as each file the program writes, to a private file. It is read through when it
-// is the running user's or the directory owner's, written through only when the link and its
-// file are both the running user's.
+// is the running user's or the directory owner's, and where the running user does not own the
+// directory only when the link and its file are both the running user's; written through only
+// when the link and its file are both the running user's.
 TEST_F(FileSafety, ALinkIsReadThroughByItsOwnersRuleAndWrittenThroughOnlyWhenAllIsOurs) {
     REQUIRE_ROOT("gives links, files and directories to other users");
     struct Case {
@@ -121,9 +123,12 @@ TEST_F(FileSafety, ALinkIsReadThroughByItsOwnersRuleAndWrittenThroughOnlyWhenAll
     const Case cases[] = {
         {"the running user's link to the user's file", 0, 0, 0, true, true},
         {"another user's link", Nobody, 0, 0, false, false},
-        {"the directory owner's link to the user's file", Nobody, Nobody, 0, true, false},
+        {"the directory owner's link to the user's file", Nobody, Nobody, 0, false, false},
         {"the running user's link to another user's file", 0, 0, Other, true, false},
-        {"the directory owner's link to a third user's file", Nobody, Nobody, Other, true, false},
+        {"the directory owner's link to a third user's file", Nobody, Nobody, Other, false, false},
+        {"the running user's link in another's directory", 0, Nobody, 0, true, true},
+        {"the running user's link to another's file in another's directory", 0, Nobody, Other,
+         false, false},
     };
     dir.mkdir("private");
     ASSERT_EQ(chmod(dir.sub("private").c_str(), 0700), 0);
@@ -161,6 +166,27 @@ TEST_F(FileSafety, ALinkIsReadThroughByItsOwnersRuleAndWrittenThroughOnlyWhenAll
         }
     }
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
+}
+
+// The rule itself, for users other than root too.
+TEST(LinkRule, ReadThroughALink) {
+    struct Case {
+        uid_t me, directory_owner, link_owner, file_owner;
+        bool read;
+    };
+    const Case cases[] = {
+        {1000, 1000, 1000, 1000, true},  // all the user's own
+        {1000, 1000, 1000, 0, true},     // the user's link to a file the user may read or not
+        {1000, 1000, 2000, 1000, false}, // another user's link in the user's directory
+        {1000, 2000, 2000, 2000, false}, // the owner's link, where the user is not the owner
+        {0, 1000, 1000, 0, false},       // root in a user's directory: the user's link to root's
+        {0, 1000, 0, 0, true},           // root's own link to root's own file
+        {0, 1000, 0, 1000, false},       // root's link to another's file, in another's directory
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dosfs::may_read_through_link(c.me, c.directory_owner, c.link_owner, c.file_owner),
+                  c.read)
+            << c.me << " " << c.directory_owner << " " << c.link_owner << " " << c.file_owner;
 }
 
 TEST_F(FileSafety, OnlyRegularFilesAreOpenedOrReplaced) {

@@ -87,6 +87,19 @@ TEST_P(RenameSession, TheRecordKeepsItsNoteUnderTheNewNameAndTheListIsSortedAgai
               std::string::npos);
 }
 
+// The file's lines in descript.ion go with it, by its name and by its DOS name, the rest of
+// each line byte for byte: a later file of the old name takes none of them.
+TEST_P(RenameSession, TheLinesOfDescriptIonGoWithTheFile) {
+    const std::string before = "\xEF\xBB\xBF"
+                               "alpha.txt\tfrom the file manager\x04\xFF\r\n"
+                               "beta.doc beta\r\nALPHA.TXT  dos line\r\n";
+    dir.write("descript.ion", before);
+    rename("zed.txt");
+    EXPECT_EQ(dir.read("descript.ion"), "\xEF\xBB\xBF"
+                                        "ZED.TXT\tfrom the file manager\x04\xFF\r\n"
+                                        "beta.doc beta\r\nZED.TXT  dos line\r\n");
+}
+
 TEST_P(RenameSession, ANameThatIsTakenInAnyCaseOrInvalidChangesNothing) {
     const char *cases[] = {
         "beta.doc", "BETA.DOC", "Beta.Doc", "readme",      "lo7jq0~4.txt", "dir.txt",

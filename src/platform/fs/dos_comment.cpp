@@ -114,4 +114,16 @@ int dos_set_comment(const std::string &dos_name, const std::string &text, std::s
     return CommentFailed;
 }
 
+int dos_remove_comment(const std::string &dos_name, std::string &reason) {
+    reason.clear();
+    dosfs::Fs.Listing.comments_read = false;
+    int e = seam::comment_fault();
+    if (!e && (removexattr(dos_resolve(dos_name).c_str(), CommentName) == 0 || errno == ENODATA))
+        return CommentDone;
+    if (!e) e = errno;
+    if (unsupported(e)) return CommentUnsupported;
+    reason = std::strerror(e);
+    return CommentFailed;
+}
+
 } // namespace tvx

@@ -24,5 +24,7 @@ struct DosComment {
 int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosComment> &out);
 // Writes it. A comment that already holds text is not written again.
 int dos_set_comment(const std::string &dos_name, const std::string &text, std::string &reason);
+// Removes it: CommentDone (also where there was none), CommentUnsupported or CommentFailed.
+int dos_remove_comment(const std::string &dos_name, std::string &reason);
 
 } // namespace tvx

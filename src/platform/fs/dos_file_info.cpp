@@ -66,6 +66,13 @@ int dos_modified_time(const std::string &dos_name, long long &nanoseconds) {
     return 0;
 }
 
+int dos_changed_time(const std::string &dos_name, long long &nanoseconds) {
+    struct stat st {};
+    if (stat(dos_resolve(dos_name).c_str(), &st) != 0) return 1;
+    nanoseconds = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return 0;
+}
+
 std::string dos_disk_label() {
     struct stat here {};
     if (stat(".", &here) != 0) return "";

@@ -13,6 +13,8 @@ int dos_find_file(const std::string &dos_name, DosEntry &out);
 // When the file a DOS name stands for was last written, in nanoseconds since 1970 (to tell
 // which of two files changed last): 0, or 1 when it is not there.
 int dos_modified_time(const std::string &dos_name, long long &nanoseconds);
+// The same for its status change time (ctime): also an extended attribute written moves it.
+int dos_changed_time(const std::string &dos_name, long long &nanoseconds);
 
 // The label of the file system holding the current directory: the name of the link in the
 // label directory (/dev/disk/by-label) that leads to its device, "\x20" escapes decoded; ""

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -46,7 +47,6 @@ int fd_of(int handle) {
 } // namespace dosfs
 
 using dosfs::add_handle;
-using dosfs::DosAttribName;
 using dosfs::fd_of;
 using dosfs::FirstHandle;
 using dosfs::Fs;
@@ -294,14 +294,35 @@ bool name_new_file(const std::string &dir, const std::string &base, NewFile &f) 
 }
 
 // The old file's owner, mode and DOS attributes, or the mode a new file gets.
+// Every extended attribute of the file at host (user.DOSATTRIB, user.xdg.comment, other programs'
+// own) onto the new file; what the file system or the rights refuse is left out.
+void copy_extended_attributes(int fd, const std::string &host) {
+    std::vector<char> names(1024);
+    ssize_t n = listxattr(host.c_str(), names.data(), names.size());
+    if (n < 0 && errno == ERANGE) {
+        n = listxattr(host.c_str(), nullptr, 0);
+        if (n <= 0) return;
+        names.resize(static_cast<std::size_t>(n));
+        n = listxattr(host.c_str(), names.data(), names.size());
+    }
+    std::vector<char> value;
+    for (ssize_t at = 0; at < n;) {
+        const char *name = names.data() + at;
+        at += static_cast<ssize_t>(std::strlen(name)) + 1;
+        ssize_t size = getxattr(host.c_str(), name, nullptr, 0);
+        if (size < 0) continue;
+        value.resize(static_cast<std::size_t>(size) + 1);
+        size = getxattr(host.c_str(), name, value.data(), value.size());
+        if (size >= 0) fsetxattr(fd, name, value.data(), static_cast<std::size_t>(size), 0);
+    }
+}
+
 void copy_metadata(int fd, const std::string &host, bool exists, const struct stat &st) {
     if (exists) {
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
         }
         fchmod(fd, st.st_mode & 07777);
-        unsigned char attr[256];
-        ssize_t an = getxattr(host.c_str(), DosAttribName, attr, sizeof attr);
-        if (an >= 0) fsetxattr(fd, DosAttribName, attr, static_cast<std::size_t>(an), 0);
+        copy_extended_attributes(fd, host);
     } else {
         mode_t mask = umask(0);
         umask(mask);
@@ -331,6 +352,10 @@ bool write_and_flush(int fd, DosContents &contents) {
     const std::uint8_t *piece = nullptr;
     while (std::size_t n = contents.next(piece))
         if (write_fully(fd, piece, n) != n) return false;
+    if (contents.failed()) {
+        errno = EIO;
+        return false;
+    }
     if (int e = take_injected(DosFaultFlush)) {
         errno = e;
         return false;

@@ -11,8 +11,10 @@ enum DosOpenMode { DosReadOnlyMode = 0, DosWriteOnlyMode = 1, DosReadWriteMode =
 // Fails (-1) for a missing file, anything but a regular file, or writing to a read-only file.
 int dos_open(const std::string &dos_name, DosOpenMode mode);
 // What stands at the name of one of the program's own files (the notes database, the options
-// file): a symbolic link counts only when it belongs to the running user or to the owner of its
-// directory, and only a regular file counts as one.
+// file, descript.ion): a symbolic link counts only when it belongs to the running user or to the
+// owner of its directory and, where the running user does not own the directory, only when the
+// link and its file are both the running user's (the rule of a write); only a regular file
+// counts as one.
 enum DosOwnFile { DosOwnMissing, DosOwnRegular, DosOwnRefused };
 DosOwnFile dos_own_file(const std::string &dos_name);
 // dos_open for the program's own files: opens only what dos_own_file calls regular; found,
@@ -29,7 +31,8 @@ long long dos_seek(int handle, long long offset, int whence);
 int dos_read_all(int handle, std::string &out);
 
 // Replaces (or creates) a file atomically: writes data in full to a new file in the same
-// directory, flushes it, renames it over the old one. A read-only old file is not replaced, nor
+// directory, flushes it, renames it over the old one; the new file keeps the old one's owner,
+// mode and extended attributes. A read-only old file is not replaced, nor
 // anything but a regular file, nor through a symbolic link unless the link and its file both
 // belong to the running user (then the link stays and its file is replaced).
 // On success returns 0 and, when new_handle is given, a handle open for reading on the new
@@ -43,6 +46,9 @@ class DosContents {
     virtual std::size_t next(const std::uint8_t *&piece) = 0;
     // Back to the first piece: a replace may write the contents twice.
     virtual void restart() = 0;
+    // The contents could not all be had (a source read anew failed or changed): the replace
+    // fails, the old file stays.
+    virtual bool failed() const { return false; }
 
   protected:
     ~DosContents() = default;

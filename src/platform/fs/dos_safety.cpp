@@ -37,11 +37,11 @@ std::string base_of(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// protected_symlinks: the link is the running user's, or its directory's owner's.
-bool may_follow(const std::string &path, const struct stat &link) {
-    if (link.st_uid == geteuid()) return true;
+// may_read_through_link for the link at path and the file it leads to.
+bool may_follow(const std::string &path, const struct stat &link, const struct stat &file) {
     struct stat dir {};
-    return stat(directory_of(path).c_str(), &dir) == 0 && dir.st_uid == link.st_uid;
+    if (stat(directory_of(path).c_str(), &dir) != 0) return false;
+    return may_read_through_link(geteuid(), dir.st_uid, link.st_uid, file.st_uid);
 }
 
 bool random_tail(const char *p, std::size_t n) {
@@ -56,6 +56,11 @@ bool random_tail(const char *p, std::size_t n) {
 
 } // namespace
 
+bool may_read_through_link(uid_t me, uid_t directory_owner, uid_t link_owner, uid_t file_owner) {
+    if (me != directory_owner) return link_owner == me && file_owner == me;
+    return link_owner == me;
+}
+
 Found examine(const std::string &path, struct stat &st, bool &link) {
     struct stat lst {};
     link = false;
@@ -65,8 +70,10 @@ Found examine(const std::string &path, struct stat &st, bool &link) {
         st = lst;
         return S_ISREG(st.st_mode) ? Found::Regular : Found::Refused;
     }
-    if (!may_follow(path, lst)) return Found::Refused;
-    if (stat(path.c_str(), &st) != 0) return Found::Missing;
+    // A link to nothing: its own owner alone says whether it may be followed.
+    if (stat(path.c_str(), &st) != 0)
+        return may_follow(path, lst, lst) ? Found::Missing : Found::Refused;
+    if (!may_follow(path, lst, st)) return Found::Refused;
     return S_ISREG(st.st_mode) ? Found::Regular : Found::Refused;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // Shared by the DOS file services and by nothing else: what keeps a file the program reads or
-// replaces by name from being something else. A symbolic link is followed only when it belongs
-// to the running user or to the owner of its directory (the kernel's protected_symlinks rule,
-// whatever the system's setting says); only regular files are read or replaced; the temporary
+// replaces by name from being something else. A symbolic link is followed only as
+// may_read_through_link says; only regular files are read or replaced; the temporary
 // files of a replace have names of their own, which the listing hides, and a lock that tells a
 // live writer's file from one a killed program left.
 #include <sys/stat.h>
@@ -17,6 +16,14 @@ enum class Found {
     Regular, // a regular file, or a link that may be followed to one
     Refused  // anything else: a directory, a device, a FIFO, a link that may not be followed
 };
+
+// Whether the program's own files (the notes database, the options file, descript.ion) are read
+// through a symbolic link: one that belongs to the running user or to its directory's owner (the
+// kernel's protected_symlinks rule), and, where the running user is not the directory's owner
+// (root in another user's directory), only when the link and the file it leads to are both the
+// running user's, as for a write: the owner's link may lead to a file only the running user may
+// read, whose text would go where the owner reads it.
+bool may_read_through_link(uid_t me, uid_t directory_owner, uid_t link_owner, uid_t file_owner);
 
 // What stands at the host path. st is the stat of the file (through the link), link tells
 // whether the path itself is a symbolic link.
