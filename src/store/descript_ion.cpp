@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 #include <new>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/base/ascii.h"
 #include "platform/base/cp437.h"
@@ -229,7 +229,7 @@ class LineReader {
         std::size_t body = raw.size() - ending;
         if (!wide(encoding_)) {
             std::size_t end = text_end(std::string_view(raw).substr(0, body));
-            line.ending.assign(raw, body, std::string::npos);
+            line.ending = raw.substr(body);
             line.tail.assign(raw, end, body - end);
             line.text.assign(raw, 0, end);
         } else {
@@ -459,13 +459,13 @@ struct Index {
     // The spelling of descript.ion in force (spelling_in_force), and whether it is there.
     std::string spelling(const std::string &remembered, bool &present) const {
         SpellingFacts f;
-        f.lower_present = by_host.count(DescriptFileName) > 0;
+        f.lower_present = by_host.contains(DescriptFileName);
         if (auto it = by_case.find(ascii_upper(DescriptFileName)); it != by_case.end())
             if (host[it->second] != DescriptFileName) f.other_present = host[it->second];
         f.remembered = remembered;
-        f.remembered_present = !remembered.empty() && by_host.count(remembered) > 0;
+        f.remembered_present = !remembered.empty() && by_host.contains(remembered);
         std::string s = spelling_in_force(f);
-        present = by_host.count(s) > 0;
+        present = by_host.contains(s);
         return s;
     }
     // The DOS name that reaches a spelling.
@@ -774,7 +774,7 @@ class Rewritten final : public DosContents {
             return;
         }
         auto k = static_cast<long>(k_++);
-        if (removed_.count(k)) return;
+        if (removed_.contains(k)) return;
         if (auto it = rewrites_.find(k); it != rewrites_.end()) line.text = it->second;
         open_ = line.ending.empty();
         append_encoded(line, s_.encoding, out_);
