@@ -1,5 +1,6 @@
 #include "commands/browse_selected_file.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dialogs/dialog_box.h"

@@ -1,5 +1,6 @@
 #include "commands/copy_selected_file.h"
 
+#include <cstdint>
 #include <string>
 
 #include "commands/file_dialog.h"

@@ -1,5 +1,7 @@
 #include "commands/delete_selected_file.h"
 
+#include <cstdint>
+
 #include "commands/file_dialog.h"
 #include "dialogs/dialog_box.h"
 #include "dialogs/key_input.h"

@@ -1,5 +1,8 @@
 #include "commands/disk_information.h"
 
+#include <cstddef>
+#include <optional>
+
 #include "commands/information_box.h"
 #include "dialogs/key_input.h"
 #include "utilities/file_information.h"

@@ -1,5 +1,7 @@
 #include "commands/file_dialog.h"
 
+#include <cstdint>
+
 #include "dialogs/dialog_box.h"
 #include "dialogs/edit_field.h"
 #include "dialogs/messages.h"

@@ -1,5 +1,7 @@
 #include "commands/file_information.h"
 
+#include <optional>
+
 #include "commands/information_box.h"
 #include "dialogs/key_input.h"
 #include "screen/text_output.h"

@@ -1,5 +1,7 @@
 #include "commands/new_notes.h"
 
+#include <cstdint>
+
 #include "commands/save.h"
 #include "dialogs/messages.h"
 #include "dialogs/store_messages.h"

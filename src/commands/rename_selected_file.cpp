@@ -1,5 +1,7 @@
 #include "commands/rename_selected_file.h"
 
+#include <cstdint>
+
 #include "commands/file_dialog.h"
 #include "dialogs/messages.h"
 #include "dialogs/store_messages.h"

@@ -1,6 +1,7 @@
 #include "commands/save.h"
 
 #include <cstdint>
+#include <functional>
 
 #include "dialogs/messages.h"
 #include "dialogs/store_messages.h"

@@ -1,5 +1,6 @@
 #include "screen/path_line.h"
 
+#include <cstddef>
 #include <string>
 
 #include "screen/text_output.h"

@@ -1,5 +1,11 @@
 #include "store/descript_rules.h"
 
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
 namespace tvx {
 
 namespace {

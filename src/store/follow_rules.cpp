@@ -1,5 +1,11 @@
 #include "store/follow_rules.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
 namespace tvx {
 
 bool same_birth(std::int64_t a, std::int64_t b) {

@@ -1,5 +1,9 @@
 #include "store/merge_rule.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "store/note_text.h"
 #include "store/notes_merge.h"
 

@@ -1,5 +1,8 @@
 #include "utilities/file_attributes.h"
 
+#include <cstdint>
+#include <string>
+
 #include "platform/fs/dos_attributes.h"
 
 namespace tvx {

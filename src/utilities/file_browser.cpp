@@ -1,6 +1,8 @@
 #include "utilities/file_browser.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/fs/dosfs.h"
 

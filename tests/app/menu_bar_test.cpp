@@ -1,6 +1,7 @@
 // The main screen, the menu bar loop and the pull-downs, driven through whole sessions.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,6 +2,8 @@
 // and smaller ones (the notice, and q to leave), as the terminal shows them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 

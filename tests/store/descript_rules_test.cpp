@@ -3,8 +3,10 @@
 // where a name in quotes ends.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 

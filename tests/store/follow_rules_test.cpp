@@ -3,6 +3,8 @@
 // link), which lost-and-found entry a file back takes, and name against identity.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>

@@ -1,6 +1,10 @@
 #include "support/host_faults.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tvx {
 namespace {

@@ -11,8 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <ios>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tvx::test {
 namespace {

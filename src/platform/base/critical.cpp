@@ -1,6 +1,7 @@
 #include "platform/base/critical.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 namespace tvx {

@@ -1,5 +1,8 @@
 // The program's answers to the host seam (platform/base/host_seam.h): the real host, no fault.
 // Linked into the program alone; tests link tests/support/host_faults.cpp instead.
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/base/host_seam.h"
 
 namespace tvx::seam {
