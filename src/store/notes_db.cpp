@@ -488,7 +488,9 @@ SaveOutcome keep_notes_apart_now(KeptBecause why) {
     return outcome;
 }
 
-SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
+namespace {
+
+SaveOutcome save_table(int compact, const MergeDecisions &decisions) {
     SaveOutcome outcome;
     // A table that shows nothing of the directory stands for none of its notes.
     if (Files.ListingError) return save_refused(outcome, std::strerror(Files.ListingError));
@@ -584,6 +586,14 @@ SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
     remember_saved_notes();
     if (compact) compact_file_table();
     take_baseline();
+    return outcome;
+}
+
+} // namespace
+
+SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
+    SaveOutcome outcome = save_table(compact, decisions);
+    if (outcome.saved()) notes_table_saved(); // a table kept apart before is in its file now
     return outcome;
 }
 
