@@ -3,6 +3,7 @@
 // locked out of them; a file that was there keeps its owner and mode.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,12 +100,16 @@ TEST_F(OwnerOfNewFiles, AFileThatWasThereKeepsItsOwnerAndMode) {
         ASSERT_EQ(chown(dir.sub(c.file).c_str(), Other, Other), 0);
         ASSERT_EQ(chmod(dir.sub(c.file).c_str(), 0640), 0);
         ASSERT_EQ(chown(dir.path.c_str(), Owner, DirectoryGroup), 0);
-        struct stat old {};
-        ASSERT_EQ(stat(dir.sub(c.file).c_str(), &old), 0);
+        // Held open, the old file keeps its inode from a new file: a new inode shows it replaced.
+        const int old_fd = open(dir.sub(c.file).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(old_fd, 0);
         EXPECT_EQ(c.run(dir), 0);
-        struct stat now {};
+        struct stat old {
+        }, now{};
+        ASSERT_EQ(fstat(old_fd, &old), 0);
+        close(old_fd);
         ASSERT_EQ(stat(dir.sub(c.file).c_str(), &now), 0);
-        EXPECT_NE(now.st_ino, old.st_ino); // replaced
+        EXPECT_NE(now.st_ino, old.st_ino);
         EXPECT_EQ(owned(dir.sub(c.file)), (Owned{Other, Other, 0640}));
     }
 }
