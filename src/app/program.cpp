@@ -132,7 +132,8 @@ int run_program() {
     shut_down();
     terminal_flush();
     terminal_restore();
-    if (*unsaved_notes_report()) status = UnsavedNotesStatus;
+    // A recovery file a later save made needless was said, but the notes are saved.
+    if (notes_only_kept_apart()) status = UnsavedNotesStatus;
     return status;
 }
 

@@ -3,6 +3,7 @@
 #include "store/comment_attribute.h"
 #include "store/file_table.h"
 #include "store/notes_follow.h"
+#include "store/notes_recovery.h"
 
 namespace tvx {
 
@@ -31,6 +32,7 @@ LoadOutcome outcome_of(TableLoad loaded) {
 // database and gives each stored note to the file of its name); the comments (the files still
 // without a note). The scan and the match are where the time goes on a large directory.
 LoadOutcome load_directory(const DirectoryLoad &how) {
+    notes_table_replaced(); // notes of the table kept apart stay only there
     if (how.open_database) {
         const NotesOpen opened = open_notes_db(how.lock);
         if (opened != NotesOpen::Opened) {

@@ -504,9 +504,7 @@ std::vector<std::string> notes_cleared_here() {
     return cleared;
 }
 
-} // namespace
-
-SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
+SaveOutcome save_table(int compact, const MergeDecisions &decisions) {
     SaveOutcome outcome;
     // A table that shows nothing of the directory stands for none of its notes.
     if (Files.ListingError) return save_refused(outcome, std::strerror(Files.ListingError));
@@ -610,6 +608,14 @@ SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
     remember_notes_cleared(cleared);
     if (compact) compact_file_table();
     take_baseline();
+    return outcome;
+}
+
+} // namespace
+
+SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
+    SaveOutcome outcome = save_table(compact, decisions);
+    if (outcome.saved()) notes_table_saved(); // a table kept apart before is in its file now
     return outcome;
 }
 

@@ -17,6 +17,11 @@ namespace tvx {
 namespace {
 
 std::string Report;
+// Notes kept apart that no save can bring into their database any more: this side's text of a
+// clash the file's text replaced, the notes of a save that failed, a table loaded over.
+bool Lost = false;
+// The directory of a table kept apart as it stands ("" none): a later save of it writes them.
+std::string Waiting;
 
 // The last recovery file written this run for a directory, and a digest of its bytes.
 struct LastKept {
@@ -66,6 +71,7 @@ int keep_unsaved_notes() {
     bool reused = false;
     int result = bytes ? write_once(bytes, size, path, reused) : 1;
     mem_free(bytes);
+    Lost = true;
     if (reused) return 0; // said already, with the file that holds them
     // The names as --list writes them: a directory's name can hold anything.
     std::string line =
@@ -83,6 +89,12 @@ int keep_notes_apart(const std::uint8_t *bytes, std::size_t size, KeptBecause wh
                      std::string &path) {
     bool reused = false;
     if (write_once(bytes, size, path, reused) != 0) return 1;
+    if (why == KeptBecause::Clashes) {
+        Lost = true;
+    } else {
+        if (!Waiting.empty() && Waiting != Directory.CurrentPath) Lost = true;
+        Waiting = Directory.CurrentPath;
+    }
     if (reused) return 0;
     // Names as --list writes them: a control byte in a directory's name reaches no terminal.
     const std::string db = std::string(NotesFileName) + " of " + escape_name(Directory.CurrentPath);
@@ -122,9 +134,24 @@ const char *unsaved_notes_report() {
     return Report.c_str();
 }
 
+void notes_table_saved() {
+    if (Waiting == Directory.CurrentPath) Waiting.clear();
+}
+
+void notes_table_replaced() {
+    if (!Waiting.empty()) Lost = true;
+    Waiting.clear();
+}
+
+bool notes_only_kept_apart() {
+    return Lost || !Waiting.empty();
+}
+
 void notes_recovery_reset() {
     Report.clear();
     Kept.clear();
+    Lost = false;
+    Waiting.clear();
 }
 
 } // namespace tvx

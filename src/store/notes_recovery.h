@@ -29,8 +29,17 @@ int keep_notes_apart(const std::uint8_t *bytes, std::size_t size, KeptBecause wh
 // The table's notes (as a compacting save would write them) kept apart so.
 int keep_table_apart(KeptBecause why, std::string &path);
 // The messages for standard error once the terminal is restored, a line each (without the
-// program's name and the last line end); "" when every note was saved.
+// program's name and the last line end); "" when nothing was kept apart.
 const char *unsaved_notes_report();
+// A save wrote the table to its database: a table kept apart before (a clash answered N, a file
+// being written or held) is in its database now, when no load has replaced it since.
+void notes_table_saved();
+// A load replaced the table: notes of it kept apart and not saved since are only kept apart.
+void notes_table_replaced();
+// Whether some notes kept apart this run are not in their database: the notes could not be
+// saved, and the exit status says so. A recovery file that a later save of the same table made
+// needless stays (and was said), but is not counted.
+bool notes_only_kept_apart();
 void notes_recovery_reset();
 
 } // namespace tvx

@@ -241,6 +241,10 @@ const Tree Noted = {{"b.a", "1"},
                     {"c.c", "3"},
                     {DB, db(8, 3, {{"A.B", "second"}, {"B.A", "first"}})}};
 
+// Torn in its second record (of a file not in the directory): the first whole.
+const std::string Torn =
+    db(8, 3, {{"B.A", "first"}, {"A.B", "second"}}).substr(0, 2 + 2 * (NameFieldSize + 1 + 8) - 3);
+
 const std::vector<Case> Cases = {
     // The command line itself.
     {"Version", {"--version"}, {}, "tamrovex (TAMROVEX Plus) 3.01\n", "", 0},
@@ -532,6 +536,20 @@ const std::vector<Case> Cases = {
      "",
      0,
      Tree{{"x", ""}}},
+    // A damaged database (torn in its last record) is kept aside by the save that succeeds: a
+    // warning, status 0.
+    {"NoteSetKeepsADamagedDatabase",
+     {"--note", "c.c", "new"},
+     {{"b.a", ""}, {"c.c", ""}, {DB, Torn}},
+     "",
+     "tamrovex: 1013 - Damaged Notes File Kept as TAMRO###.001 !\n",
+     0,
+     Tree{{"b.a", ""},
+          {"c.c", ""},
+          {DB, db(8, 3, {{"B.A", "first"}, {"C.C", "new"}})},
+          {"TAMRO###.001", Torn}},
+     {},
+     {DB}},
     {"NoteLackingCharacter",
      {"--note", "b.a", "5 €"},
      Noted,

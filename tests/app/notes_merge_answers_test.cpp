@@ -134,6 +134,45 @@ TEST_F(MergeAnswers, TwoAnswersOfNAndASignalWhileAskedKeepOneRecoveryFile) {
     EXPECT_EQ(kept_bytes(), (std::vector<std::string>{Header + note_record(Alpha, "x0")}));
 }
 
+// N to "1016" keeps this side's table in a recovery file; the exit status then says whether the
+// notes reached their database in the end: 0 when the Quit's save wrote that same table, 3 when
+// a load (Cancel) replaced it first.
+TEST_F(MergeAnswers, AQuitThatSavesAfterAnNExitsZero) {
+    const std::string loaded = Header + note_record(Alpha, "a0");
+    const std::string theirs = Header + note_record(Alpha, "t0");
+    const std::string kept_table = Header + note_record(Alpha, "x0");
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "Cancel after the N" : "the Quit's save answered Y");
+        auto program = start(loaded);
+        program->tmux.send({"x"});
+        ASSERT_TRUE(program->tmux.wait_for("x0")) << program->tmux.screen_text();
+        other_side(theirs);
+        program->tmux.send({"F2"});
+        ASSERT_TRUE(program->tmux.wait_for(Asked)) << program->tmux.screen_text();
+        program->tmux.send({"n"});
+        ASSERT_TRUE(program->tmux.wait_for(KeptApart)) << program->tmux.screen_text();
+        program->tmux.send({"Enter"});
+        ASSERT_TRUE(program->tmux.wait_gone(KeptApart)) << program->tmux.screen_text();
+        if (cancelled) {
+            program->tmux.send({"M-c"}); // Cancel: the file's notes loaded again
+            ASSERT_TRUE(program->tmux.wait_for("t0")) << program->tmux.screen_text();
+        }
+        ASSERT_TRUE(program->quit()) << program->tmux.screen_text();
+        if (!cancelled) {
+            // The same clash, asked again: this time this side's text.
+            ASSERT_TRUE(program->tmux.wait_for(Asked)) << program->tmux.screen_text();
+            program->tmux.send({"y"});
+        }
+        EXPECT_EQ(program->exit_status(), cancelled ? 3 : 0) << program->err();
+        EXPECT_EQ(db_bytes(), cancelled ? theirs : kept_table);
+        // The recovery file of the N stays, and standard error names it.
+        std::vector<std::string> k = kept();
+        ASSERT_EQ(k.size(), 1u);
+        EXPECT_EQ(file_bytes(k[0]), kept_table);
+        EXPECT_NE(program->err().find(k[0]), std::string::npos) << program->err();
+    }
+}
+
 // New, after another program changed BETA and added README since the load: answered with
 // 1016 and then the answer; the database after the Quit that follows.
 void MergeAnswers::new_then(const char *answer, const std::string &file) {

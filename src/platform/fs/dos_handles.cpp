@@ -293,7 +293,6 @@ bool name_new_file(const std::string &dir, const std::string &base, NewFile &f) 
     return false;
 }
 
-// The old file's owner, mode and DOS attributes, or the mode a new file gets.
 // Every extended attribute of the file at host (user.DOSATTRIB, user.xdg.comment, other programs'
 // own) onto the new file; what the file system or the rights refuse is left out.
 void copy_extended_attributes(int fd, const std::string &host) {
@@ -317,13 +316,28 @@ void copy_extended_attributes(int fd, const std::string &host) {
     }
 }
 
-void copy_metadata(int fd, const std::string &host, bool exists, const struct stat &st) {
+// The owner of a new file in dir: in a directory of another user's, when the running user may
+// give files away (root), that user with the directory's group, as a file that user made
+// there; else the running user. Its mode is then 0644, what the owner's file would be under the
+// usual umask 022: the owner's own umask is unknown here, and the directory's bits say who may
+// reach its names, not what its files are (a 0700 home holds 0644 files). True when given away.
+bool give_to_directory_owner(int fd, const std::string &dir) {
+    struct stat d {};
+    if (stat(dir.c_str(), &d) != 0 || d.st_uid == geteuid()) return false;
+    if (fchown(fd, d.st_uid, d.st_gid) != 0) return false; // not allowed: the user's own
+    fchmod(fd, 0644);
+    return true;
+}
+
+// The old file's owner, mode and DOS attributes, or the owner and mode a new file in dir gets.
+void copy_metadata(int fd, const std::string &host, const std::string &dir, bool exists,
+                   const struct stat &st) {
     if (exists) {
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
         }
         fchmod(fd, st.st_mode & 07777);
         copy_extended_attributes(fd, host);
-    } else {
+    } else if (!give_to_directory_owner(fd, dir)) {
         mode_t mask = umask(0);
         umask(mask);
         fchmod(fd, 0666 & ~mask);
@@ -396,7 +410,7 @@ int replace_file(const std::string &dos_name, DosContents &contents, int *new_ha
         errno = e;
         return 1;
     };
-    copy_metadata(f.fd, host, exists, st);
+    copy_metadata(f.fd, host, dir, exists, st);
     if (!write_and_flush(f.fd, contents)) return fail();
     if (f.unnamed && !name_new_file(dir, base, f)) {
         // No way to name an unnamed file here: write a named one instead.
@@ -405,7 +419,7 @@ int replace_file(const std::string &dos_name, DosContents &contents, int *new_ha
             report_errno();
             return 1;
         }
-        copy_metadata(f.fd, host, exists, st);
+        copy_metadata(f.fd, host, dir, exists, st);
         if (!write_and_flush(f.fd, contents)) return fail();
     }
     if (kept && exists && dosfs::keep_aside(host, true, *kept, dos_file_exists) != 0) return fail();

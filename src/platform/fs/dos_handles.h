@@ -37,7 +37,9 @@ int dos_read_all(int handle, std::string &out);
 // belong to the running user (then the link stays and its file is replaced).
 // On success returns 0 and, when new_handle is given, a handle open for reading on the new
 // file, positioned after its last byte. On failure returns 1 and the old file is as it
-// was. New files are spelt as given (upper case) unless a spelling exists on disk.
+// was. New files are spelt as given (upper case) unless a spelling exists on disk. The new file
+// keeps the old one's owner, mode and DOS attributes; a file made new in a directory of another
+// user's, by root, is that user's, of the directory's group, mode 0644.
 int dos_replace_file(const std::string &dos_name, const void *data, std::size_t n, int *new_handle);
 // The contents of a replace made a piece at a time, so that a large file is never held whole.
 class DosContents {
