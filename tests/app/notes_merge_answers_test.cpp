@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/notes_merge_cases.h"
+#include "app/real_program_session.h"
 #include "support/real_component.h"
 #include "support/real_program.h"
 #include "support/session_files.h"
@@ -26,35 +27,14 @@ namespace {
 const std::string Asked = "1016 - Notes File Changed on Disk";
 const std::string KeptApart = "1017 - Your Notes Kept in Recovery File";
 
-struct MergeAnswers : ::testing::Test {
-    TempDir dir;
-    int run = 0;
-
-    void SetUp() override {
-        REQUIRE_REAL("tmux", tmux_missing());
-        dir.mkdir("work");
-        write_three_files(dir, "work");
-    }
-    std::string db() const { return dir.sub("work/TAMRO###.DB"); }
+struct MergeAnswers : RealProgramSession {
     std::string db_bytes() const { return file_bytes(db()); }
-    std::vector<std::string> kept() const { return files_in(dir.sub("state/tamrovex")); }
     std::vector<std::string> kept_bytes() const {
         std::vector<std::string> out;
         for (const std::string &f : kept())
             out.push_back(file_bytes(f));
         std::sort(out.begin(), out.end());
         return out;
-    }
-    std::unique_ptr<RealProgram> start(const std::string &database) {
-        dir.write_settled("work/TAMRO###.DB", database);
-        for (const std::string &f : kept())
-            unlink(f.c_str());
-        const std::string tag = std::to_string(run++);
-        auto p = std::make_unique<RealProgram>(dir.sub("work"), dir.sub("state"),
-                                               dir.sub("tvx" + tag + ".pid"),
-                                               dir.sub("err" + tag + ".txt"));
-        EXPECT_TRUE(p->ready()) << p->tmux.screen_text();
-        return p;
     }
     void new_then(const char *answer, const std::string &file);
     // Another program replaces the file, as an editor saves.
@@ -70,15 +50,21 @@ TEST_F(MergeAnswers, ASecondWriteWhileTheQuestionWaitsIsMergedAfterTheAnswer) {
     const std::string first = Header + note_record(Alpha, "t0") + note_record(Beta, "b1");
     const std::string second =
         Header + note_record(Alpha, "t0") + note_record(Beta, "b2") + note_record(Readme, "r2");
-    {
-        SCOPED_TRACE("Y: this side's ALPHA, the second write's BETA and README");
+    // ALPHA typed, the other side's first write, F2 asked about it, the second write.
+    auto asked_then_written_again = [&]() -> std::unique_ptr<RealProgram> {
         auto program = start(Loaded);
         program->tmux.send({"x"});
-        ASSERT_TRUE(program->tmux.wait_for("x0")) << program->tmux.screen_text();
+        if (!program->tmux.wait_for("x0")) return nullptr;
         other_side(first);
         program->tmux.send({"F2"});
-        ASSERT_TRUE(program->tmux.wait_for(Asked)) << program->tmux.screen_text();
+        if (!program->tmux.wait_for(Asked)) return nullptr;
         other_side(second);
+        return program;
+    };
+    {
+        SCOPED_TRACE("Y: this side's ALPHA, the second write's BETA and README");
+        auto program = asked_then_written_again();
+        ASSERT_TRUE(program);
         program->tmux.send({"y"});
         // The same clash as asked about: not asked again.
         ASSERT_TRUE(program->tmux.wait_gone(Asked)) << program->tmux.screen_text();
@@ -90,13 +76,8 @@ TEST_F(MergeAnswers, ASecondWriteWhileTheQuestionWaitsIsMergedAfterTheAnswer) {
     }
     {
         SCOPED_TRACE("N: the second write stays, this side's table in a recovery file");
-        auto program = start(Loaded);
-        program->tmux.send({"x"});
-        ASSERT_TRUE(program->tmux.wait_for("x0")) << program->tmux.screen_text();
-        other_side(first);
-        program->tmux.send({"F2"});
-        ASSERT_TRUE(program->tmux.wait_for(Asked)) << program->tmux.screen_text();
-        other_side(second);
+        auto program = asked_then_written_again();
+        ASSERT_TRUE(program);
         program->tmux.send({"n"});
         ASSERT_TRUE(program->tmux.wait_for(KeptApart)) << program->tmux.screen_text();
         EXPECT_EQ(db_bytes(), second);

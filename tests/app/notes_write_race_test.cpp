@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/notes_merge_cases.h"
+#include "app/real_program_session.h"
 #include "support/real_component.h"
 #include "support/real_program.h"
 #include "support/session_files.h"
@@ -23,29 +24,7 @@
 namespace tvx::test {
 namespace {
 
-struct WriteRace : ::testing::Test {
-    TempDir dir;
-    int run = 0;
-
-    void SetUp() override {
-        REQUIRE_REAL("tmux", tmux_missing());
-        dir.mkdir("work");
-        write_three_files(dir, "work");
-    }
-    std::string db() const { return dir.sub("work/TAMRO###.DB"); }
-    std::vector<std::string> kept() const { return files_in(dir.sub("state/tamrovex")); }
-    // A fresh program on the database given, its notes loaded.
-    std::unique_ptr<RealProgram> start(const std::string &database) {
-        dir.write_settled("work/TAMRO###.DB", database);
-        for (const std::string &f : kept())
-            unlink(f.c_str());
-        const std::string tag = std::to_string(run++);
-        auto p = std::make_unique<RealProgram>(dir.sub("work"), dir.sub("state"),
-                                               dir.sub("tvx" + tag + ".pid"),
-                                               dir.sub("err" + tag + ".txt"));
-        EXPECT_TRUE(p->ready()) << p->tmux.screen_text();
-        return p;
-    }
+struct WriteRace : RealProgramSession {
     static void type_x(RealProgram &p) {
         p.tmux.send({"x"});
         EXPECT_TRUE(p.tmux.wait_for("x0")) << p.tmux.screen_text();
