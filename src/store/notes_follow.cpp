@@ -673,11 +673,18 @@ void remember_saved_notes() {
         e.time = now;
         state_db_put_file(e);
     }
-    // A name gone from here is not remembered, unless a note waits for its file there.
-    for (const StateEntry &e : entries)
-        if (!present.contains(e.name) && !e.pending) state_db_delete_file(here, e.name);
-    state_db_clear_pending(here);
-    state_db_set_digest(here, Follow.keep_in_database ? 0 : digest);
+    // A name gone from here is not remembered, unless a note waits for its file there. A note
+    // waiting for a file this table does not hold (a copy or a rename into this directory since
+    // the load, whose database could not take it) still waits: this save did not write it.
+    bool waits = Follow.keep_in_database;
+    for (const StateEntry &e : entries) {
+        if (present.contains(e.name)) continue;
+        if (!e.pending)
+            state_db_delete_file(here, e.name);
+        else
+            waits = true;
+    }
+    state_db_set_digest(here, waits ? 0 : digest);
     state_db_commit();
 }
 
