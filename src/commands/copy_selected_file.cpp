@@ -65,6 +65,7 @@ Reaction copy_selected_file_command() {
     }
     switch (record_copy(record, name, target)) {
     case CopyRecord::Carried: return Reaction::ClosePulldown;
+    case CopyRecord::Waits: show_error(msg::NoteWaits); return Reaction::ClosePulldown;
     case CopyRecord::NotCarried: show_error(msg::NotesSaveError); return Reaction::ClosePulldown;
     case CopyRecord::Added:
         resort_in_status_box(Config ? Config->SortOrder : SortFullName);

@@ -35,6 +35,7 @@ const char *const DamagedNotesKept = "1013 - Damaged Notes File Kept as %s !";
 const char *const NotesInUse = "1014 - Notes in Use by Another TAMROVEX : Read Only !";
 const char *const NotesChanged = "1016 - Notes File Changed on Disk : Merge ?";
 const char *const NotesKeptApart = "1017 - Your Notes Kept in Recovery File !";
+const char *const NoteWaits = "1018 - Note Kept in Lost Notes (--lost) Until the Next Load There !";
 const char *const DeleteAllNotes = "1021 - All Note Data Will be Deleted ! ";
 const char *const InvalidPath = "1031 - Invalid Path Name Entered !";
 const char *const NoFiles = "1032 - No Files Found in this Directory !";

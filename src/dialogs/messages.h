@@ -21,6 +21,7 @@ extern const char *const DamagedNotesKept; // 1013, a format: the name the file 
 extern const char *const NotesInUse;       // 1014
 extern const char *const NotesChanged;     // 1016
 extern const char *const NotesKeptApart;   // 1017
+extern const char *const NoteWaits;        // 1018
 extern const char *const DeleteAllNotes;   // 1021
 extern const char *const InvalidPath;      // 1031
 extern const char *const NoFiles;          // 1032

@@ -46,9 +46,11 @@ CopyRecord record_copy(const std::uint8_t *source_record, const NewFileName &nam
     std::string directory, host_name;
     split_host_path(target, directory, host_name);
     if (!is_current_directory(directory))
-        return carry_note_to_directory(directory, host_name, source_record + NoteOffset) == 1
-                   ? CopyRecord::NotCarried
-                   : CopyRecord::Carried;
+        switch (carry_note_to_directory(directory, host_name, source_record + NoteOffset)) {
+        case 0: return CopyRecord::Carried;
+        case -1: return CopyRecord::Waits;
+        default: return CopyRecord::NotCarried;
+        }
     // The new record carries the source's note, taken before the table moves.
     std::array<std::uint8_t, MaxNoteSize> note{};
     std::memcpy(note.data(), source_record + NoteOffset, static_cast<std::size_t>(Files.NoteSize));

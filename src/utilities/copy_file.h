@@ -38,7 +38,10 @@ CopyResult copy_file_bytes(const std::string &source, const std::string &target,
 
 enum class CopyRecord {
     Carried,    // the copy stands in another directory: its database has the source's note
-    NotCarried, // the same, but the note could not be kept there
+    Waits,      // the same, but that database could not take the note (held by another
+                // program, read only, damaged, being written): the lost-and-found keeps it
+                // for the file's next load there
+    NotCarried, // the same, but the note could not be kept at all
     Added,      // a record of the copy's own with the source's note, the table to sort again
     NoMemory,   // no room for the copy's record
 };

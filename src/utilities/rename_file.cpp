@@ -24,15 +24,18 @@ RenameResult rename_record_file(std::uint8_t *record, const NewFileName &name) {
     if (!name.valid || dos_rename_no_replace(old_dos, name.directory + name.dos_name) != 0)
         return RenameResult::Refused;
     // A file renamed into another directory takes its note into that directory's database,
-    // and leaves this list as a deleted one does.
+    // and leaves this list as a deleted one does: its row, with the note, as "< Deleted > ".
     std::string target, directory, host_name;
     dos_resolve_typed(name.directory + name.dos_name, target);
     split_host_path(target, directory, host_name);
     if (!name.directory.empty() && !is_current_directory(directory)) {
-        bool kept = carry_note_to_directory(directory, host_name, record + NoteOffset) != 1;
+        const int carried = carry_note_to_directory(directory, host_name, record + NoteOffset);
         std::memcpy(record, DeletedNameField, NameFieldSize);
-        std::memset(record + NoteOffset, ' ', static_cast<std::size_t>(Files.NoteSize));
-        return kept ? RenameResult::MovedAway : RenameResult::MovedAwayNoteLost;
+        switch (carried) {
+        case 0: return RenameResult::MovedAway;
+        case -1: return RenameResult::MovedAwayNoteWaits;
+        default: return RenameResult::MovedAwayNoteLost;
+        }
     }
     // Its lines in descript.ion go with it, as file managers move them: no later file of the old
     // name takes them.

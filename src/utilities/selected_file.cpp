@@ -1,9 +1,11 @@
 #include "utilities/selected_file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "store/edit_view.h"
 #include "store/file_table.h"
 
 namespace tvx {
@@ -24,6 +26,17 @@ std::string name_field_text(const std::uint8_t *record) {
 
 std::string record_dos_name(const std::uint8_t *record) {
     return name_field_to_dos(record);
+}
+
+void select_first_live_record() {
+    for (int row = 0; row < ListRows; ++row) {
+        const std::size_t i = EditView.TopRecord + static_cast<std::size_t>(row);
+        if (i >= Files.EntryCount) return;
+        if (!is_deleted_record(Files.record(i))) {
+            EditView.CursorRow = row;
+            return;
+        }
+    }
 }
 
 } // namespace tvx

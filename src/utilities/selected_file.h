@@ -13,5 +13,9 @@ bool is_deleted_record(const std::uint8_t *record);
 std::string name_field_text(const std::uint8_t *record);
 // The DOS name the file services are given: "ALPHA.TXT", "README".
 std::string record_dos_name(const std::uint8_t *record);
+// With the list on its first record (after a re-sort): the cursor on the first record of that
+// page that is not a deleted one, so that the next command acts on a file. Stays where it is
+// when the page has none.
+void select_first_live_record();
 
 } // namespace tvx

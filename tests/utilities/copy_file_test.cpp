@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -22,7 +23,9 @@
 #include "platform/fs/dosfs.h"
 #include "support/host_faults.h"
 #include "support/real_component.h"
+#include "support/real_program.h"
 #include "support/screen_picture.h"
+#include "support/tmux.h"
 #include "utilities/private_mount.h"
 #include "utilities/utilities_fixture.h"
 
@@ -85,6 +88,8 @@ struct CopySession : UtilitySession, ::testing::WithParamInterface<bool> {
         return "(not listed)";
     }
 };
+
+const std::string NoteWaits = "1018 - Note Kept in Lost Notes (--lost) Until the Next Load There !";
 
 const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC", Readme = "README\0\0\0\0\0\0"s,
                   Notes = "TAMRO###.DB\0"s;
@@ -222,13 +227,16 @@ TEST_P(CopySession, ACopyIntoAnotherDirectoryTakesItsNoteIntoThatDatabase) {
     EXPECT_EQ(dir.read("sm/TAMRO###.DB"), std::string("\r\n\x01") + "OTHER   .TXT" + '\0' +
                                               "oth       " + "COPY    .TXT" + '\0' + "alpha note");
 
+    // A directory held by another program: the note waits, said at once, and its next load
+    // takes it back.
     dir.mkdir("bz");
     int held = open(dir.sub("bz").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     write_notes();
-    c = copy("bz/copy.txt");
-    EXPECT_EQ(message_on(c.at(c.answer)), "");
+    c = copy("bz/copy.txt", {"x"});
+    EXPECT_EQ(message_on(c.at(c.answer)), NoteWaits);
+    EXPECT_EQ(footer_on(c.at(c.after)), "Esc-Edit");
     close(held);
     EXPECT_FALSE(dir.exists("bz/TAMRO###.DB"));
     ASSERT_EQ(chdir(dir.sub("bz").c_str()), 0);
@@ -236,6 +244,61 @@ TEST_P(CopySession, ACopyIntoAnotherDirectoryTakesItsNoteIntoThatDatabase) {
     EXPECT_TRUE(shown(r, 20, 11, "1015 - 1 Note Followed Its File !"));
     EXPECT_EQ(dir.read("bz/TAMRO###.DB"), DbHeader + db_record("COPY    .TXT", "alpha note"));
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
+}
+
+// A database that cannot take the note (held by a second program, read only, damaged): the box
+// says where the note waits, and the next --list there, by the program itself, shows it, also
+// while the second program runs and after it has saved and ended.
+TEST_P(CopySession, ANoteThatCannotReachItsDatabaseIsSaidAndBackAtTheNextList) {
+    REQUIRE_REAL("tmux", tmux_missing());
+    ASSERT_FALSE(tamrovex_binary().empty());
+    const std::string other = DbHeader + db_record("OTHER   .TXT", "other note");
+    struct Case {
+        const char *folder;
+        std::string database;
+        mode_t mode;
+        bool held;
+    };
+    const Case cases[] = {
+        {"hd", other, 0644, true},
+        {"ro", other, 0444, false},
+        {"dm", other + "cut", 0644, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.folder);
+        const std::string folder = k.folder;
+        dir.mkdir(folder);
+        dir.write(folder + "/other.txt", "o");
+        dir.write(folder + "/TAMRO###.DB", k.database);
+        ASSERT_EQ(chmod(dir.sub(folder + "/TAMRO###.DB").c_str(), k.mode), 0);
+        const std::string list = shell_quote(tamrovex_binary()) + " --list " +
+                                 shell_quote(dir.sub(folder)) + " >" + shell_quote(dir.sub("out")) +
+                                 " 2>" + shell_quote(dir.sub("err"));
+        auto listed_again = [&](const char *when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(std::system(list.c_str()), 0);
+            EXPECT_EQ(dir.read("out"), "COPY.TXT\talpha note\nother.txt\tother note\n");
+            EXPECT_EQ(dir.read("err"), "tamrovex: 1015 - 1 Note Followed Its File !\n");
+        };
+        // A second program listing that directory, full screen, on the same state directory.
+        std::unique_ptr<RealProgram> second;
+        if (k.held) {
+            second = std::make_unique<RealProgram>(dir.sub(folder), std::getenv("XDG_STATE_HOME"),
+                                                   dir.sub("second.pid"), dir.sub("second.err"));
+            ASSERT_TRUE(second->ready()) << second->tmux.screen_text();
+        }
+        write_notes();
+        Copy c = copy(folder + "/copy.txt", {"x"});
+        EXPECT_EQ(message_on(c.at(c.answer)), NoteWaits);
+        EXPECT_EQ(footer_on(c.at(c.after)), "Esc-Edit");
+        EXPECT_EQ(dir.read(folder + "/TAMRO###.DB"), k.database);
+        listed_again("at once");
+        if (second) {
+            ASSERT_TRUE(second->quit()) << second->tmux.screen_text();
+            EXPECT_EQ(second->exit_status(), 0);
+        }
+        listed_again("again");
+    }
 }
 
 TEST_P(CopySession, RefusedNamesChangeNothingAndLeaveThePulldownOpen) {

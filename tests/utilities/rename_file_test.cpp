@@ -143,13 +143,12 @@ TEST_P(RenameSession, ANewCaseADirectoryAndAReadOnlyFile) {
         EXPECT_EQ(dir.read(k.file), "alpha bytes");
         EXPECT_EQ(mode(k.file), 0444u);
         // In another directory the note is in that directory's database, and the file's row
-        // here reads as a deleted one's.
+        // here reads as a deleted one's, its note kept as Delete keeps it.
         bool elsewhere = std::string(k.file).find('/') != std::string::npos;
         bool found = false;
         for (int row = 3; row <= 21; ++row)
             if (n.at(n.answer).text(2, row, 12) == (elsewhere ? "< Deleted > " : k.field))
-                found =
-                    trim_right(n.at(n.answer).text(17, row, 16)) == (elsewhere ? "" : "alpha note");
+                found = trim_right(n.at(n.answer).text(17, row, 16)) == "alpha note";
         EXPECT_TRUE(found);
         if (elsewhere) {
             EXPECT_EQ(dir.read("sub/TAMRO###.DB"), DbHeader + db_record(k.field, "alpha note"));
@@ -157,6 +156,57 @@ TEST_P(RenameSession, ANewCaseADirectoryAndAReadOnlyFile) {
         }
         chmod(dir.sub(k.file).c_str(), 0644);
         unlink(dir.sub(k.file).c_str());
+    }
+}
+
+// A file renamed into another directory leaves its row as a deleted one, note and all; the table
+// is sorted again and the cursor stands on the first file that is there, so that a Copy straight
+// after copies it. A database there that cannot take the note says where the note waits.
+TEST_P(RenameSession, ARenameAwayLeavesADeletedRowAndTheListSortedAgain) {
+    for (bool read_only : {false, true}) {
+        SCOPED_TRACE(read_only ? "a read-only database there" : "a database there");
+        dir.write("alpha.txt", "alpha bytes");
+        write_notes();
+        const std::string there = DbHeader + db_record("OTHER   .TXT", "other note");
+        dir.write("sub/TAMRO###.DB", there);
+        ASSERT_EQ(chmod(dir.sub("sub/TAMRO###.DB").c_str(), read_only ? 0444 : 0644), 0);
+        Script s;
+        // BETA.DOC, the second record, is renamed away.
+        s.then(Down).choose(UtilitiesMenu, RenameItem).type("sub/beta.doc").then(Enter);
+        const std::size_t answer = s.at();
+        if (read_only) s.then("x");
+        const std::size_t after = s.at();
+        s.then(Esc).choose(UtilitiesMenu, CopyItem);
+        const std::size_t copy_box = s.at();
+        s.then({Esc, Esc, Esc});
+        SessionResult r = run_session(s.keys, [&](std::size_t key, const ScreenSnapshot &) {
+            if (key == 0) dos_copy_use_fallbacks(GetParam());
+        });
+        ASSERT_GT(r.screens.size(), copy_box);
+        EXPECT_EQ(message_on(r.screens[answer]),
+                  read_only ? "1018 - Note Kept in Lost Notes (--lost) Until the Next Load There !"
+                            : "");
+        const ScreenSnapshot &a = r.screens[after];
+        const std::vector<std::pair<std::string, std::string>> rows = {
+            {"< Deleted > ", "beta note"}, {"ALPHA   .TXT", "alpha note"}, {"LO7JQ0~4.TXT", ""}};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(a.text(2, 3 + static_cast<int>(i), 12), rows[i].first);
+            EXPECT_EQ(trim_right(a.text(17, 3 + static_cast<int>(i), 16)), rows[i].second);
+        }
+        EXPECT_EQ(footer_on(a), "Esc-Edit");
+        EXPECT_EQ(a.cursor_row, 4); // on ALPHA.TXT, the first file listed
+        EXPECT_EQ(message_on(r.screens[copy_box]), "");
+        EXPECT_EQ(r.screens[copy_box].text(35, 8, 12), "ALPHA   .TXT");
+        EXPECT_EQ(dir.read("sub/BETA.DOC"), "bb");
+        if (read_only) {
+            EXPECT_EQ(dir.read("sub/TAMRO###.DB"), there);
+        } else {
+            EXPECT_EQ(dir.read("sub/TAMRO###.DB"), there + db_record("BETA    .DOC", "beta note"));
+        }
+        chmod(dir.sub("sub/TAMRO###.DB").c_str(), 0644);
+        unlink(dir.sub("sub/BETA.DOC").c_str());
+        unlink(dir.sub("sub/TAMRO###.DB").c_str());
+        dir.write("beta.doc", "bb");
     }
 }
 
