@@ -30,7 +30,7 @@ CopyResult copy_file_bytes(const std::string &source, const std::string &target,
     DosHandle from(dos_open(source, DosReadOnlyMode));
     if (!from) return CopyResult::SourceUnreadable;
     DosCopyTarget to;
-    if (to.begin(target) != 0) return CopyResult::TargetRefused;
+    if (to.begin(target, from.get()) != 0) return CopyResult::TargetRefused;
     switch (dos_copy_contents(from.get(), to.handle(), buffer.get(), buffer.size())) {
     case DosCopyDone: break;
     case DosCopyDiskFull: return CopyResult::DiskFull;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -90,6 +91,12 @@ struct CopySession : UtilitySession, ::testing::WithParamInterface<bool> {
 };
 
 const std::string NoteWaits = "1018 - Note Kept in Lost Notes (--lost) Until the Next Load There !";
+
+std::string upper(std::string s) {
+    for (char &c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 const std::string Alpha = "ALPHA   .TXT", Beta = "BETA    .DOC", Readme = "README\0\0\0\0\0\0"s,
                   Notes = "TAMRO###.DB\0"s;
@@ -359,6 +366,52 @@ TEST_P(CopySession, AnExistingFileIsReplacedOnlyWhenTheOverlayIsConfirmed) {
     EXPECT_EQ(trim_right(a.text(17, 4, 16)), "beta note");
     EXPECT_EQ(trim_right(a.text(17, 5, 16)), "alpha note");
     EXPECT_EQ(footer_on(a), "Esc-Edit");
+}
+
+// A copy's mode is the one cp gives: a new copy takes the source's permission bits less the
+// umask (a 0600 key stays private), an overlaid file keeps its own mode; and the copy is the
+// running user's, also in another user's directory.
+TEST_P(CopySession, ACopyTakesTheModeCpGivesIt) {
+    struct Case {
+        mode_t source, umask;
+        const char *target;
+        mode_t existing; // 0: no file of that name
+        mode_t after;
+    };
+    const Case cases[] = {
+        {0600, 022, "key3.txt", 0, 0600},    {06755, 022, "run.sh", 0, 0755},
+        {0666, 027, "new.txt", 0, 0640},     {0600, 022, "beta.doc", 0644, 0644},
+        {0644, 022, "beta.doc", 0600, 0600}, {0640, 0, "beta.doc", 0604, 0604},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.target) + " from " + std::to_string(k.source));
+        write_notes();
+        ASSERT_EQ(chmod(dir.sub("alpha.txt").c_str(), k.source), 0);
+        if (k.existing) {
+            ASSERT_EQ(chmod(dir.sub("beta.doc").c_str(), k.existing), 0);
+        }
+        const mode_t old_mask = umask(k.umask);
+        Copy c =
+            copy(k.target, k.existing ? std::vector<std::string>{"y"} : std::vector<std::string>{});
+        umask(old_mask);
+        const std::string file = k.existing ? k.target : upper(k.target);
+        EXPECT_EQ(message_on(c.at(c.answer)), k.existing ? "4021 - Overlay Existing File ?" : "");
+        EXPECT_EQ(dir.read(file), AlphaBytes);
+        EXPECT_EQ(mode(file), k.after);
+        if (!k.existing) unlink(dir.sub(file).c_str());
+        dir.write("beta.doc", "bb");
+    }
+    if (geteuid() != 0) return;
+    // Another user's directory: the copy stays root's, private as its source.
+    dir.mkdir("th");
+    ASSERT_EQ(chown(dir.sub("th").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(dir.sub("alpha.txt").c_str(), 0600), 0);
+    write_notes();
+    copy("th/key.txt");
+    struct stat st {};
+    ASSERT_EQ(stat(dir.sub("th/KEY.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_P(CopySession, EscOrAnEmptyNameClosesTheBoxOnly) {

@@ -60,6 +60,25 @@ std::string host_path(const std::string &name) {
     return join(dir, name.substr(sep + 1));
 }
 
+// The mode a copy gets, as cp gives it: an overlaid file keeps its own (and its owner, where
+// that may be given), a new one takes the source's permission bits less the umask. The copy is
+// the running user's: not given to the owner of another user's directory.
+void give_copy_mode(int fd, const std::string &host, int source) {
+    struct stat old {};
+    if (stat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        } // not allowed: the running user's
+        fchmod(fd, old.st_mode & 07777);
+        return;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    struct stat from {};
+    const int in = source > 0 ? fd_of(source) : -1;
+    const mode_t bits = in >= 0 && fstat(in, &from) == 0 ? from.st_mode & 0777 : 0666;
+    fchmod(fd, bits & ~mask);
+}
+
 DosCopyStatus copy_through_buffer(int from, int to, void *buffer, std::size_t size) {
     for (;;) {
         long r = dos_read(from, buffer, size);
@@ -133,7 +152,7 @@ DosCopyStatus dos_copy_contents(int from, int to, void *buffer, std::size_t size
     return copy_through_buffer(from, to, buffer, size);
 }
 
-int DosCopyTarget::begin(const std::string &target) {
+int DosCopyTarget::begin(const std::string &target, int source) {
     abandon();
     std::string host = dos_resolve(target);
     std::size_t slash = host.find_last_of('/');
@@ -148,9 +167,7 @@ int DosCopyTarget::begin(const std::string &target) {
         report_errno();
         return 1;
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    give_copy_mode(fd, host, source);
     temp_ = tmpl.data();
     target_ = host;
     handle_ = add_handle(fd);

@@ -38,8 +38,10 @@ class DosCopyTarget {
     DosCopyTarget &operator=(const DosCopyTarget &) = delete;
 
     // Creates the hidden file beside target (a DOS name, or a path looked up like one): an
-    // ordinary file open for writing. 0, or 1 when it cannot be made.
-    int begin(const std::string &target);
+    // ordinary file open for writing, with the mode cp gives a copy of the file of handle
+    // source (the target's own where it is there; else the source's permission bits, 0666
+    // without a source, less the umask). 0, or 1 when it cannot be made.
+    int begin(const std::string &target, int source = -1);
     int handle() const { return handle_; }
     // Closes the file and gives it the target's name: over the old file when replace (flushed
     // first, so the old one is never lost to a half-written new one), else only while the name
