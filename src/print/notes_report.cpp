@@ -93,12 +93,14 @@ void send_codes(int first, bool stop_on_error) {
     }
 }
 
-// Ends the job of a print command. A failure has shown its critical-error box by now: the
-// flag it left is not the next print's, which would stop after its first byte.
-JobEnd end_print_job() {
-    JobEnd end = printer_end_job() < 0 ? JobEnd::GivenUp : JobEnd::Taken;
+// Ends the job of a print command; failed, when the spooler refused it. A failure has shown its
+// critical-error box by now: the flag it left is not the next print's, which would stop after
+// its first byte.
+JobEnd end_print_job(bool *failed = nullptr) {
+    const int ended = printer_end_job();
+    if (failed) *failed = ended > 0;
     if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N';
-    return end;
+    return ended < 0 ? JobEnd::GivenUp : JobEnd::Taken;
 }
 
 } // namespace
@@ -183,11 +185,20 @@ PrinterPrintResult print_to_printer(long first, ReportMode mode) {
         CriticalErrorFlag = 'N';
         return {PrinterPrint::Abandoned, end};
     }
+    // The spooler may refuse the job only once it has it all: what the print moved on is put
+    // back as a print that stopped after the On codes leaves it (the On codes counted as sent,
+    // the selected notes' line count as it was).
+    const int selection_line = Printing.SelectionLine;
     std::string report;
     print_report(report, first, mode);
     printer_write(report.data(), report.size());
     send_off_codes();
-    return {PrinterPrint::Sent, end_print_job()};
+    bool refused = false;
+    const JobEnd end = end_print_job(&refused);
+    if (!refused) return {PrinterPrint::Sent, end};
+    PrinterSetFlag = 1;
+    Printing.SelectionLine = selection_line;
+    return {PrinterPrint::Abandoned, end};
 }
 
 JobEnd printer_set_reset() {

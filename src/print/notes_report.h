@@ -42,7 +42,8 @@ DiskPrintResult print_notes_to_disk();
 enum class JobEnd { Taken, GivenUp };
 enum class PrinterPrint {
     Sent,      // the On codes, the report and the Off codes
-    Abandoned, // a critical error stood after the On codes: nothing more was sent
+    Abandoned, // a critical error stood after the On codes (nothing more was sent), or the
+               // spooler refused the job: PrinterSetFlag 1, SelectionLine as before the print
 };
 struct PrinterPrintResult {
     PrinterPrint print;

@@ -176,8 +176,8 @@ TEST_F(PrintSession, FailingSpoolerShowsNotReadyOnceAndTheNextPrintStartsClean) 
     FakeLp lp(std::string(FakeLp::Records) +
               "; [ $((n % 2)) = 1 ] && { echo 'lp: Error - no default destination' >&2; exit 1; }"
               "; exit 0");
-    // Lpt1 fails with one box; Lpt1 again is whole. Set / Reset fails with one box; Print
-    // Selected Note after it is whole.
+    // Lpt1 fails with one box and the abandon beep; Lpt1 again is whole. Set / Reset fails with
+    // one box; Print Selected Note after it is whole.
     std::vector<std::string> keys = {Esc,  "p",   Down, Enter, "z",   Enter, Down,
                                      Down, Enter, "z",  Up,    Enter, Esc};
     SessionResult r = run_session(keys, [](std::size_t key, const ScreenSnapshot &) {
@@ -186,7 +186,7 @@ TEST_F(PrintSession, FailingSpoolerShowsNotReadyOnceAndTheNextPrintStartsClean) 
     EXPECT_EQ(critical_boxes(r), 2);
     EXPECT_EQ(r.screens[4].text(20, 11, 34), "0002 - Drive / Printer Not Ready !");
     EXPECT_EQ(r.screens[9].text(20, 11, 34), "0002 - Drive / Printer Not Ready !");
-    EXPECT_EQ(beeps_of(r, 600), 0);
+    EXPECT_EQ(beeps_of(r, 600), 1);
     ASSERT_EQ(lp.jobs(), 4);
     const std::string on = "\x1b", head = header(Directory.CurrentPath);
     EXPECT_EQ(lp.data(2), on + head + entries() + "\f");
@@ -210,8 +210,32 @@ TEST_F(PrintSession, NoSpoolerStopsTheOnCodesAtTheFirstByte) {
     setenv("PATH", old.c_str(), 1);
     EXPECT_EQ(critical_boxes(r), 2);
     EXPECT_EQ(r.screens[4].text(20, 11, 34), "0002 - Drive / Printer Not Ready !");
+    // The second print, refused at its first byte, keeps the state of a print that stopped.
+    EXPECT_EQ(beeps_of(r, 600), 2);
+    EXPECT_EQ(PrinterSetFlag, 1);
+}
+
+// A job the spooler refused once it had it all keeps the page and setup state of a print that
+// stopped after its On codes: the next Printer Set / Reset sends the Off codes, and the next
+// selected note goes on under the one printed before, without a page header.
+TEST_F(PrintSession, ARefusedJobKeepsTheStateOfAPrintThatStopped) {
+    FakeLp lp(std::string(FakeLp::Records) + "; [ \"$n\" = 2 ] && exit 1; exit 0");
+    // Selected Note; Lpt1 (refused: the box, a key); Set / Reset; Selected Note.
+    const std::vector<std::string> keys = {Esc, "p",  Down, Down,  Enter, Up,    Enter,
+                                           "z", Down, Down, Enter, Up,    Enter, Esc};
+    SessionResult r = run_session(keys, [](std::size_t key, const ScreenSnapshot &) {
+        if (key == 0) Config->PrinterCodes[0] = 27, Config->PrinterCodes[9] = 18;
+    });
+    EXPECT_EQ(critical_boxes(r), 1);
+    EXPECT_EQ(r.screens[7].text(20, 11, 34), "0002 - Drive / Printer Not Ready !");
     EXPECT_EQ(beeps_of(r, 600), 1);
-    EXPECT_EQ(PrinterSetFlag, 0); // the second print ran to its Off codes
+    ASSERT_EQ(lp.jobs(), 4);
+    const std::string on = "\x1b", off = "\x12", head = header(Directory.CurrentPath);
+    EXPECT_EQ(lp.data(1), on + head + entries().substr(0, 36) + off);
+    EXPECT_EQ(lp.data(2), on + head + entries() + "\f" + off);
+    EXPECT_EQ(lp.data(3), off);
+    EXPECT_EQ(lp.data(4), on + entries().substr(0, 36) + off);
+    EXPECT_EQ(PrinterSetFlag, 0);
 }
 
 } // namespace
