@@ -15,13 +15,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/real_component.h"
+#include "support/real_program.h"
 #include "support/test_support.h"
 #include "support/tmux.h"
 
@@ -139,12 +143,25 @@ struct PrivateCups {
     }
 };
 
-// The queue's device: takes one connection on the loopback and keeps what it sends.
+// The queue's device: takes connections on the loopback, one a job, and keeps what each sends
+// (received: the first).
 struct Listener {
     int fd = -1;
     int port = 0;
+    int expected = 1; // connections to take
     std::string received;
     std::thread thread;
+    std::mutex taken_lock;
+    std::vector<std::string> taken;
+
+    std::size_t jobs() {
+        std::lock_guard<std::mutex> hold(taken_lock);
+        return taken.size();
+    }
+    std::string job(std::size_t i) {
+        std::lock_guard<std::mutex> hold(taken_lock);
+        return i < taken.size() ? taken[i] : "";
+    }
 
     bool start() {
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -156,23 +173,31 @@ struct Listener {
             getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n) != 0)
             return false;
         port = ntohs(a.sin_port);
-        thread = std::thread([this] { take_one(); });
+        thread = std::thread([this] {
+            for (int i = 0; i < expected && take_one(); ++i) {
+            }
+        });
         return true;
     }
-    void take_one() {
+    bool take_one() {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 60000) != 1) return;
+        if (poll(&p, 1, 60000) != 1) return false;
         int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0) return;
+        if (c < 0) return false;
+        std::string bytes;
         char buf[65536];
         for (;;) {
             pollfd q{c, POLLIN, 0};
             if (poll(&q, 1, 30000) != 1) break;
             ssize_t r = read(c, buf, sizeof buf);
             if (r <= 0) break;
-            received.append(buf, static_cast<std::size_t>(r));
+            bytes.append(buf, static_cast<std::size_t>(r));
         }
         close(c);
+        std::lock_guard<std::mutex> hold(taken_lock);
+        if (taken.empty()) received = bytes;
+        taken.push_back(std::move(bytes));
+        return true;
     }
     // Waits for the connection to end (or the listener to give up).
     void finish() {
@@ -214,6 +239,17 @@ struct RealCups : ::testing::Test {
                " LPDEST=" + destination + " PRINTER=" + destination + " " +
                shell_quote(tamrovex_binary()) + "; echo EXIT=$?; sleep 60";
     }
+    // The raw queue to the device. A scheduler that has only just started may refuse its first
+    // lpadmin: ask again.
+    static int add_queue(const Listener &device) {
+        int added = -1;
+        for (int attempt = 0; attempt < 20 && added != 0; ++attempt) {
+            if (attempt) usleep(250000);
+            added = run({"lpadmin", "-p", Queue, "-E", "-v",
+                         "socket://127.0.0.1:" + std::to_string(device.port)});
+        }
+        return added;
+    }
     static void quit(Tmux &t) {
         t.send({"Escape", "q", "Enter"});
         ASSERT_TRUE(t.wait_for("Exit  TAMROVEX ?")) << t.screen_text();
@@ -225,14 +261,7 @@ struct RealCups : ::testing::Test {
 TEST_F(RealCups, PrintNotesToLpt1ReachesTheQueueDeviceByteForByte) {
     Listener device;
     ASSERT_TRUE(device.start());
-    // A scheduler that has only just started may refuse its first lpadmin: ask again.
-    int added = -1;
-    for (int attempt = 0; attempt < 20 && added != 0; ++attempt) {
-        if (attempt) usleep(250000);
-        added = run({"lpadmin", "-p", Queue, "-E", "-v",
-                     "socket://127.0.0.1:" + std::to_string(device.port)});
-    }
-    ASSERT_EQ(added, 0);
+    ASSERT_EQ(add_queue(device), 0);
     {
         Tmux t(command(Queue));
         ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
@@ -248,6 +277,49 @@ TEST_F(RealCups, PrintNotesToLpt1ReachesTheQueueDeviceByteForByte) {
                                 "\n\r  BETA    .DOC :                  "
                                 "\n\r  README       :                  ";
     EXPECT_EQ(device.received, header + entries + "\f");
+}
+
+// A job the queue refused (it accepts none for now) keeps the state of a print that stopped
+// after its On codes: the box, and then Printer Set / Reset sends the Off codes and a selected
+// note goes on under the one printed before it, without a page header.
+TEST_F(RealCups, ARefusedJobKeepsThePageAndTheSetupState) {
+    Listener device;
+    device.expected = 3;
+    ASSERT_TRUE(device.start());
+    ASSERT_EQ(add_queue(device), 0);
+    Tmux t(command(Queue));
+    ASSERT_TRUE(t.wait_for("Esc-Menu", 15000)) << t.screen_text();
+    // Options, Change Setup String: the On code 27, the Off code 18.
+    std::vector<std::string> setup = {"Escape", "o", "Down", "Enter", "2", "7", "Enter"};
+    for (int field = 1; field < 9; ++field)
+        setup.push_back("Enter");
+    for (const char *k : {"1", "8", "Enter", "Escape"})
+        setup.push_back(k);
+    t.send(setup);
+    // Print Notes, Print Selected Note: the first job reaches the device.
+    t.send({"p", "Down", "Down", "Enter"});
+    ASSERT_TRUE(wait_until([&] { return device.jobs() == 1; })) << t.screen_text();
+    // Print Notes to Lpt1 while the queue takes no job: refused, one box.
+    ASSERT_EQ(run({"cupsreject", Queue}), 0);
+    t.send({"Up", "Enter"});
+    ASSERT_TRUE(t.wait_for("0002 - Drive / Printer Not Ready !")) << t.screen_text();
+    t.send({"z"});
+    ASSERT_TRUE(t.wait_gone("Critical Error")) << t.screen_text();
+    ASSERT_EQ(run({"cupsaccept", Queue}), 0);
+    // Printer Set / Reset, then Print Selected Note.
+    t.send({"Down", "Down", "Enter"});
+    ASSERT_TRUE(wait_until([&] { return device.jobs() == 2; })) << t.screen_text();
+    t.send({"Up", "Enter"});
+    ASSERT_TRUE(wait_until([&] { return device.jobs() == 3; })) << t.screen_text();
+    device.finish();
+    EXPECT_EQ(t.screen_text().find("Critical Error"), std::string::npos) << t.screen_text();
+    quit(t);
+    const std::string header = "\n\r\f  Page   1                     T A M R O V E X   \n\n\r  " +
+                               path + "\n\r\n\r  Sorted on :   Full Name \n\r\n\r";
+    const std::string alpha = "\n\r  ALPHA   .TXT :                  ";
+    EXPECT_EQ(device.job(0), "\x1b" + header + alpha + "\x12");
+    EXPECT_EQ(device.job(1), "\x12");
+    EXPECT_EQ(device.job(2), "\x1b" + alpha + "\x12");
 }
 
 TEST_F(RealCups, AQueueThatIsNotThereIsNotReadyOnce) {
