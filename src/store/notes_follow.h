@@ -62,8 +62,9 @@ int forget_lost_note(const std::string &path);
 // A file copied or renamed into another directory takes its note there: a record of the DOS
 // name the file has there and the note (NoteSize bytes) goes into that directory's database,
 // under its lock, written whole. 0 done; -1 another program lists that directory, or its
-// database cannot be read in full: the note waits in the lost-and-found for the file's next
-// load there; 1 it could not be kept at all.
+// database cannot be read in full, is being written or cannot be replaced (read only): the
+// note waits in the lost-and-found for the file's next load there, by any mode; 1 it could not
+// be kept at all.
 int carry_note_to_directory(const std::string &directory, const std::string &host_name,
                             const std::uint8_t *note);
 
