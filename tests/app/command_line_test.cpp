@@ -247,7 +247,12 @@ const std::string Torn =
 
 const std::vector<Case> Cases = {
     // The command line itself.
-    {"Version", {"--version"}, {}, "tamrovex (TAMROVEX Plus) 3.01\n", "", 0},
+    {"Version",
+     {"--version"},
+     {},
+     "tamrovex (TAMROVEX Plus) 3.01\nnotes' code page: 437 (the default)\n",
+     "",
+     0},
     {"UnknownOption", {"--bogus"}, Noted, "", usage_error("unrecognized option '--bogus'"), 2},
     {"ShortOption", {"-l"}, Noted, "", usage_error("invalid option -- 'l'"), 2},
     {"AmbiguousAbbreviation",
