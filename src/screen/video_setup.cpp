@@ -74,8 +74,9 @@ void set_cursor_position(int column1, int row1) {
 // still taken, so the buffer keeps the layout of the whole rectangle.
 // Which saved cells were note text, beside each buffer (a cell has no bit to spare for it).
 std::map<const std::uint16_t *, std::bitset<VideoCells>> &saved_page_text() {
-    static std::map<const std::uint16_t *, std::bitset<VideoCells>> saved;
-    return saved;
+    // Never destroyed: a box kept in a static object is closed at exit, after the statics here.
+    static auto *saved = new std::map<const std::uint16_t *, std::bitset<VideoCells>>;
+    return *saved;
 }
 
 void save_area(int top, int bottom, int left, int right, std::uint16_t *buffer) {
