@@ -15,8 +15,8 @@
 #include "commands/save.h"
 #include "dialogs/messages.h"
 #include "dialogs/store_messages.h"
-#include "platform/base/code_page.h"
 #include "platform/base/ascii.h"
+#include "platform/base/code_page.h"
 #include "platform/base/critical.h"
 #include "platform/fs/directory_walk.h"
 #include "platform/fs/dos_disks.h"
@@ -456,8 +456,8 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
 // The lines of --find for the current directory: its noted files whose note holds wanted
 // (note bytes upper-cased in the notes' code page; none when the page cannot hold the text),
 // each path after shown. True when there was one.
-bool find_here(const std::optional<std::string> &wanted, const std::string &shown, bool null, std::FILE *out,
-               std::vector<std::string> &held) {
+bool find_here(const std::optional<std::string> &wanted, const std::string &shown, bool null,
+               std::FILE *out, std::vector<std::string> &held) {
     read_current_path();
     if (ConfigResult read = load_config(); read != ConfigResult::Done) {
         hold(held, config_messages(read));

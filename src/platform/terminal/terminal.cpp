@@ -70,8 +70,8 @@ struct TerminalState {
     TerminalBackend *backend = nullptr;
     std::array<std::uint16_t, VideoCells> shown{};
     std::bitset<VideoCells> shown_in_page; // shown[i] went out in the notes' code page
-    std::bitset<VideoCells> own_colours; // cells still showing the clear's blank in the
-                                         // terminal's own colours (shown as BlankCell)
+    std::bitset<VideoCells> own_colours;   // cells still showing the clear's blank in the
+                                           // terminal's own colours (shown as BlankCell)
     bool repaint = true;
     bool notice = false;
     int attr = -1;             // colours in effect; -1 after SGR 0
