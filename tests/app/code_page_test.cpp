@@ -202,6 +202,30 @@ TEST_P(CodePage, ADatabaseOfThePageIsReadWrittenAndSearched) {
     EXPECT_EQ(run(dir, "", page + " --find " + shell_quote(c.lacking)).status, 1);
 }
 
+// descript.ion in the OEM code page (not UTF-8) is read and written in the notes' page.
+TEST_P(CodePage, TheDescriptIonOfThePage) {
+    const PageCase &c = GetParam();
+    // Within the default note size (16).
+    const std::string bytes = c.bytes.substr(0, 12);
+    std::string text;
+    for (unsigned char b : bytes)
+        text += page_utf8(b);
+    TempDir dir;
+    dir.write("a.txt", "a");
+    dir.write("b.txt", "b");
+    dir.write("descript.ion", "b.txt " + bytes + "\r\n");
+    const std::string page = "--codepage " + std::to_string(c.page);
+    Outcome taken = run(dir, "", page + " --import-descript");
+    EXPECT_EQ(taken.status, 0) << taken.err;
+    EXPECT_NE(dir.read("TAMRO###.DB").find("B       .TXT" + std::string(1, '\0') + bytes),
+              std::string::npos);
+    EXPECT_EQ(run(dir, "", page + " --note a.txt " + shell_quote(text)).status, 0);
+    Outcome given = run(dir, "", page + " --export-descript");
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_NE(dir.read("descript.ion").find("a.txt " + bytes + "\r\n"), std::string::npos)
+        << dir.read("descript.ion");
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, CodePage, ::testing::ValuesIn(Pages), page_name);
 
 TEST(CodePage852, AWordOfTheNoteIsFoundInEitherCase) {
