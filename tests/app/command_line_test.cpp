@@ -1066,7 +1066,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
     EXPECT_EQ(r.err, "");
     for (const char *option : {"--list", "--all", "--dos-names", "--note FILE [TEXT]",
                                "--export-descript", "--import-descript", "--prefer-notes",
-                               "--prefer-descript", "--export-xattr", "--help", "--version"})
+                               "--prefer-descript", "--export-xattr", "--codepage N", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
