@@ -1064,9 +1064,10 @@ TEST(CommandLine, HelpNamesEveryOption) {
     Outcome r = run_binary({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char *option : {"--list", "--all", "--dos-names", "--note FILE [TEXT]",
-                               "--export-descript", "--import-descript", "--prefer-notes",
-                               "--prefer-descript", "--export-xattr", "--codepage N", "--help", "--version"})
+    for (const char *option :
+         {"--list", "--all", "--dos-names", "--note FILE [TEXT]", "--export-descript",
+          "--import-descript", "--prefer-notes", "--prefer-descript", "--export-xattr",
+          "--codepage N", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
