@@ -19,7 +19,7 @@ if [ "$installed" != "$expected" ]; then
     exit 1
 fi
 # The page carries the version the program gives (and its logo shows).
-version=$("$stage/usr/bin/tamrovex" --version)
+version=$("$stage/usr/bin/tamrovex" --version | head -n 1)
 page_version=$(sed -n 's/^\.TH .*"TAMROVEX Plus \([^"]*\)".*/\1/p' "$stage/usr/share/man/man1/tamrovex.1")
 if [ "$version" != "tamrovex (TAMROVEX Plus) $page_version" ]; then
     printf 'the program says %s, the man page %s\n' "$version" "$page_version"

@@ -8,6 +8,7 @@
 
 #include "app/error_output.h"
 #include "dialogs/logo_box.h"
+#include "platform/base/code_page.h"
 #include "store/note_text.h"
 
 namespace tvx {
@@ -22,6 +23,7 @@ struct OptionSpec {
 
 constexpr OptionSpec Options[] = {
     {"all", RunMode::List, &CommandLine::all},
+    {"codepage", RunMode::Screen},
     {"dos-names", RunMode::List, &CommandLine::dos_names},
     {"export-descript", RunMode::ExportDescript},
     {"export-xattr", RunMode::ExportXattr},
@@ -89,6 +91,11 @@ constexpr const char Help[] =
     "  -0                  with --files-from, the names end in NUL instead of a line end\n"
     "  -z, --null          end each field of the output in NUL instead of a tab or a line\n"
     "                      end, and write it as it is, without escapes\n"
+    "  --codepage N        keep the notes in DOS code page N for this run (over\n"
+    "                      TAMROVEX_CODEPAGE and the line \"codepage = N\" of\n"
+    "                      $XDG_CONFIG_HOME/tamrovex/config, else ~/.config/tamrovex/config;\n"
+    "                      437 by default): 437, 737, 775, 850, 852, 855, 857, 858, 860,\n"
+    "                      861, 862, 863, 865 or 866\n"
     "  --help              display this help and exit\n"
     "  --version           output version information and exit\n"
     "\n"
@@ -151,10 +158,27 @@ const OptionSpec *find_option(std::string_view name, std::string &why) {
 namespace {
 void value_of(std::string_view option, std::string_view value, CommandLine &line,
               std::string &sorted_by) {
-    if (option == "files-from")
+    if (option == "files-from") {
         line.files_from = value;
-    else
+    } else if (option == "codepage") {
+        line.codepage_given = true;
+        line.codepage = value;
+    } else
         sorted_by = value;
+}
+
+// The notes' code page as the option, the environment or the user's file choose it.
+int choose_code_page(CommandLine &line, std::FILE *err) {
+    CodePageSetting s = code_page_setting(line.codepage_given ? line.codepage.c_str() : nullptr);
+    const std::string from = s.source == "--codepage" ? "--codepage" : s.source;
+    if (!s.known)
+        return usage_error(err, "unknown code page " + quoted(s.value) + " (" + from +
+                                    "); the pages are " + known_code_pages_text());
+    if (!set_code_page(s.page))
+        return usage_error(err, "code page " + std::to_string(s.page) + " (" + from +
+                                    ") cannot be converted by the C library's iconv");
+    line.codepage_source = s.source;
+    return 0;
 }
 } // namespace
 
@@ -192,7 +216,7 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         const OptionSpec *o = find_option(name.substr(0, equals), why);
         if (!o) return usage_error(err, why);
         const std::string_view option = o->name;
-        const bool valued = option == "files-from" || option == "sort";
+        const bool valued = option == "files-from" || option == "sort" || option == "codepage";
         if (equals != std::string_view::npos && !valued)
             return usage_error(err,
                                std::string("option '--") + o->name + "' doesn't allow an argument");
@@ -211,9 +235,13 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
             line.null = true;
             continue;
         }
-        if (o->mode == RunMode::Help || o->mode == RunMode::Version) {
+        if (o->mode == RunMode::Help) {
             line.mode = o->mode;
             return 0;
+        }
+        if (o->mode == RunMode::Version) {
+            line.mode = o->mode;
+            return choose_code_page(line, err);
         }
         if (o->flag) {
             line.*(o->flag) = true;
@@ -284,15 +312,17 @@ int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err)
         line.directory = operands[0];
     }
     if (operands.size() > most) return usage_error(err, "extra operand " + quoted(operands[most]));
-    return 0;
+    return choose_code_page(line, err);
 }
 
 void print_help(std::FILE *out) {
     std::fputs(Help, out);
 }
 
-void print_version(std::FILE *out) {
+void print_version(std::FILE *out, const CommandLine &line) {
     std::fprintf(out, "tamrovex (TAMROVEX Plus) %s\n", ProgramVersion);
+    std::string from = line.codepage_source.empty() ? "the default" : line.codepage_source;
+    std::fprintf(out, "notes' code page: %d (%s)\n", code_page(), escape_name(from).c_str());
 }
 
 } // namespace tvx

@@ -38,11 +38,17 @@ struct CommandLine {
                              // the DIRs of --find, one a line
     bool names_null = false; // -0: the names of --files-from end in NUL, not in a line end
     bool sort_dos = false;   // --sort=dos: --list in the program's order, not the names'
+    bool codepage_given = false; // --codepage N: the notes' code page for this run
+    std::string codepage;
+    std::string codepage_source; // where the page in use was chosen ("" the default)
 };
 
 // 0, or 2 for a wrong command line (the error and a short usage have been written to err).
+// Also chooses the notes' code page (--codepage, TAMROVEX_CODEPAGE, the user's configuration
+// file): an unknown one is a wrong command line too.
 int parse_command_line(int argc, char **argv, CommandLine &line, std::FILE *err);
 void print_help(std::FILE *out);
-void print_version(std::FILE *out);
+// The version and the notes' code page in use, with where it was chosen.
+void print_version(std::FILE *out, const CommandLine &line);
 
 } // namespace tvx

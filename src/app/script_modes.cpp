@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "dialogs/messages.h"
 #include "dialogs/store_messages.h"
 #include "platform/base/ascii.h"
+#include "platform/base/code_page.h"
 #include "platform/base/critical.h"
 #include "platform/fs/directory_walk.h"
 #include "platform/fs/dos_disks.h"
@@ -452,9 +454,10 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
 }
 
 // The lines of --find for the current directory: its noted files whose note holds wanted
-// (upper case), each path after shown. True when there was one.
-bool find_here(const std::string &wanted, const std::string &shown, bool null, std::FILE *out,
-               std::vector<std::string> &held) {
+// (note bytes upper-cased in the notes' code page; none when the page cannot hold the text),
+// each path after shown. True when there was one.
+bool find_here(const std::optional<std::string> &wanted, const std::string &shown, bool null,
+               std::FILE *out, std::vector<std::string> &held) {
     read_current_path();
     if (ConfigResult read = load_config(); read != ConfigResult::Done) {
         hold(held, config_messages(read));
@@ -478,8 +481,11 @@ bool find_here(const std::string &wanted, const std::string &shown, bool null, s
     std::string text;
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
         if (note_is_blank(Files.note(i), Files.NoteSize)) continue;
-        std::string note = note_to_utf8(Files.note(i), Files.NoteSize);
-        if (samba_upper(note).find(wanted) == std::string::npos) continue;
+        if (!wanted) continue;
+        std::string note = page_upper(note_bytes(Files.note(i), Files.NoteSize));
+        for (char &c : note) // a NUL reads as the space it shows
+            if (c == 0) c = ' ';
+        if (note.find(*wanted) == std::string::npos) continue;
         text += null ? shown + record_host_name(i) : escape_name(shown + record_host_name(i));
         end_field(text, null, false);
         text += null ? raw_note(Files.note(i), Files.NoteSize)
@@ -495,7 +501,11 @@ bool find_here(const std::string &wanted, const std::string &shown, bool null, s
 // missing or unreadable, a database that cannot be read, a write error), found or not.
 int find_notes(const CommandLine &line, const std::vector<std::string> &named, std::FILE *out,
                std::FILE *err) {
-    const std::string wanted = samba_upper(line.text);
+    // The text as note bytes of the code page, its letters folded as the notes' are.
+    std::optional<std::string> wanted;
+    std::string bytes;
+    char32_t lacking = 0;
+    if (utf8_to_note(line.text, bytes, lacking, false) == 0) wanted = page_upper(bytes);
     std::vector<std::string> roots = named;
     const bool given = !roots.empty() || !line.files_from.empty();
     if (roots.empty() && line.files_from.empty()) roots.emplace_back(".");
@@ -617,7 +627,7 @@ int run_script_mode(const CommandLine &line, std::FILE *out, std::FILE *err) {
     if (line.mode == RunMode::Help) {
         print_help(out);
     } else if (line.mode == RunMode::Version) {
-        print_version(out);
+        print_version(out, line);
     } else if (line.mode == RunMode::Lost) {
         status = lost_notes(line, out, err);
     } else if (line.mode == RunMode::Find) {

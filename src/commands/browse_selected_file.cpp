@@ -8,6 +8,7 @@
 #include "dialogs/messages.h"
 #include "platform/fs/owners.h"
 #include "platform/terminal/key_codes.h"
+#include "platform/terminal/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "utilities/file_browser.h"
@@ -46,6 +47,7 @@ void show_next_page(PageReader &reader, std::uint8_t *page) {
         int row = TextTop + static_cast<int>(k) / BrowsePageColumns;
         int column = TextLeft + static_cast<int>(k) % BrowsePageColumns;
         Video.grid[row * Video.columns + column] = attribute | page[k];
+        video_set_page_text(row * Video.columns + column, true);
     }
 }
 

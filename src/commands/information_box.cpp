@@ -35,7 +35,7 @@ std::string formatted(const char *format, ...) {
 void put_figure(int row, const char *label, int value_column, const std::string &value) {
     const ConfigBlock &c = box_colours();
     put_text(23, row, c.ConstantColor, label);
-    put_text(value_column, row, c.TextColor, value.c_str());
+    put_page_text(value_column, row, c.TextColor, value.c_str());
 }
 
 } // namespace tvx

@@ -71,6 +71,7 @@ void Box::close() {
 }
 
 void Box::release() {
+    forget_area(cells_);
     if (from_heap_) mem_free(cells_);
     if (reserve_) reserve_->busy = false;
     cells_ = nullptr;

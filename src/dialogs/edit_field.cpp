@@ -20,7 +20,7 @@ struct Field {
 
     void echo(char c) const {
         const ColourPair &text = box_colours().TextColor;
-        put_textf(column - 1, row - 1, text.foreground, text.background, "%c", c);
+        put_page_cell(column - 1, row - 1, text, static_cast<unsigned char>(c));
     }
     void step(int by) {
         column += by;

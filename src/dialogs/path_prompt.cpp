@@ -31,7 +31,7 @@ int edit_path_prompt(const Box &box, const char *title, const ColourPair &frame,
     std::memset(input, 0, PathFieldSize + 1);
     std::string text = field_text.substr(0, PathFieldSize);
     std::memcpy(input, text.data(), text.size());
-    put_text(FieldColumn, FieldRow, c.TextColor, input);
+    put_page_text(FieldColumn, FieldRow, c.TextColor, input);
     int length = static_cast<int>(text.size());
     // The field's cursor, 1-based, just after the text.
     set_cursor_position(FieldColumn + 1 + length, FieldRow + 1);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dialogs/messages.h"
+#include "platform/terminal/video.h"
 #include "screen/text_output.h"
 #include "screen/video_setup.h"
 #include "store/config_block.h"
@@ -48,6 +49,12 @@ std::uint16_t *row_start(int row) {
     return Video.grid + row * 80;
 }
 
+// Columns first..last of a row are note text (names, notes) or not.
+void mark_page_text(int row, int first, int last, bool on) {
+    for (int column = first; column <= last; ++column)
+        video_set_page_text(row * 80 + column, on);
+}
+
 int note_size() {
     int n = Files.NoteSize;
     if (n < 1) return 0;
@@ -87,6 +94,9 @@ void draw_record(int row, std::size_t index) {
     line[NoteColumn + width + 2] = cell(' ', border);
     for (int column = NoteColumn + width + 3; column <= 77; ++column)
         line[column] = cell(' ', border);
+    mark_page_text(row, 2, 77, false);
+    mark_page_text(row, 2, 2 + NameFieldSize - 1, true);
+    mark_page_text(row, NoteColumn, NoteColumn + width - 1, true);
 }
 
 void ruler_rows(bool shown) {
@@ -100,6 +110,7 @@ void ruler_rows(bool shown) {
         for (int i = 0; i < WindowMax; ++i)
             line[NoteColumn + i] =
                 cell(shown ? static_cast<unsigned char>(RulerText[offset + i]) : ' ', a);
+        mark_page_text(row, NoteColumn, NoteColumn + WindowMax - 1, false);
     }
 }
 
@@ -132,6 +143,7 @@ void blank_rows(int first_row) {
         std::uint16_t *line = row_start(row);
         for (int column = 2; column <= 78; ++column)
             line[column] = blank;
+        mark_page_text(row, 2, 78, false);
     }
 }
 

@@ -143,9 +143,10 @@ void type_char(int c) {
         return;
     }
     const ColourPair &text = Config->TextColor;
-    video_memory()[(FirstListRow + EditView.CursorRow) * VideoColumns + EditView.CursorColumn] =
-        static_cast<std::uint16_t>(attribute_of(text.foreground, text.background) << 8 |
-                                   static_cast<std::uint8_t>(c));
+    const int index = (FirstListRow + EditView.CursorRow) * VideoColumns + EditView.CursorColumn;
+    video_memory()[index] = static_cast<std::uint16_t>(
+        attribute_of(text.foreground, text.background) << 8 | static_cast<std::uint8_t>(c));
+    video_set_page_text(index, true);
     put_text(66, 23, Config->ConstantColor, "Esc-Exit");
     ++EditView.NotePosition;
     ++EditView.CursorColumn;

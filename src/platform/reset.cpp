@@ -1,5 +1,6 @@
 #include "platform/reset.h"
 
+#include "platform/base/code_page.h"
 #include "platform/base/critical.h"
 #include "platform/fs/dosfs.h"
 #include "platform/printer/printer.h"
@@ -18,6 +19,7 @@ void platform_reset() {
     keyboard_reset();
     terminal_reset();
     video_reset();
+    code_page_reset();
 }
 
 } // namespace tvx

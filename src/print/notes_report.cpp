@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/base/cp437.h"
+#include "platform/base/code_page.h"
 #include "platform/base/critical.h"
 #include "platform/base/text_mode.h"
 #include "platform/fs/dosfs.h"
@@ -73,7 +73,7 @@ void print_entry(std::string &stream, const std::uint8_t *record) {
 // The path in the report's code page, as the screen shows it. A control character of a
 // directory's name would reach the printer as a command: it prints as '?'.
 void print_path(std::string &stream) {
-    for (char c : host_to_cp437(Directory.CurrentPath)) {
+    for (char c : host_to_page(Directory.CurrentPath)) {
         auto byte = static_cast<unsigned char>(c);
         stream += byte < 32 || byte == 127 ? '?' : c;
     }

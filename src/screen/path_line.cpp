@@ -19,8 +19,8 @@ constexpr std::size_t PathLineWidth = 80 - PathColumn;
 
 void show_current_path() {
     if (!Config) return;
-    put_text(PathColumn, PathRow, Config->TextColor,
-             path_line_text(Directory.CurrentPath, PathLineWidth).c_str());
+    put_page_text(PathColumn, PathRow, Config->TextColor,
+                  path_line_text(Directory.CurrentPath, PathLineWidth).c_str());
 }
 
 void show_new_path() {

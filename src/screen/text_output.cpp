@@ -33,6 +33,7 @@ void set_char(int column, int row, unsigned char character) {
     if (!inside(column, row)) return;
     std::uint16_t *c = cell(column, row);
     *c = static_cast<std::uint16_t>((*c & 0xFF00) | character);
+    video_set_page_text(row * Video.columns + column, false);
 }
 
 void set_attr(int column, int row, std::uint8_t attribute) {
@@ -41,9 +42,23 @@ void set_attr(int column, int row, std::uint8_t attribute) {
     *c = static_cast<std::uint16_t>((*c & 0x00FF) | attribute << 8);
 }
 
-void set_cell(int column, int row, unsigned char character, std::uint8_t attribute) {
+void set_cell(int column, int row, unsigned char character, std::uint8_t attribute,
+              bool page_text = false) {
     if (!inside(column, row)) return;
     *cell(column, row) = static_cast<std::uint16_t>(attribute << 8 | character);
+    video_set_page_text(row * Video.columns + column, page_text);
+}
+
+void put(int column, int row, int fg, int bg, const char *text, bool page_text) {
+    if (!Video.grid || !text) return;
+    int length = 0;
+    while (text[length])
+        ++length;
+    if (column == -1) column = (Video.columns - length) / 2;
+    std::uint8_t attribute = attribute_of(fg, bg);
+    // A text is cut at the last column; it never runs on into the next row.
+    for (int i = 0; i < length; ++i)
+        set_cell(column + i, row, static_cast<unsigned char>(text[i]), attribute, page_text);
 }
 
 void copy_set(const unsigned char *set) {
@@ -112,19 +127,23 @@ int draw_frame(int left, int top, int right, int bottom, int horizontal_style, i
 }
 
 void put_text(int column, int row, int fg, int bg, const char *text) {
-    if (!Video.grid || !text) return;
-    int length = 0;
-    while (text[length])
-        ++length;
-    if (column == -1) column = (Video.columns - length) / 2;
-    std::uint8_t attribute = attribute_of(fg, bg);
-    // A text is cut at the last column; it never runs on into the next row.
-    for (int i = 0; i < length; ++i)
-        set_cell(column + i, row, static_cast<unsigned char>(text[i]), attribute);
+    put(column, row, fg, bg, text, false);
 }
 
 void put_text(int column, int row, const ColourPair &colours, const char *text) {
     put_text(column, row, colours.foreground, colours.background, text);
+}
+
+void put_page_text(int column, int row, int fg, int bg, const char *text) {
+    put(column, row, fg, bg, text, true);
+}
+
+void put_page_text(int column, int row, const ColourPair &colours, const char *text) {
+    put_page_text(column, row, colours.foreground, colours.background, text);
+}
+
+void put_page_cell(int column, int row, const ColourPair &colours, unsigned char character) {
+    set_cell(column, row, character, attribute_of(colours.foreground, colours.background), true);
 }
 
 void put_textf(int column, int row, int fg, int bg, const char *format, ...) {

@@ -1,7 +1,10 @@
 #include "screen/video_setup.h"
 
 #include "platform/terminal/video.h"
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 
 namespace tvx {
 
@@ -69,20 +72,43 @@ void set_cursor_position(int column1, int row1) {
 
 // Cells outside the 80 x 25 grid are neither read nor written; their buffer places are
 // still taken, so the buffer keeps the layout of the whole rectangle.
+// Which saved cells were note text, beside each buffer (a cell has no bit to spare for it).
+std::map<const std::uint16_t *, std::bitset<VideoCells>> &saved_page_text() {
+    // Never destroyed: a box kept in a static object is closed at exit, after the statics here.
+    static auto *saved = new std::map<const std::uint16_t *, std::bitset<VideoCells>>;
+    return *saved;
+}
+
 void save_area(int top, int bottom, int left, int right, std::uint16_t *buffer) {
     if (!Video.grid || !buffer || bottom < top || right < left) return;
     std::uint16_t *out = buffer;
+    std::bitset<VideoCells> &page = saved_page_text()[buffer];
+    page.reset();
     for (int row = top; row <= bottom; ++row)
         for (int column = left; column <= right; ++column, ++out)
-            if (inside_grid(row, column)) *out = Video.grid[row * 80 + column];
+            if (inside_grid(row, column)) {
+                *out = Video.grid[row * 80 + column];
+                page.set(static_cast<std::size_t>(out - buffer),
+                         video_page_text(row * 80 + column));
+            }
 }
 
 void restore_area(int top, int bottom, int left, int right, const std::uint16_t *buffer) {
     if (!Video.grid || !buffer || bottom < top || right < left) return;
     const std::uint16_t *in = buffer;
+    auto found = saved_page_text().find(buffer);
     for (int row = top; row <= bottom; ++row)
         for (int column = left; column <= right; ++column, ++in)
-            if (inside_grid(row, column)) Video.grid[row * 80 + column] = *in;
+            if (inside_grid(row, column)) {
+                Video.grid[row * 80 + column] = *in;
+                bool page = found != saved_page_text().end() &&
+                            found->second.test(static_cast<std::size_t>(in - buffer));
+                video_set_page_text(row * 80 + column, page);
+            }
+}
+
+void forget_area(const std::uint16_t *buffer) {
+    saved_page_text().erase(buffer);
 }
 
 void clear_screen() {

@@ -25,8 +25,11 @@ std::uint16_t get_cursor_shape();
 void set_cursor_shape(std::uint8_t start, std::uint8_t end);
 // 1-based column and row, BIOS video service 02h.
 void set_cursor_position(int column1, int row1);
+// A rectangle's cells into a buffer and back, with which of them were note text
+// (video_page_text) kept beside the buffer until forget_area.
 void save_area(int top, int bottom, int left, int right, std::uint16_t *buffer);
 void restore_area(int top, int bottom, int left, int right, const std::uint16_t *buffer);
+void forget_area(const std::uint16_t *buffer);
 // Every cell blank in the start-up attribute, cursor at the top-left (the user's colours).
 void clear_screen();
 // The attribute of a colour pair, foreground + 16 * background, cut to 8 bits.

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/base/ascii.h"
-#include "platform/base/cp437.h"
+#include "platform/base/code_page.h"
 #include "platform/base/utf8.h"
 #include "platform/fs/dos_file_info.h"
 #include "platform/fs/dos_handles.h"
@@ -301,7 +301,7 @@ std::string to_host(const std::string &text, Encoding encoding) {
     if (encoding != Encoding::Cp437) return text;
     std::string out;
     for (unsigned char c : text)
-        out += c < 0x80 ? std::string(1, static_cast<char>(c)) : cp437_utf8(c);
+        out += c < 0x80 ? std::string(1, static_cast<char>(c)) : page_utf8(c);
     return out;
 }
 
@@ -382,7 +382,7 @@ bool blank(const std::string &text) {
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-// A note as description text in the file's encoding. In code page 437 the control codes cannot
+// A note as description text in the file's encoding. In the OEM code page the control codes cannot
 // be text (and ^D, tab, CR, LF, ^Z would break the line): they become '?', each said in changed.
 std::string note_text(const std::uint8_t *note, bool cp437, std::string &changed) {
     if (!cp437) return note_to_utf8(note, Files.NoteSize);
@@ -392,8 +392,8 @@ std::string note_text(const std::uint8_t *note, bool cp437, std::string &changed
         if (u == 0) {
             c = ' ';
         } else if (u < 0x20 || u == 0x7F) {
-            if (changed.find(cp437_utf8(u)) == std::string::npos)
-                changed += (changed.empty() ? "" : " ") + std::string(cp437_utf8(u));
+            if (changed.find(page_utf8(u)) == std::string::npos)
+                changed += (changed.empty() ? "" : " ") + std::string(page_utf8(u));
             c = '?';
         }
     }
@@ -410,7 +410,7 @@ std::string name_field(const std::string &host, Encoding encoding, const Listed 
     bool cp437 = encoding == Encoding::Cp437;
     bool written = cp437 ? utf8_to_note(host, name, lacking, false) == 0 : is_plain_text(host);
     if (!written) {
-        why = cp437 ? "the name has no spelling in code page 437"
+        why = cp437 ? "the name has no spelling in code page " + std::to_string(code_page())
                     : "the name holds control characters or is not UTF-8";
         return "";
     }
@@ -1023,7 +1023,9 @@ int export_in(DescriptReport &report, DescriptPrefer prefer) {
         std::string changed, text = note_text(record_note, cp437, changed);
         if (!changed.empty())
             say(report, host,
-                "code page 437 text cannot hold " + changed + " of the note: written as ?", true);
+                "code page " + std::to_string(code_page()) + " text cannot hold " + changed +
+                    " of the note: written as ?",
+                true);
         if (!l.lines.empty()) {
             const Found &f = s.found.at(i);
             std::size_t rewritten = 0;
@@ -1111,7 +1113,8 @@ int import_in(DescriptReport &report, DescriptPrefer prefer) {
         char32_t lacking;
         if (description_note(l.description, cp437, taken, lacking) != 0) {
             say(report, host,
-                "the description holds " + unicode_name(lacking) + ", which code page 437 lacks",
+                "the description holds " + unicode_name(lacking) + ", which code page " +
+                    std::to_string(code_page()) + " lacks",
                 true);
             keep_agreed(l, host, remembered);
             continue;

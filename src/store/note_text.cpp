@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/base/cp437.h"
+#include "platform/base/code_page.h"
 #include "platform/base/utf8.h"
 #include "platform/fs/dos_listing.h"
 #include "store/file_table.h"
@@ -53,7 +53,7 @@ std::string note_bytes(const std::uint8_t *note, int size) {
 std::string note_to_utf8(const std::uint8_t *note, int size) {
     std::string out;
     for (unsigned char c : note_bytes(note, size))
-        out += cp437_utf8(c);
+        out += page_utf8(c);
     return out;
 }
 
@@ -108,7 +108,7 @@ std::string escape_note(const std::uint8_t *note, int size) {
         if (c < 0x20 || c == '\\')
             escape_byte(c, out);
         else
-            out += cp437_utf8(c);
+            out += page_utf8(c);
     }
     return out;
 }
@@ -126,7 +126,7 @@ int utf8_to_note(const std::string &text, std::string &out, char32_t &lacking,
             return 1;
         }
         i += static_cast<std::size_t>(len);
-        int c = is_control(cp) ? -1 : unicode_to_cp437(cp);
+        int c = is_control(cp) ? -1 : unicode_to_page(cp);
         if (c < 0 && controls_as_spaces && is_control(cp)) c = ' ';
         if (c < 0) {
             lacking = cp;
@@ -144,7 +144,7 @@ std::string utf8_to_note_lenient(const std::string &text) {
     while (i < text.size()) {
         char32_t cp = 0;
         int len = utf8_decode(s + i, text.size() - i, cp);
-        int c = len <= 0 ? '?' : is_control(cp) ? ' ' : unicode_to_cp437(cp);
+        int c = len <= 0 ? '?' : is_control(cp) ? ' ' : unicode_to_page(cp);
         out += c < 0 ? '?' : static_cast<char>(c);
         i += len > 0 ? static_cast<std::size_t>(len) : 1;
     }

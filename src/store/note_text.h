@@ -1,6 +1,6 @@
 #pragma once
-// Notes and names as text for other programs: a note is NoteSize bytes of code page 437 whose
-// blanks are spaces and NULs; host names are bytes, UTF-8 as a rule.
+// Notes and names as text for other programs: a note is NoteSize bytes of the notes' code page
+// whose blanks are spaces and NULs; host names are bytes, UTF-8 as a rule.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@ namespace tvx {
 bool note_is_blank(const std::uint8_t *note, int size);
 // The note's bytes without its trailing blanks.
 std::string note_bytes(const std::uint8_t *note, int size);
-// Those bytes as the characters code page 437 shows, in UTF-8 (a NUL is a space).
+// Those bytes as the characters the notes' code page shows, in UTF-8 (a NUL is a space).
 std::string note_to_utf8(const std::uint8_t *note, int size);
 
 // One line of text, whatever it holds: tab, LF, CR and backslash as \t \n \r \\, other control
@@ -25,8 +25,8 @@ bool is_plain_text(const std::string &text);
 // as escape_name does.
 std::string escape_note(const std::uint8_t *note, int size);
 
-// UTF-8 text as note bytes. 0, or 1 with lacking set to the first character that code page 437
-// lacks (-1 for bytes that are not UTF-8). Control characters count as lacking, unless
+// UTF-8 text as note bytes. 0, or 1 with lacking set to the first character that the notes' code
+// page lacks (-1 for bytes that are not UTF-8). Control characters count as lacking, unless
 // controls_as_spaces turns them into spaces.
 int utf8_to_note(const std::string &text, std::string &out, char32_t &lacking,
                  bool controls_as_spaces);

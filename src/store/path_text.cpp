@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/base/cp437.h"
+#include "platform/base/code_page.h"
 
 namespace tvx {
 
@@ -15,7 +15,7 @@ constexpr char Ellipsis[] = "...";
 } // namespace
 
 std::string path_to_field(const std::string &host_path, std::size_t maximum) {
-    std::string text = host_to_cp437(host_path);
+    std::string text = host_to_page(host_path);
     if (text.size() > maximum || field_to_path(text.c_str()) != host_path) return "";
     return text;
 }
@@ -27,13 +27,13 @@ std::string field_to_path(const char *field) {
         if (c < 0x80)
             host += static_cast<char>(c);
         else
-            host += cp437_utf8(c);
+            host += page_utf8(c);
     }
     return host;
 }
 
 std::string path_line_text(const std::string &host_path, std::size_t width) {
-    std::string text = host_to_cp437(host_path);
+    std::string text = host_to_page(host_path);
     if (text.size() <= width) return text;
     std::size_t keep = width > sizeof Ellipsis - 1 ? width - (sizeof Ellipsis - 1) : 0;
     return std::string(Ellipsis).substr(0, width) + text.substr(text.size() - keep);

@@ -1,6 +1,6 @@
 #include "utilities/file_information.h"
 
-#include "platform/base/cp437.h"
+#include "platform/base/code_page.h"
 #include "platform/fs/dos_disks.h"
 #include "platform/fs/dos_file_info.h"
 #include "platform/fs/dosfs.h"
@@ -34,7 +34,7 @@ std::optional<DiskFigures> disk_figures() {
     DosDiskFree disk;
     if (dos_disk_free(disk) != 0) return std::nullopt;
     DiskFigures figures;
-    figures.label = host_to_cp437(dos_disk_label());
+    figures.label = host_to_page(dos_disk_label());
     if (figures.label.size() > DiskLabelLength) figures.label.resize(DiskLabelLength);
     if (figures.label.empty()) figures.label.assign(DiskLabelLength, ' ');
     figures.total_bytes = disk.total_bytes;

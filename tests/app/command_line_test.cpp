@@ -247,7 +247,12 @@ const std::string Torn =
 
 const std::vector<Case> Cases = {
     // The command line itself.
-    {"Version", {"--version"}, {}, "tamrovex (TAMROVEX Plus) 3.01\n", "", 0},
+    {"Version",
+     {"--version"},
+     {},
+     "tamrovex (TAMROVEX Plus) 3.01\nnotes' code page: 437 (the default)\n",
+     "",
+     0},
     {"UnknownOption", {"--bogus"}, Noted, "", usage_error("unrecognized option '--bogus'"), 2},
     {"ShortOption", {"-l"}, Noted, "", usage_error("invalid option -- 'l'"), 2},
     {"AmbiguousAbbreviation",
@@ -1059,9 +1064,10 @@ TEST(CommandLine, HelpNamesEveryOption) {
     Outcome r = run_binary({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    for (const char *option : {"--list", "--all", "--dos-names", "--note FILE [TEXT]",
-                               "--export-descript", "--import-descript", "--prefer-notes",
-                               "--prefer-descript", "--export-xattr", "--help", "--version"})
+    for (const char *option :
+         {"--list", "--all", "--dos-names", "--note FILE [TEXT]", "--export-descript",
+          "--import-descript", "--prefer-notes", "--prefer-descript", "--export-xattr",
+          "--codepage N", "--help", "--version"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/clock.h"
-#include "platform/base/cp437.h"
+#include "platform/base/code_page.h"
 #include "platform/base/utf8.h"
 #include "platform/terminal/terminal.h"
 
@@ -276,7 +276,7 @@ std::size_t decode_one(const std::string &s, std::size_t i, bool at_end, bool li
         char32_t cp = 0;
         int len = utf8_decode(b + i, n - i, cp);
         if (len == 0 && !at_end) return 0;
-        int code = len > 0 ? unicode_to_cp437(cp) : -1;
+        int code = len > 0 ? unicode_to_page(cp) : -1;
         out.push_back(code > 0 ? static_cast<std::uint16_t>(code) : KeyRefused);
         return len > 0 ? static_cast<std::size_t>(len) : len == 0 ? n - i : 1;
     }

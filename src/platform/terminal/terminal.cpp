@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/code_page.h"
 #include "platform/base/cp437.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/video.h"
@@ -68,8 +69,9 @@ TtyState Tty;
 struct TerminalState {
     TerminalBackend *backend = nullptr;
     std::array<std::uint16_t, VideoCells> shown{};
-    std::bitset<VideoCells> own_colours; // cells still showing the clear's blank in the
-                                         // terminal's own colours (shown as BlankCell)
+    std::bitset<VideoCells> shown_in_page; // shown[i] went out in the notes' code page
+    std::bitset<VideoCells> own_colours;   // cells still showing the clear's blank in the
+                                           // terminal's own colours (shown as BlankCell)
     bool repaint = true;
     bool notice = false;
     int attr = -1;             // colours in effect; -1 after SGR 0
@@ -319,15 +321,21 @@ void set_colours(std::string &out, int attr) {
     Term.attr = attr;
 }
 
-void put_cell(std::string &out, int index, std::uint16_t cell, bool utf8, bool &acs) {
+// A cell of note text whose byte shows differently in the notes' code page than in 437's.
+bool in_page(int index, std::uint16_t cell) {
+    auto ch = static_cast<std::uint8_t>(cell & 0xFF);
+    return code_page() != 437 && ch >= 0x80 && video_page_text(index);
+}
+
+void put_cell(std::string &out, int index, std::uint16_t cell, bool page, bool utf8, bool &acs) {
     int column = index % VideoColumns, row = index / VideoColumns;
     move_to(out, column, terminal_row_of(row, Term.folded ? TerminalLeastRows : VideoRows));
     set_colours(out, cell >> 8);
     auto ch = static_cast<std::uint8_t>(cell & 0xFF);
     if (utf8) {
-        out += cp437_utf8(ch);
+        out += page ? page_utf8(ch) : cp437_utf8(ch);
     } else {
-        Cp437Fallback f = cp437_fallback(ch);
+        Cp437Fallback f = page ? page_fallback(ch) : cp437_fallback(ch);
         if (f.acs != acs) out += f.acs ? "\x1b(0" : "\x1b(B";
         acs = f.acs;
         out += f.ch;
@@ -686,9 +694,13 @@ void terminal_flush() {
             // A blank painted in the start-up attribute is light grey on black, which the
             // clear's blank in the terminal's own colours need not be.
             bool own = Term.own_colours.test(static_cast<std::size_t>(i));
-            if (grid[i] == Term.shown[i] && !Term.repaint && !(own && video_painted(i))) continue;
-            put_cell(out, i, grid[i], utf8, acs);
+            const bool page = in_page(i, grid[i]);
+            if (grid[i] == Term.shown[i] && page == Term.shown_in_page.test(std::size_t(i)) &&
+                !Term.repaint && !(own && video_painted(i)))
+                continue;
+            put_cell(out, i, grid[i], page, utf8, acs);
             Term.shown[i] = grid[i];
+            Term.shown_in_page.set(static_cast<std::size_t>(i), page);
             Term.own_colours.reset(static_cast<std::size_t>(i));
         }
         if (acs) out += "\x1b(B";

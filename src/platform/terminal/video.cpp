@@ -17,6 +17,7 @@ struct PcVideo {
     bool invalidate = true;
     bool clear_default = false;
     std::bitset<VideoCells> painted; // since the last clear to defaults
+    std::bitset<VideoCells> page_text;
 };
 
 PcVideo Pc;
@@ -62,6 +63,15 @@ void video_clear_default() {
     Pc.cursor_row1 = 1;
     Pc.clear_default = true;
     Pc.painted.reset();
+    Pc.page_text.reset();
+}
+
+void video_set_page_text(int index, bool on) {
+    if (index >= 0 && index < VideoCells) Pc.page_text.set(static_cast<std::size_t>(index), on);
+}
+
+bool video_page_text(int index) {
+    return index >= 0 && index < VideoCells && Pc.page_text.test(static_cast<std::size_t>(index));
 }
 
 void video_mark_painted(int left, int top, int right, int bottom) {

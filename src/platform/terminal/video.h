@@ -39,6 +39,11 @@ void video_clear_default();
 // not the terminal's own colours.
 void video_mark_painted(int left, int top, int right, int bottom);
 bool video_painted(int index);
+// Cells of note text (notes, names, paths, what is typed into a field) show their bytes in the
+// notes' code page; every other cell (frames, shades, arrows, rulers, the program's own words)
+// in code page 437. Whoever writes a cell says which it is; a clear makes every cell 437's.
+void video_set_page_text(int index, bool on);
+bool video_page_text(int index);
 // Makes the next flush repaint every cell (a whole-screen redraw, a resize).
 void video_invalidate();
 bool video_take_invalidate();
