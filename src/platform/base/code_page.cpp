@@ -1,8 +1,8 @@
 #include "platform/base/code_page.h"
 
 #include <iconv.h>
-#include <locale.h>
-#include <wctype.h>
+#include <locale.h> // NOLINT(modernize-deprecated-headers): newlocale is POSIX's
+#include <wctype.h> // NOLINT(modernize-deprecated-headers): towupper_l is POSIX's
 
 #include <algorithm>
 #include <array>
@@ -67,6 +67,7 @@ int find_reverse(const PageTables &t, char32_t u) {
 bool build(int page, PageTables &t) {
     const std::string name = "CP" + std::to_string(page);
     iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure is (iconv_t)-1.
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     t.page = page;
     for (int c = 0; c < 256; ++c) {
@@ -137,7 +138,7 @@ int page_of(const std::string &value) {
     if (digits.empty() || digits.size() > 4 ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
-    int page = std::atoi(digits.c_str());
+    const int page = static_cast<int>(std::strtol(digits.c_str(), nullptr, 10));
     const auto &known = known_code_pages();
     return std::find(known.begin(), known.end(), page) != known.end() ? page : 0;
 }
