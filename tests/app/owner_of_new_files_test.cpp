@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ios>
 #include <ostream>
 #include <string>
 #include <vector>
