@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "platform/state/recovery.h"
 
@@ -49,12 +50,35 @@ struct StateDb {
 };
 StateDb State;
 
+// The statements prepared once a run, by their text: a load or a save of a million files makes
+// a million of the same few changes.
+std::unordered_map<std::string, sqlite3_stmt *> Prepared;
+
+void finalize_prepared() {
+    for (auto &[sql, s] : Prepared)
+        sqlite3_finalize(s);
+    Prepared.clear();
+}
+
 class Statement {
   public:
-    explicit Statement(const char *sql) {
-        if (State.db) sqlite3_prepare_v2(State.db, sql, -1, &s_, nullptr);
+    explicit Statement(const std::string &sql) {
+        if (!State.db) return;
+        auto at = Prepared.find(sql);
+        if (at != Prepared.end()) {
+            s_ = at->second;
+        } else if (sqlite3_prepare_v2(State.db, sql.c_str(), -1, &s_, nullptr) == SQLITE_OK && s_) {
+            Prepared.emplace(sql, s_);
+        } else {
+            sqlite3_finalize(s_);
+            s_ = nullptr;
+        }
     }
-    ~Statement() { sqlite3_finalize(s_); }
+    ~Statement() {
+        if (!s_) return;
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     bool ok() const { return s_ != nullptr; }
@@ -282,6 +306,9 @@ int state_db_open() {
     // A file that is not this database is left as it is.
     // A commit survives the program killed at any point; one that must also survive the
     // machine's end is made durable (state_db_begin(true)).
+    // A load that records a million files touches pages all over the identity index: a page
+    // cache of up to 64 MiB (taken as it is used) keeps them from being read again and again.
+    run("PRAGMA cache_size=-262144");
     if (!run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") ||
         !run("BEGIN IMMEDIATE")) {
         set_problem(path + ": " + sqlite3_errmsg(db));
@@ -317,7 +344,7 @@ bool state_db_problem_said() {
 
 int state_db_files_in(const std::string &directory, std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(FileColumns) + "WHERE directory = ?1").c_str());
+    Statement s((std::string(FileColumns) + "WHERE directory = ?1"));
     s.text(1, directory);
     return collect(s, out, false);
 }
@@ -325,7 +352,7 @@ int state_db_files_in(const std::string &directory, std::vector<StateEntry> &out
 int state_db_files_with_identity(std::uint64_t device, std::uint64_t inode,
                                  std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(FileColumns) + "WHERE device = ?1 AND inode = ?2").c_str());
+    Statement s((std::string(FileColumns) + "WHERE device = ?1 AND inode = ?2"));
     s.number(1, static_cast<std::int64_t>(device)).number(2, static_cast<std::int64_t>(inode));
     return collect(s, out, false);
 }
@@ -333,29 +360,49 @@ int state_db_files_with_identity(std::uint64_t device, std::uint64_t inode,
 int state_db_lost_with_identity(std::uint64_t device, std::uint64_t inode,
                                 std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s(
-        (std::string(LostColumns) + "WHERE device = ?1 AND inode = ?2 ORDER BY id").c_str());
+    Statement s((std::string(LostColumns) + "WHERE device = ?1 AND inode = ?2 ORDER BY id"));
     s.number(1, static_cast<std::int64_t>(device)).number(2, static_cast<std::int64_t>(inode));
     return collect(s, out, true);
 }
 
 int state_db_lost_in(const std::string &directory, std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(LostColumns) + "WHERE directory = ?1 ORDER BY id").c_str());
+    Statement s((std::string(LostColumns) + "WHERE directory = ?1 ORDER BY id"));
     s.text(1, directory);
     return collect(s, out, true);
 }
 
 int state_db_lost_all(std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(LostColumns) + "ORDER BY id").c_str());
+    Statement s((std::string(LostColumns) + "ORDER BY id"));
     return collect(s, out, true);
 }
 
 std::int64_t state_db_count(const char *table) {
     if (state_db_open() != 0) return -1;
-    Statement s((std::string("SELECT count(*) FROM ") + table).c_str());
+    Statement s(std::string("SELECT count(*) FROM ") + table);
     return s.step() == SQLITE_ROW ? s.column(0) : -1;
+}
+
+bool state_db_any(const char *table) {
+    if (state_db_open() != 0) return false;
+    Statement s(std::string("SELECT EXISTS(SELECT 1 FROM ") + table + ")");
+    return s.step() == SQLITE_ROW && s.column(0) != 0;
+}
+
+int state_db_file_at(const std::string &directory, const std::string &name, StateEntry &out,
+                     bool &found) {
+    found = false;
+    if (state_db_open() != 0) return 1;
+    Statement s(std::string(FileColumns) + "WHERE directory = ?1 AND name = ?2");
+    s.text(1, directory).text(2, name);
+    int rc = s.step();
+    if (rc == SQLITE_ROW) {
+        out = entry_of(s, false);
+        found = true;
+        return 0;
+    }
+    return rc == SQLITE_DONE ? 0 : 1;
 }
 
 int state_db_begin(bool durable) {
@@ -455,6 +502,7 @@ int state_db_memory_write(const std::string &directory, const char *kind,
 }
 
 void state_db_reset() {
+    finalize_prepared();
     if (State.db) sqlite3_close(State.db);
     State = StateDb{};
 }

@@ -51,6 +51,11 @@ int state_db_lost_with_identity(std::uint64_t device, std::uint64_t inode,
 int state_db_lost_in(const std::string &directory, std::vector<StateEntry> &out);
 int state_db_lost_all(std::vector<StateEntry> &out);
 std::int64_t state_db_count(const char *table);
+// Whether the table holds any row (no count of them).
+bool state_db_any(const char *table);
+// The index's entry of one path: 0 (found says whether there is one), or 1.
+int state_db_file_at(const std::string &directory, const std::string &name, StateEntry &out,
+                     bool &found);
 
 // One transaction: begin, the changes, commit (0) or roll back. Each change 0, or 1.
 // durable: the commit is on the disk before it returns (what a save drops, before the save
