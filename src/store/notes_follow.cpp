@@ -47,6 +47,8 @@ namespace tvx {
 namespace {
 
 constexpr std::size_t MostUnmatchedBytes = std::size_t(256) << 20;
+// The index's cap is looked at after a load that recorded at least this many files.
+constexpr std::size_t CapCheckEvery = 10'000;
 
 std::string field_key(const std::uint8_t *field) {
     return std::string(reinterpret_cast<const char *>(field), NameFieldSize);
@@ -67,6 +69,7 @@ struct NotesFollowState {
     std::int64_t listed_changed = 0; // the directory's change stamp at the load
     std::string listed_directory;
     bool matters = false; // notes were at stake: a state that cannot be used is said
+    std::vector<std::string> carried_away; // names whose notes a save sent along by identity
 };
 NotesFollowState Follow;
 
@@ -81,7 +84,7 @@ struct IndexSnapshot {
     int record_size = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> records; // (name field, record)
     std::vector<std::string> gone;
-    bool pending = false;
+    std::vector<std::string> pending; // listed names whose entry is pending
 };
 IndexSnapshot Snapshot;
 
@@ -193,7 +196,7 @@ std::vector<std::string> not_listed(const std::vector<StateEntry> &entries,
 
 // The snapshot of the table as the index now holds it (after a load's or a save's records).
 void take_snapshot(const std::string &here, std::uint64_t listing, std::vector<std::string> gone,
-                   bool pending) {
+                   std::vector<std::string> pending) {
     Snapshot.valid = Files.storage != nullptr;
     Snapshot.directory = here;
     Snapshot.listing_sum = listing;
@@ -202,7 +205,7 @@ void take_snapshot(const std::string &here, std::uint64_t listing, std::vector<s
     for (std::size_t i = 0; i < Snapshot.records.size(); ++i)
         Snapshot.records[i] = {field_hash(i), record_hash(i)};
     Snapshot.gone = std::move(gone);
-    Snapshot.pending = pending;
+    Snapshot.pending = std::move(pending);
 }
 
 // The records changed since the snapshot (a new note, a note changed or cleared): true and
@@ -307,7 +310,7 @@ std::size_t follow_moved_notes() {
     const std::uint64_t digest = digest_of(listing, records_sum());
     // Nothing listed or noted here changed since the index last recorded it, and nothing waits.
     if (digest == state_db_digest(here) && Follow.unmatched.empty()) {
-        take_snapshot(here, listing, {}, false);
+        take_snapshot(here, listing, {}, {});
         return 0;
     }
 
@@ -517,7 +520,8 @@ std::size_t follow_moved_notes() {
     std::size_t followed = 0, cut = 0;
     const std::int64_t now = wall_clock_seconds();
     bool began = state_db_begin() == 0;
-    bool any_pending = false;
+    std::vector<std::string> pending_here;
+    std::size_t recorded = 0;
     for (const auto &[id, k] : by_id) {
         if (record_of[k] < 0) continue;
         const Decision &d = decided[k];
@@ -544,8 +548,9 @@ std::size_t follow_moved_notes() {
                     self->note == e.note && self->pending == e.pending &&
                     std::memcmp(self->field, e.field, NameFieldSize) == 0;
         if (shown.empty() && !self && !d.changed) continue;
-        any_pending = any_pending || e.pending;
+        if (e.pending) pending_here.push_back(e.name);
         if (!same && began) {
+            ++recorded;
             e.born = births.contains(k) ? births[k] : birth_time(e.name);
             state_db_put_file(e);
         }
@@ -563,8 +568,11 @@ std::size_t follow_moved_notes() {
         bool waits = followed > 0 || std::any_of(entries.begin(), entries.end(),
                                                  [](const StateEntry &e) { return e.pending; });
         state_db_set_digest(here, waits || !Follow.unmatched.empty() ? 0 : digest);
+        // A load that recorded many files (a directory met for the first time) keeps the
+        // index within its cap: one count, and a pass only when over it.
+        if (recorded >= CapCheckEvery) state_db_cap_files();
         if (state_db_commit() == 0)
-            take_snapshot(here, listing, not_listed(entries, listed), waits || any_pending);
+            take_snapshot(here, listing, not_listed(entries, listed), std::move(pending_here));
     }
     Follow.followed = followed;
     Follow.cut = cut;
@@ -665,7 +673,6 @@ void follow_before_save() {
                 make_name_field(dos_name_in_directory(here, at->second).c_str(), p.field);
                 p.pending = true;
                 pending.push_back(p);
-                Snapshot.pending = true;
             } else {
                 std::vector<StateEntry> same;
                 state_db_files_with_identity(f.id.device, f.id.inode, same);
@@ -720,8 +727,14 @@ void follow_before_save() {
         Follow.keep_in_database = true;
         return;
     }
-    for (std::size_t i : cleared)
+    // The names they left: their entries go at the save, so that no entry of an empty note
+    // stands for the note that went along (it would read as cleared there).
+    for (std::size_t i : cleared) {
         set_record_note(i, "");
+        ListedFile f;
+        std::string dos = name_field_to_dos(Files.record(i));
+        if (dos_file_by_dos_name(dos.c_str(), f)) Follow.carried_away.push_back(f.host_name);
+    }
 }
 
 std::size_t follow_kept_count() {
@@ -770,6 +783,7 @@ bool record_saved(const std::string &here, const ListedFile &f, std::size_t i,
 
 void remember_saved_notes() {
     const std::string here = here_directory();
+    if (here.empty() || !Files.storage || state_db_open() != 0) Follow.carried_away.clear();
     if (!Follow.keep_in_database) {
         Follow.unmatched.clear();
         Follow.unmatched_bytes = 0;
@@ -784,10 +798,12 @@ void remember_saved_notes() {
     const std::uint64_t listing = listing_sum(listed);
     const std::uint64_t digest = digest_of(listing, records_sum());
     if (digest == state_db_digest(here)) {
-        take_snapshot(here, listing, {}, false);
+        take_snapshot(here, listing, {}, {});
         return;
     }
     const std::int64_t now = wall_clock_seconds();
+    const std::set<std::string> carried(Follow.carried_away.begin(), Follow.carried_away.end());
+    Follow.carried_away.clear();
     // The same listing as the load's (or the last save's): only the records changed since are
     // written, each looked up by its path.
     std::vector<std::size_t> changed;
@@ -801,7 +817,8 @@ void remember_saved_notes() {
             std::string dos = name_field_to_dos(Files.record(i));
             ListedFile f;
             if (dos.empty() || !dos_listed_host(dos.c_str()) ||
-                !dos_file_by_dos_name(dos.c_str(), f) || !f.id.known() || is_own_file(f.dos_name))
+                !dos_file_by_dos_name(dos.c_str(), f) || !f.id.known() || is_own_file(f.dos_name) ||
+                carried.contains(f.host_name))
                 continue;
             f.id.device = listed.empty() ? volume_of(here, f.id.device) : listed.front().id.device;
             StateEntry self;
@@ -811,10 +828,14 @@ void remember_saved_notes() {
         }
         for (const std::string &name : Snapshot.gone)
             state_db_delete_file(here, name);
-        if (Snapshot.pending) state_db_clear_pending(here);
+        for (const std::string &name : carried)
+            state_db_delete_file(here, name);
+        // The notes shown here that waited for this database: it holds them now.
+        for (const std::string &name : Snapshot.pending)
+            if (!carried.contains(name)) state_db_clear_pending_of(here, name);
         state_db_set_digest(here, Follow.keep_in_database ? 0 : digest);
         if (state_db_commit() == 0)
-            take_snapshot(here, listing, {}, false);
+            take_snapshot(here, listing, {}, {});
         else
             Snapshot.valid = false;
         return;
@@ -833,19 +854,20 @@ void remember_saved_notes() {
     std::set<std::string> present;
     for (const ListedFile &f : listed) {
         long r = records.find(f.dos_name);
-        if (r < 0) continue;
+        if (r < 0 || carried.contains(f.host_name)) continue;
         auto sf = by_name.find(f.host_name);
         if (record_saved(here, f, static_cast<std::size_t>(r),
                          sf == by_name.end() ? nullptr : sf->second, now))
             present.insert(f.host_name);
     }
-    // A name gone from here is not remembered, unless a note waits for its file there.
+    // A name gone from here is not remembered, unless a note waits for its file there (a
+    // listed file's waiting note is saved now: record_saved wrote it as no longer pending).
     for (const StateEntry &e : entries)
-        if (!present.contains(e.name) && !e.pending) state_db_delete_file(here, e.name);
-    state_db_clear_pending(here);
+        if (!present.contains(e.name) && (!e.pending || carried.contains(e.name)))
+            state_db_delete_file(here, e.name);
     state_db_set_digest(here, Follow.keep_in_database ? 0 : digest);
     if (state_db_commit() == 0)
-        take_snapshot(here, listing, {}, false);
+        take_snapshot(here, listing, {}, {});
     else
         Snapshot.valid = false;
 }

@@ -442,6 +442,12 @@ int state_db_clear_pending(const std::string &directory) {
     return s.step() == SQLITE_DONE ? 0 : 1;
 }
 
+int state_db_clear_pending_of(const std::string &directory, const std::string &name) {
+    Statement s("UPDATE files SET pending = 0 WHERE directory = ?1 AND name = ?2 AND pending != 0");
+    s.text(1, directory).text(2, name);
+    return s.step() == SQLITE_DONE ? 0 : 1;
+}
+
 int state_db_put_lost(const StateEntry &e) {
     if (state_db_delete_lost_path(e.directory, e.name) < 0) return 1;
     Statement s("INSERT INTO lost(directory, name, dos_name, device, inode, born, note, time) "
@@ -454,6 +460,17 @@ int state_db_put_lost(const StateEntry &e) {
     Statement cap("DELETE FROM lost WHERE id <= (SELECT max(id) FROM lost) - ?1");
     cap.number(1, MostLostNotes);
     return cap.step() == SQLITE_DONE ? 0 : 1;
+}
+
+std::int64_t state_db_cap_files(std::int64_t most) {
+    const std::int64_t count = state_db_count("files");
+    if (count < 0) return -1;
+    if (count <= most) return 0;
+    Statement s("DELETE FROM files WHERE (directory, name) IN (SELECT directory, name FROM files "
+                "WHERE pending = 0 ORDER BY seen LIMIT ?1)");
+    s.number(1, count - most);
+    if (s.step() != SQLITE_DONE) return -1;
+    return sqlite3_changes(State.db);
 }
 
 int state_db_delete_lost(std::int64_t id) {
