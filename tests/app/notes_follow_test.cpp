@@ -471,9 +471,14 @@ TEST_F(NotesFollow, AListedDirectoryFollowsAndEveryListingAgrees) {
     EXPECT_EQ(tamrovex({"--list", "copy"}).out, "a.txt\tA\n");
     mv("copy/a.txt", "archive/a.txt");
     note("copy/b.txt", "b"); // the copy's save drops the record
-    EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\tA\n");
+    Outcome listed = tamrovex({"--list", "archive"});
+    EXPECT_EQ(listed.out, "a.txt\tA\n");
+    EXPECT_EQ(listed.err, Followed1);
     EXPECT_EQ(tamrovex({"--lost"}).out, "");
-    EXPECT_EQ(tamrovex({"--find", "a", "archive"}).out, "archive/a.txt\tA\n");
+    // --find says what followed as --list does.
+    Outcome found = tamrovex({"--find", "a", "archive"});
+    EXPECT_EQ(found.out, "archive/a.txt\tA\n");
+    EXPECT_EQ(found.err, listed.err);
     EXPECT_EQ(tamrovex({"--lost", "--forget", "copy/a.txt"}).status, 1);
     EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\tA\n");
 }
