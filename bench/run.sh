@@ -48,7 +48,8 @@ timed() {
   local csv
   csv=$(mktemp)
   # shellcheck disable=SC2046
-  hyperfine -N $(runs_for "$n") --style none --output=null --export-csv "$csv" "$@" >/dev/null 2>&1
+  # -i: a run with following off says so and ends with status 1.
+  hyperfine -N -i $(runs_for "$n") --style none --output=null --export-csv "$csv" "$@" >/dev/null 2>&1
   awk -F, 'NR > 1 { printf "%s %s\n", $4, $5 }' "$csv"
   rm -f "$csv"
 }

@@ -457,7 +457,7 @@ int lost_notes(const CommandLine &line, std::FILE *out, std::FILE *err) {
 // (note bytes upper-cased in the notes' code page; none when the page cannot hold the text),
 // each path after shown. True when there was one.
 bool find_here(const std::optional<std::string> &wanted, const std::string &shown, bool null,
-               std::FILE *out, std::vector<std::string> &held) {
+               std::FILE *out, std::vector<std::string> &held, std::size_t &followed) {
     read_current_path();
     if (ConfigResult read = load_config(); read != ConfigResult::Done) {
         hold(held, config_messages(read));
@@ -478,6 +478,7 @@ bool find_here(const std::optional<std::string> &wanted, const std::string &show
             hold(held, load_messages({LoadResult::NoMemoryForNotes}));
         return false;
     }
+    followed += followed_at_last_load();
     std::string text;
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
         if (note_is_blank(Files.note(i), Files.NoteSize)) continue;
@@ -513,6 +514,7 @@ int find_notes(const CommandLine &line, const std::vector<std::string> &named, s
     if (dos_get_current_directory(start) != 0) return 2;
     std::vector<std::string> held;
     bool found = false, failed = false;
+    std::size_t followed = 0; // said once for the whole search, as --list says it
     for (const std::string &root : roots) {
         dos_set_current_directory(start);
         const std::string base = absolute_path(root);
@@ -529,7 +531,7 @@ int find_notes(const CommandLine &line, const std::vector<std::string> &named, s
                 if (dos_set_current_directory(dir) != 0) return;
                 std::string shown = shown_path(dir);
                 if (!shown.empty() && shown.back() != '/') shown += '/';
-                found = find_here(wanted, shown, line.null, out, held) || found;
+                found = find_here(wanted, shown, line.null, out, held, followed) || found;
             },
             [&](const std::string &dir, int cause) {
                 print_error(err, "cannot read '" + escape_name(shown_path(dir)) +
@@ -540,6 +542,7 @@ int find_notes(const CommandLine &line, const std::vector<std::string> &named, s
         release_file_table();
     }
     dos_set_current_directory(start);
+    if (followed) print_error(err, followed_message(followed));
     if (report_pending_messages(err, held)) failed = true;
     return failed ? 2 : found ? 0 : 1;
 }

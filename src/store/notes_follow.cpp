@@ -48,6 +48,8 @@ namespace tvx {
 namespace {
 
 constexpr std::size_t MostUnmatchedBytes = std::size_t(256) << 20;
+// The index's cap is looked at after a load that recorded at least this many files.
+constexpr std::size_t CapCheckEvery = 10'000;
 
 std::string field_key(const std::uint8_t *field) {
     return std::string(reinterpret_cast<const char *>(field), NameFieldSize);
@@ -68,8 +70,24 @@ struct NotesFollowState {
     std::int64_t listed_changed = 0; // the directory's change stamp at the load
     std::string listed_directory;
     bool matters = false; // notes were at stake: a state that cannot be used is said
+    std::vector<std::string> carried_away; // names whose notes a save sent along by identity
 };
 NotesFollowState Follow;
+
+// What the index holds of the listed directory since the last load or save, so that a save
+// writes only the records that changed: the listing's part of the digest, each record's hash
+// of its name field and of its whole bytes (in the table's order), the names the index has
+// here that were not listed (dropped at the save), and whether any entry here is pending.
+struct IndexSnapshot {
+    bool valid = false;
+    std::string directory;
+    std::uint64_t listing_sum = 0;
+    int record_size = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> records; // (name field, record)
+    std::vector<std::string> gone;
+    std::vector<std::string> pending; // listed names whose entry is pending
+};
+IndexSnapshot Snapshot;
 
 bool is_deleted_field(const std::uint8_t *field) {
     return std::memcmp(field, DeletedNameField, NameFieldSize) == 0;
@@ -138,14 +156,96 @@ std::uint64_t hash_bytes(const void *p, std::size_t n, std::uint64_t h = 1469598
 
 // What the directory is as a whole, for the index: its listed files' names and inodes and its
 // records' notes, each summed in, so no order and no join is needed. Never 0.
-std::uint64_t directory_digest(const std::vector<ListedFile> &listed) {
+std::uint64_t listing_sum(const std::vector<ListedFile> &listed) {
     std::uint64_t sum = 0;
     for (const ListedFile &f : listed)
         sum += mix(hash_bytes(f.host_name.data(), f.host_name.size(), f.id.inode));
+    return sum;
+}
+std::uint64_t record_hash(std::size_t i) {
+    return mix(hash_bytes(Files.record(i), static_cast<std::size_t>(Files.RecordSize)));
+}
+std::uint64_t field_hash(std::size_t i) {
+    return hash_bytes(Files.record(i), NameFieldSize);
+}
+std::uint64_t digest_of(std::uint64_t listing, std::uint64_t records) {
+    return listing + records ? listing + records : 1;
+}
+std::uint64_t records_sum() {
+    std::uint64_t sum = 0;
     for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
-        if (record_has_note(i))
-            sum += mix(hash_bytes(Files.record(i), static_cast<std::size_t>(Files.RecordSize)));
-    return sum ? sum : 1;
+        if (record_has_note(i)) sum += record_hash(i);
+    return sum;
+}
+
+// The names of the index's entries here (not pending) that the listing does not show: what a
+// save lets go. The listing and the entries come in the byte order of the names.
+std::vector<std::string> not_listed(const std::vector<StateEntry> &entries,
+                                    const std::vector<ListedFile> &listed) {
+    std::vector<std::string> gone;
+    if (entries.empty()) return gone;
+    std::vector<std::string_view> names;
+    names.reserve(listed.size());
+    for (const ListedFile &f : listed)
+        names.emplace_back(f.host_name);
+    if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
+    for (const StateEntry &e : entries)
+        if (!e.pending && !std::binary_search(names.begin(), names.end(), std::string_view(e.name)))
+            gone.push_back(e.name);
+    return gone;
+}
+
+// The snapshot of the table as the index now holds it (after a load's or a save's records).
+void take_snapshot(const std::string &here, std::uint64_t listing, std::vector<std::string> gone,
+                   std::vector<std::string> pending) {
+    Snapshot.valid = Files.storage != nullptr;
+    Snapshot.directory = here;
+    Snapshot.listing_sum = listing;
+    Snapshot.record_size = Files.RecordSize;
+    Snapshot.records.resize(Files.storage ? Files.EntryCount : 0);
+    for (std::size_t i = 0; i < Snapshot.records.size(); ++i)
+        Snapshot.records[i] = {field_hash(i), record_hash(i)};
+    Snapshot.gone = std::move(gone);
+    Snapshot.pending = std::move(pending);
+}
+
+// The records changed since the snapshot (a new note, a note changed or cleared): true and
+// their places, or false when the snapshot cannot tell (another directory, a record gone from
+// the table, a name field twice), and the whole index range must be looked at. n log n.
+bool changed_since_snapshot(const std::string &here, std::vector<std::size_t> &changed) {
+    changed.clear();
+    if (!Snapshot.valid || Snapshot.directory != here || !Files.storage ||
+        Snapshot.record_size != Files.RecordSize)
+        return false;
+    const std::size_t n = Files.EntryCount;
+    // The table in the same order as at the snapshot: compared place by place.
+    bool same_order = n == Snapshot.records.size();
+    for (std::size_t i = 0; same_order && i < n; ++i)
+        same_order = Snapshot.records[i].first == field_hash(i);
+    if (same_order) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (Snapshot.records[i].second != record_hash(i) && !is_deleted_field(Files.record(i)))
+                changed.push_back(i);
+        return true;
+    }
+    // Sorted or grown since: by name field. Every name the snapshot had must still be there.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> before = Snapshot.records;
+    std::sort(before.begin(), before.end());
+    for (std::size_t i = 1; i < before.size(); ++i)
+        if (before[i].first == before[i - 1].first) return false;
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t f = field_hash(i);
+        auto at = std::lower_bound(before.begin(), before.end(), std::pair(f, std::uint64_t(0)));
+        if (at != before.end() && at->first == f) {
+            ++found;
+            if (at->second == record_hash(i) || is_deleted_field(Files.record(i))) continue;
+        } else if (!record_has_note(i)) {
+            continue;
+        }
+        changed.push_back(i);
+    }
+    return found == before.size();
 }
 
 std::string here_directory() {
@@ -193,6 +293,7 @@ std::size_t follow_moved_notes() {
     Follow.followed = Follow.cut = 0;
     Follow.listed_directory = here_directory();
     Follow.listed_changed = directory_changed(Follow.listed_directory);
+    Snapshot.valid = false;
     if (Follow.skip_once) {
         Follow.skip_once = false;
         return 0;
@@ -206,9 +307,13 @@ std::size_t follow_moved_notes() {
     }
     const std::string &here = Follow.listed_directory;
     std::vector<ListedFile> listed = listed_here(here);
-    const std::uint64_t digest = directory_digest(listed);
+    const std::uint64_t listing = listing_sum(listed);
+    const std::uint64_t digest = digest_of(listing, records_sum());
     // Nothing listed or noted here changed since the index last recorded it, and nothing waits.
-    if (digest == state_db_digest(here) && Follow.unmatched.empty()) return 0;
+    if (digest == state_db_digest(here) && Follow.unmatched.empty()) {
+        take_snapshot(here, listing, {}, {});
+        return 0;
+    }
 
     std::vector<StateEntry> entries;
     state_db_files_in(here, entries);
@@ -221,9 +326,16 @@ std::size_t follow_moved_notes() {
         if (!f || (f->pending && !e.pending) || (f->pending == e.pending && e.time >= f->time))
             f = &e;
     }
-    std::map<FileIdentity, std::size_t> listed_by_id;
+    // The listed files in the order of their identities: looked up by identity, and recorded
+    // in that order, so that the index by identity grows in order.
+    std::vector<std::pair<FileIdentity, std::size_t>> by_id(listed.size());
     for (std::size_t k = 0; k < listed.size(); ++k)
-        listed_by_id[listed[k].id] = k;
+        by_id[k] = {listed[k].id, k};
+    std::sort(by_id.begin(), by_id.end());
+    auto listed_with = [&](const FileIdentity &id) -> long {
+        auto at = std::lower_bound(by_id.begin(), by_id.end(), std::pair(id, std::size_t(0)));
+        return at != by_id.end() && at->first == id ? static_cast<long>(at->second) : -1;
+    };
     std::map<std::string, const UnmatchedRecord *> unmatched_by_field;
     for (const UnmatchedRecord &u : Follow.unmatched)
         unmatched_by_field[field_key(u.field)] = &u;
@@ -252,7 +364,7 @@ std::size_t follow_moved_notes() {
     };
     std::vector<Decision> decided(listed.size());
     // An index and a lost-and-found that know nothing cost no look-up a file.
-    const bool nothing_known = state_db_count("files") == 0 && state_db_count("lost") == 0;
+    const bool nothing_known = !state_db_any("files") && !state_db_any("lost");
     std::set<std::int64_t> lost_taken;
     std::vector<StateEntry> pending_elsewhere;
     std::vector<UnmatchedRecord> displaced;
@@ -272,8 +384,9 @@ std::size_t follow_moved_notes() {
             if (e->born) file.born = born_of(k);
             return saw_file(seen_of(*e), file);
         };
-        const bool under_is_this = under && (!(under->inode) || sees(under));
-        // Known as it is: nothing to look up.
+        // Known as it is, or the index saw no other file under its name (choose_note keeps the
+        // name's note then): nothing to look up.
+        const bool under_is_this = !under || !(under->inode) || sees(under);
         if (name_note && under_is_this && !(self && self->pending && sees(self))) {
             decided[k].note = by_name_note[k];
             continue;
@@ -308,8 +421,8 @@ std::size_t follow_moved_notes() {
             auto from = moved_from(sightings, file, [&](std::size_t i) {
                 const StateEntry &e = same[i];
                 if (e.directory == here)
-                    return by_name.contains(e.name) && listed_by_id.contains(f.id) &&
-                           listed[listed_by_id[f.id]].host_name == e.name;
+                    return by_name.contains(e.name) && listed_with(f.id) >= 0 &&
+                           listed[static_cast<std::size_t>(listed_with(f.id))].host_name == e.name;
                 return holds(e, file, f.id.device);
             });
             if (from) {
@@ -354,7 +467,7 @@ std::size_t follow_moved_notes() {
         if (name_note && under && under->inode && !under_is_this) {
             FileIdentity other{under->device, under->inode};
             claims.name_file_seen =
-                listed_by_id.contains(other) || holds(*under, seen_of(*under), other.device);
+                listed_with(other) >= 0 || holds(*under, seen_of(*under), other.device);
         }
         // A note shown on this very file and not saved yet is its own, whatever the name has.
         const bool pending_own = self && sees(self) && self->pending;
@@ -373,7 +486,7 @@ std::size_t follow_moved_notes() {
         // lost-and-found at the next save.
         if (name_note && decided[k].note != by_name_note[k]) {
             FileIdentity other{under ? under->device : 0, under ? under->inode : 0};
-            bool listed_other = other.known() && other != f.id && listed_by_id.contains(other);
+            bool listed_other = other.known() && other != f.id && listed_with(other) >= 0;
             if (!listed_other) {
                 UnmatchedRecord u;
                 std::memcpy(u.field, field, NameFieldSize);
@@ -389,7 +502,7 @@ std::size_t follow_moved_notes() {
             for (const StateEntry &e : lost) {
                 if (e.name != f.host_name || lost_taken.contains(e.id)) continue;
                 FileIdentity was{e.device, e.inode};
-                if (was.known() && was != f.id && listed_by_id.contains(was)) continue;
+                if (was.known() && was != f.id && listed_with(was) >= 0) continue;
                 decided[k].note = e.note;
                 decided[k].changed = true;
                 decided[k].lost_taken = e.id;
@@ -408,7 +521,9 @@ std::size_t follow_moved_notes() {
     std::size_t followed = 0, cut = 0;
     const std::int64_t now = wall_clock_seconds();
     bool began = state_db_begin() == 0;
-    for (std::size_t k = 0; k < listed.size(); ++k) {
+    std::vector<std::string> pending_here;
+    std::size_t recorded = 0;
+    for (const auto &[id, k] : by_id) {
         if (record_of[k] < 0) continue;
         const Decision &d = decided[k];
         auto r = static_cast<std::size_t>(record_of[k]);
@@ -434,7 +549,9 @@ std::size_t follow_moved_notes() {
                     self->note == e.note && self->pending == e.pending &&
                     std::memcmp(self->field, e.field, NameFieldSize) == 0;
         if (shown.empty() && !self && !d.changed) continue;
+        if (e.pending) pending_here.push_back(e.name);
         if (!same && began) {
+            ++recorded;
             e.born = births.contains(k) ? births[k] : birth_time(e.name);
             state_db_put_file(e);
         }
@@ -452,7 +569,11 @@ std::size_t follow_moved_notes() {
         bool waits = followed > 0 || std::any_of(entries.begin(), entries.end(),
                                                  [](const StateEntry &e) { return e.pending; });
         state_db_set_digest(here, waits || !Follow.unmatched.empty() ? 0 : digest);
-        state_db_commit();
+        // A load that recorded many files (a directory met for the first time) keeps the
+        // index within its cap: one count, and a pass only when over it.
+        if (recorded >= CapCheckEvery) state_db_cap_files();
+        if (state_db_commit() == 0)
+            take_snapshot(here, listing, not_listed(entries, listed), std::move(pending_here));
     }
     Follow.followed = followed;
     Follow.cut = cut;
@@ -607,8 +728,14 @@ void follow_before_save() {
         Follow.keep_in_database = true;
         return;
     }
-    for (std::size_t i : cleared)
+    // The names they left: their entries go at the save, so that no entry of an empty note
+    // stands for the note that went along (it would read as cleared there).
+    for (std::size_t i : cleared) {
         set_record_note(i, "");
+        ListedFile f;
+        std::string dos = name_field_to_dos(Files.record(i));
+        if (dos_file_by_dos_name(dos.c_str(), f)) Follow.carried_away.push_back(f.host_name);
+    }
 }
 
 std::size_t follow_kept_count() {
@@ -624,68 +751,133 @@ void follow_kept_record(std::size_t i, std::uint8_t *record) {
     std::memcpy(record + NoteOffset, u.note.data(), std::min(size, u.note.size()));
 }
 
+namespace {
+
+// What the index learns after a save of one listed file and its record i; self its entry there
+// (nullptr none). False where the file is not to be remembered (no note, and none was known).
+bool record_saved(const std::string &here, const ListedFile &f, std::size_t i,
+                  const StateEntry *self, std::int64_t now) {
+    std::string note = note_bytes(Files.note(i), Files.NoteSize);
+    if (note.empty() && !self) return false;
+    bool same_file = self && self->device == f.id.device && self->inode == f.id.inode;
+    // A note cut here is kept whole where it waits.
+    if (self && same_file && self->pending && self->note.size() > note.size() &&
+        self->note.compare(0, note.size(), note) == 0)
+        note = self->note;
+    if (same_file && self->note == note && !self->pending &&
+        std::memcmp(self->field, Files.record(i), NameFieldSize) == 0)
+        return true;
+    StateEntry e;
+    e.directory = here;
+    e.name = f.host_name;
+    std::memcpy(e.field, Files.record(i), NameFieldSize);
+    e.device = f.id.device;
+    e.inode = f.id.inode;
+    e.born = same_file ? self->born : birth_time(f.host_name);
+    e.note = note;
+    e.time = now;
+    state_db_put_file(e);
+    return true;
+}
+
+} // namespace
+
 void remember_saved_notes() {
     const std::string here = here_directory();
+    if (here.empty() || !Files.storage || state_db_open() != 0) Follow.carried_away.clear();
     if (!Follow.keep_in_database) {
         Follow.unmatched.clear();
         Follow.unmatched_bytes = 0;
     }
     Follow.listed_directory = here;
     Follow.listed_changed = directory_changed(here);
-    if (here.empty() || !Files.storage || state_db_open() != 0) return;
+    if (here.empty() || !Files.storage || state_db_open() != 0) {
+        Snapshot.valid = false;
+        return;
+    }
     std::vector<ListedFile> listed = listed_here(here);
-    const std::uint64_t digest = directory_digest(listed);
-    if (digest == state_db_digest(here)) return;
+    const std::uint64_t listing = listing_sum(listed);
+    const std::uint64_t digest = digest_of(listing, records_sum());
+    if (digest == state_db_digest(here)) {
+        take_snapshot(here, listing, {}, {});
+        return;
+    }
+    const std::int64_t now = wall_clock_seconds();
+    const std::set<std::string> carried(Follow.carried_away.begin(), Follow.carried_away.end());
+    Follow.carried_away.clear();
+    // The same listing as the load's (or the last save's): only the records changed since are
+    // written, each looked up by its path.
+    std::vector<std::size_t> changed;
+    if (Snapshot.valid && listing == Snapshot.listing_sum &&
+        changed_since_snapshot(here, changed)) {
+        if (state_db_begin() != 0) {
+            Snapshot.valid = false;
+            return;
+        }
+        for (std::size_t i : changed) {
+            std::string dos = name_field_to_dos(Files.record(i));
+            ListedFile f;
+            if (dos.empty() || !dos_listed_host(dos.c_str()) ||
+                !dos_file_by_dos_name(dos.c_str(), f) || !f.id.known() || is_own_file(f.dos_name) ||
+                carried.contains(f.host_name))
+                continue;
+            f.id.device = listed.empty() ? volume_of(here, f.id.device) : listed.front().id.device;
+            StateEntry self;
+            bool found = false;
+            if (state_db_file_at(here, f.host_name, self, found) != 0) continue;
+            record_saved(here, f, i, found ? &self : nullptr, now);
+        }
+        for (const std::string &name : Snapshot.gone)
+            state_db_delete_file(here, name);
+        for (const std::string &name : carried)
+            state_db_delete_file(here, name);
+        // The notes shown here that waited for this database: it holds them now.
+        for (const std::string &name : Snapshot.pending)
+            if (!carried.contains(name)) state_db_clear_pending_of(here, name);
+        state_db_set_digest(here, Follow.keep_in_database ? 0 : digest);
+        if (state_db_commit() == 0)
+            take_snapshot(here, listing, {}, {});
+        else
+            Snapshot.valid = false;
+        return;
+    }
+    // Else the whole range of the directory in the index, against the listing.
     std::vector<StateEntry> entries;
     state_db_files_in(here, entries);
     std::unordered_map<std::string, const StateEntry *> by_name;
     for (const StateEntry &e : entries)
         by_name[e.name] = &e;
     RecordsByName records;
-    const std::int64_t now = wall_clock_seconds();
-    if (state_db_begin() != 0) return;
+    if (state_db_begin() != 0) {
+        Snapshot.valid = false;
+        return;
+    }
     std::set<std::string> present;
     for (const ListedFile &f : listed) {
         long r = records.find(f.dos_name);
-        if (r < 0) continue;
-        auto i = static_cast<std::size_t>(r);
+        if (r < 0 || carried.contains(f.host_name)) continue;
         auto sf = by_name.find(f.host_name);
-        const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
-        std::string note = note_bytes(Files.note(i), Files.NoteSize);
-        if (note.empty() && !self) continue;
-        present.insert(f.host_name);
-        bool same_file = self && self->device == f.id.device && self->inode == f.id.inode;
-        // A note cut here is kept whole where it waits.
-        if (self && same_file && self->pending && self->note.size() > note.size() &&
-            self->note.compare(0, note.size(), note) == 0)
-            note = self->note;
-        if (same_file && self->note == note && !self->pending &&
-            std::memcmp(self->field, Files.record(i), NameFieldSize) == 0)
-            continue;
-        StateEntry e;
-        e.directory = here;
-        e.name = f.host_name;
-        std::memcpy(e.field, Files.record(i), NameFieldSize);
-        e.device = f.id.device;
-        e.inode = f.id.inode;
-        e.born = same_file ? self->born : birth_time(f.host_name);
-        e.note = note;
-        e.time = now;
-        state_db_put_file(e);
+        if (record_saved(here, f, static_cast<std::size_t>(r),
+                         sf == by_name.end() ? nullptr : sf->second, now))
+            present.insert(f.host_name);
     }
-    // A name gone from here is not remembered, unless a note waits for its file there. A note
-    // waiting for a file this table does not hold (a copy or a rename into this directory since
-    // the load, whose database could not take it) still waits: this save did not write it.
+    // A name gone from here is not remembered, unless a note waits for its file there (a
+    // listed file's waiting note is saved now: record_saved wrote it as no longer pending). A
+    // note waiting for a file this table does not hold (a copy or a rename into this directory
+    // since the load, whose database could not take it) still waits: this save did not write it.
     bool waits = Follow.keep_in_database;
     for (const StateEntry &e : entries) {
         if (present.contains(e.name)) continue;
-        if (!e.pending)
+        if (!e.pending || carried.contains(e.name))
             state_db_delete_file(here, e.name);
         else
             waits = true;
     }
     state_db_set_digest(here, waits ? 0 : digest);
-    state_db_commit();
+    if (state_db_commit() == 0)
+        take_snapshot(here, listing, {}, {});
+    else
+        Snapshot.valid = false;
 }
 
 int read_lost_notes(std::vector<LostNote> &out) {
@@ -870,6 +1062,7 @@ int carry_note_to_directory(const std::string &directory, const std::string &hos
 
 void notes_follow_reset() {
     Follow = NotesFollowState{};
+    Snapshot = IndexSnapshot{};
 }
 
 } // namespace tvx

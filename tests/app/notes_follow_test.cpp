@@ -391,6 +391,44 @@ TEST_F(NotesFollow, AnUnusableStateDirectoryIsSaidAndDropsNothing) {
               std::string::npos);
 }
 
+// A state database this user cannot read (another user's, mode 0600) is never written over:
+// said, the status 1, and the gone file's note kept in TAMRO###.DB.
+TEST_F(NotesFollow, AnUnreadableStateDatabaseIsNeverWrittenOver) {
+    REQUIRE_ROOT("runs as another user, whom the database's mode keeps out");
+    note("letters/a.txt", "a's note");
+    note("letters/b.txt", "b's note");
+    ASSERT_EQ(unlink(dir.sub("letters/a.txt").c_str()), 0);
+    const std::string state = dir.state + "/tamrovex", db = state + "/follow/state.sqlite";
+    ASSERT_EQ(std::system(("chmod 0777 " + shell_quote(dir.path) + " " +
+                           shell_quote(dir.sub("letters")) + " " + shell_quote(dir.state) + " " +
+                           shell_quote(state) + " " + shell_quote(state + "/follow") +
+                           " && chmod 0666 " + shell_quote(dir.sub("letters/TAMRO###.DB")) +
+                           " && chmod 0600 " + shell_quote(db))
+                              .c_str()),
+              0);
+    auto bytes = [&db] {
+        std::ifstream in(db, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    ASSERT_FALSE(before.empty());
+    Outcome r = tamrovex({"--note", "letters/c.txt", "saved"},
+                         "setpriv --reuid=nobody --regid=nogroup --clear-groups");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("state.sqlite"), std::string::npos) << r.err;
+    EXPECT_TRUE(bytes() == before);
+    struct stat st {};
+    ASSERT_EQ(stat(db.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    const std::string kept = dir.read("letters/TAMRO###.DB");
+    EXPECT_NE(kept.find("a's note"), std::string::npos);
+    EXPECT_NE(kept.find("saved"), std::string::npos);
+    // Its owner's next save keeps the note in the lost-and-found.
+    save_letters();
+    EXPECT_NE(tamrovex({"--lost"}).out.find(lost_line("letters/a.txt", "a's note")),
+              std::string::npos);
+}
+
 // No open of a state file blocks: a FIFO in place of the database, or of an older file.
 TEST_F(NotesFollow, AFifoInTheStateDirectoryBlocksNothing) {
     note("letters/a.txt", "a");
@@ -433,9 +471,14 @@ TEST_F(NotesFollow, AListedDirectoryFollowsAndEveryListingAgrees) {
     EXPECT_EQ(tamrovex({"--list", "copy"}).out, "a.txt\tA\n");
     mv("copy/a.txt", "archive/a.txt");
     note("copy/b.txt", "b"); // the copy's save drops the record
-    EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\tA\n");
+    Outcome listed = tamrovex({"--list", "archive"});
+    EXPECT_EQ(listed.out, "a.txt\tA\n");
+    EXPECT_EQ(listed.err, Followed1);
     EXPECT_EQ(tamrovex({"--lost"}).out, "");
-    EXPECT_EQ(tamrovex({"--find", "a", "archive"}).out, "archive/a.txt\tA\n");
+    // --find says what followed as --list does.
+    Outcome found = tamrovex({"--find", "a", "archive"});
+    EXPECT_EQ(found.out, "archive/a.txt\tA\n");
+    EXPECT_EQ(found.err, listed.err);
     EXPECT_EQ(tamrovex({"--lost", "--forget", "copy/a.txt"}).status, 1);
     EXPECT_EQ(tamrovex({"--list", "archive"}).out, "a.txt\tA\n");
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <unordered_map>
 
 #include "platform/state/recovery.h"
 
@@ -54,12 +55,35 @@ struct StateDb {
 };
 StateDb State;
 
+// The statements prepared once a run, by their text: a load or a save of a million files makes
+// a million of the same few changes.
+std::unordered_map<std::string, sqlite3_stmt *> Prepared;
+
+void finalize_prepared() {
+    for (auto &[sql, s] : Prepared)
+        sqlite3_finalize(s);
+    Prepared.clear();
+}
+
 class Statement {
   public:
-    explicit Statement(const char *sql) {
-        if (State.db) sqlite3_prepare_v2(State.db, sql, -1, &s_, nullptr);
+    explicit Statement(const std::string &sql) {
+        if (!State.db) return;
+        auto at = Prepared.find(sql);
+        if (at != Prepared.end()) {
+            s_ = at->second;
+        } else if (sqlite3_prepare_v2(State.db, sql.c_str(), -1, &s_, nullptr) == SQLITE_OK && s_) {
+            Prepared.emplace(sql, s_);
+        } else {
+            sqlite3_finalize(s_);
+            s_ = nullptr;
+        }
     }
-    ~Statement() { sqlite3_finalize(s_); }
+    ~Statement() {
+        if (!s_) return;
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     bool ok() const { return s_ != nullptr; }
@@ -287,6 +311,9 @@ int state_db_open() {
     // A file that is not this database is left as it is.
     // A commit survives the program killed at any point; one that must also survive the
     // machine's end is made durable (state_db_begin(true)).
+    // A load that records a million files touches pages all over the identity index: a page
+    // cache of up to 64 MiB (taken as it is used) keeps them from being read again and again.
+    run("PRAGMA cache_size=-262144");
     if (!run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") ||
         !run("BEGIN IMMEDIATE")) {
         set_problem(path + ": " + sqlite3_errmsg(db));
@@ -322,7 +349,7 @@ bool state_db_problem_said() {
 
 int state_db_files_in(const std::string &directory, std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(FileColumns) + "WHERE directory = ?1").c_str());
+    Statement s((std::string(FileColumns) + "WHERE directory = ?1"));
     s.text(1, directory);
     return collect(s, out, false);
 }
@@ -330,7 +357,7 @@ int state_db_files_in(const std::string &directory, std::vector<StateEntry> &out
 int state_db_files_with_identity(std::uint64_t device, std::uint64_t inode,
                                  std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(FileColumns) + "WHERE device = ?1 AND inode = ?2").c_str());
+    Statement s((std::string(FileColumns) + "WHERE device = ?1 AND inode = ?2"));
     s.number(1, static_cast<std::int64_t>(device)).number(2, static_cast<std::int64_t>(inode));
     return collect(s, out, false);
 }
@@ -338,29 +365,49 @@ int state_db_files_with_identity(std::uint64_t device, std::uint64_t inode,
 int state_db_lost_with_identity(std::uint64_t device, std::uint64_t inode,
                                 std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s(
-        (std::string(LostColumns) + "WHERE device = ?1 AND inode = ?2 ORDER BY id").c_str());
+    Statement s((std::string(LostColumns) + "WHERE device = ?1 AND inode = ?2 ORDER BY id"));
     s.number(1, static_cast<std::int64_t>(device)).number(2, static_cast<std::int64_t>(inode));
     return collect(s, out, true);
 }
 
 int state_db_lost_in(const std::string &directory, std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(LostColumns) + "WHERE directory = ?1 ORDER BY id").c_str());
+    Statement s((std::string(LostColumns) + "WHERE directory = ?1 ORDER BY id"));
     s.text(1, directory);
     return collect(s, out, true);
 }
 
 int state_db_lost_all(std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(LostColumns) + "ORDER BY id").c_str());
+    Statement s((std::string(LostColumns) + "ORDER BY id"));
     return collect(s, out, true);
 }
 
 std::int64_t state_db_count(const char *table) {
     if (state_db_open() != 0) return -1;
-    Statement s((std::string("SELECT count(*) FROM ") + table).c_str());
+    Statement s(std::string("SELECT count(*) FROM ") + table);
     return s.step() == SQLITE_ROW ? s.column(0) : -1;
+}
+
+bool state_db_any(const char *table) {
+    if (state_db_open() != 0) return false;
+    Statement s(std::string("SELECT EXISTS(SELECT 1 FROM ") + table + ")");
+    return s.step() == SQLITE_ROW && s.column(0) != 0;
+}
+
+int state_db_file_at(const std::string &directory, const std::string &name, StateEntry &out,
+                     bool &found) {
+    found = false;
+    if (state_db_open() != 0) return 1;
+    Statement s(std::string(FileColumns) + "WHERE directory = ?1 AND name = ?2");
+    s.text(1, directory).text(2, name);
+    int rc = s.step();
+    if (rc == SQLITE_ROW) {
+        out = entry_of(s, false);
+        found = true;
+        return 0;
+    }
+    return rc == SQLITE_DONE ? 0 : 1;
 }
 
 int state_db_begin(bool durable) {
@@ -400,6 +447,12 @@ int state_db_clear_pending(const std::string &directory) {
     return s.step() == SQLITE_DONE ? 0 : 1;
 }
 
+int state_db_clear_pending_of(const std::string &directory, const std::string &name) {
+    Statement s("UPDATE files SET pending = 0 WHERE directory = ?1 AND name = ?2 AND pending != 0");
+    s.text(1, directory).text(2, name);
+    return s.step() == SQLITE_DONE ? 0 : 1;
+}
+
 int state_db_put_lost(const StateEntry &e) {
     if (state_db_delete_lost_path(e.directory, e.name) < 0) return 1;
     Statement s("INSERT INTO lost(directory, name, dos_name, device, inode, born, note, time) "
@@ -412,6 +465,17 @@ int state_db_put_lost(const StateEntry &e) {
     Statement cap("DELETE FROM lost WHERE id <= (SELECT max(id) FROM lost) - ?1");
     cap.number(1, MostLostNotes);
     return cap.step() == SQLITE_DONE ? 0 : 1;
+}
+
+std::int64_t state_db_cap_files(std::int64_t most) {
+    const std::int64_t count = state_db_count("files");
+    if (count < 0) return -1;
+    if (count <= most) return 0;
+    Statement s("DELETE FROM files WHERE (directory, name) IN (SELECT directory, name FROM files "
+                "WHERE pending = 0 ORDER BY seen LIMIT ?1)");
+    s.number(1, count - most);
+    if (s.step() != SQLITE_DONE) return -1;
+    return sqlite3_changes(State.db);
 }
 
 int state_db_delete_lost(std::int64_t id) {
@@ -460,6 +524,7 @@ int state_db_memory_write(const std::string &directory, const char *kind,
 }
 
 void state_db_reset() {
+    finalize_prepared();
     if (State.db) sqlite3_close(State.db);
     State = StateDb{};
 }

@@ -51,6 +51,11 @@ int state_db_lost_with_identity(std::uint64_t device, std::uint64_t inode,
 int state_db_lost_in(const std::string &directory, std::vector<StateEntry> &out);
 int state_db_lost_all(std::vector<StateEntry> &out);
 std::int64_t state_db_count(const char *table);
+// Whether the table holds any row (no count of them).
+bool state_db_any(const char *table);
+// The index's entry of one path: 0 (found says whether there is one), or 1.
+int state_db_file_at(const std::string &directory, const std::string &name, StateEntry &out,
+                     bool &found);
 
 // One transaction: begin, the changes, commit (0) or roll back. Each change 0, or 1.
 // durable: the commit is on the disk before it returns (what a save drops, before the save
@@ -61,6 +66,7 @@ void state_db_rollback();
 int state_db_put_file(const StateEntry &e);
 int state_db_delete_file(const std::string &directory, const std::string &name);
 int state_db_clear_pending(const std::string &directory);
+int state_db_clear_pending_of(const std::string &directory, const std::string &name);
 int state_db_put_lost(const StateEntry &e); // replaces one of the same path
 int state_db_delete_lost(std::int64_t id);
 // The lost notes kept for a path: how many went (-1 on failure).
@@ -75,6 +81,12 @@ int state_db_memory_write(const std::string &directory, const char *kind, const 
 
 // The lost-and-found keeps at most this many notes, the oldest going first.
 constexpr std::int64_t MostLostNotes = 10'000'000;
+// The identity index keeps every noted file of ten million: past that, the entries seen
+// longest ago go first (a pending one, whose note no database holds yet, never).
+constexpr std::int64_t MostIndexedFiles = 10'000'000;
+// Lets the oldest entries of the index go, down to most: how many went (-1 on failure). One
+// pass over the table: for the loads that record many files at once.
+std::int64_t state_db_cap_files(std::int64_t most = MostIndexedFiles);
 
 void state_db_reset(); // closes it: the next use opens it again
 // The file system id of the directory at path (statfs's f_fsid, else its device): what a
