@@ -31,8 +31,11 @@ namespace {
 
 int enter(const std::string &dir, tvx::NotesLock lock) {
     if (tvx::enter_directory(dir, stderr) != 0) return 1;
-    if (tvx::load_notes(lock) != 0) {
+    std::vector<std::string> held;
+    if (tvx::load_notes(lock, held) != 0) {
         std::fprintf(stderr, "startup_probe: %s did not load\n", dir.c_str());
+        for (const std::string &m : held)
+            std::fprintf(stderr, "startup_probe: %s\n", m.c_str());
         return 1;
     }
     return 0;
