@@ -23,6 +23,7 @@
 #include "store/directory_state.h"
 #include "store/edit_view.h"
 #include "store/file_table.h"
+#include "store/note_text.h"
 #include "store/notes_follow.h"
 #include "store/notes_merge.h"
 
@@ -60,26 +61,19 @@ constexpr std::size_t ChunkSize = 65536;
 constexpr std::size_t MostRecordSize = MaxNoteSize + NoteOffset;
 
 bool has_note(std::size_t i) {
-    const std::uint8_t *n = Files.note(i);
-    for (int k = 0; k < Files.NoteSize; ++k)
-        if (n[k] != ' ' && n[k] != 0) return true;
-    return false;
+    return !note_is_blank(Files.note(i), Files.NoteSize);
 }
 
-// FNV-1a over what a compacting save would write: the header and each record with a note.
+// A digest of what a compacting save would write: the header and each record with a note.
 std::uint64_t notes_fingerprint() {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    auto add = [&h](const std::uint8_t *p, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k)
-            h = (h ^ p[k]) * 0x100000001b3ull;
-    };
+    NotesDigest d;
     const std::uint8_t header[2] = {
         static_cast<std::uint8_t>(Files.NoteSize),
         static_cast<std::uint8_t>(Config ? Config->SortOrder : SortFullName)};
-    add(header, sizeof header);
+    d.add(header, sizeof header);
     for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
-        if (has_note(i)) add(Files.record(i), static_cast<std::size_t>(Files.RecordSize));
-    return h;
+        if (has_note(i)) d.add(Files.record(i), static_cast<std::size_t>(Files.RecordSize));
+    return d.sum();
 }
 
 void take_baseline() {
