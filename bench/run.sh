@@ -50,7 +50,8 @@ timed() {
   csv=$(mktemp)
   # shellcheck disable=SC2046
   hyperfine -N $(runs_for "$n") --style none --output=null --export-csv "$csv" "$@" >/dev/null 2>&1
-  awk -F, 'NR > 1 { printf "%s %s\n", $4, $5 }' "$csv"
+  # Counted from the end: a command may hold a comma (taskset -c 0,1), which the CSV quotes.
+  awk -F, 'NR > 1 { printf "%s %s\n", $(NF - 4), $(NF - 3) }' "$csv"
   rm -f "$csv"
 }
 
@@ -61,6 +62,13 @@ use_notes() {
   [ "$notes" = none ] || cp "$db/$n-$notes" "$dir/TAMRO###.DB"
 }
 
+# The aims of the load, each as a ratio to its floor of the same hyperfine run under the same
+# taskset: all CPUs, two (0,1) and one (0). The floors: getdents64 and a statx a file
+# (list_floor), and with a getxattr a file too, as the comments need (list_floor --comments).
+# Following is off here (a state directory that cannot be used: the program says so and exits
+# 1, which -i lets pass), so that the load's own work is measured; the table of following
+# below measures what it adds. A set (`--note F0.TXT x`) is a load and a save: what it adds to
+# the load is set beside `cp` of the database, which is put back before each run.
 aims_table() {
   echo
   echo "== the aims beside their floors, tmpfs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -158,13 +166,6 @@ for n in $sizes; do
   use_notes "$dir" "$n" 16
 done
 
-# The aims of the load, each as a ratio to its floor of the same hyperfine run under the same
-# taskset: all CPUs, two (0,1) and one (0). The floors: getdents64 and a statx a file
-# (list_floor), and with a getxattr a file too, as the comments need (list_floor --comments).
-# Following is off here (a state directory that cannot be used: the program says so and exits
-# 1, which -i lets pass), so that the load's own work is measured; the table of following
-# below measures what it adds. A set (`--note F0.TXT x`) is set beside `cp` of the database;
-# the database is put back before each run.
 aims_table
 
 if [[ " $sizes " == *" 100000 "* && " $sizes " == *" 1000000 "* ]]; then
