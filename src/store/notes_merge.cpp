@@ -327,6 +327,20 @@ void take_theirs_as_base(const Theirs &t, std::int64_t looked) {
 
 } // namespace
 
+namespace {
+
+// A record's note into base, unless it has none: the digest of note_bytes() of the note,
+// without making that string.
+void base_note(const std::uint8_t *record, int size) {
+    if (is_deleted_row(record)) return;
+    const std::uint8_t *note = record + NoteOffset;
+    if (note_is_blank(note, size)) return;
+    Merge.base.push_back({key_of(record), merge_digest({reinterpret_cast<const char *>(note),
+                                                        static_cast<std::size_t>(size)})});
+}
+
+} // namespace
+
 void merge_reread_pause() {
     dos_pause_for_writer();
 }
@@ -347,12 +361,7 @@ void merge_loaded_bytes(const std::uint8_t *bytes, std::size_t n) {
 }
 
 void merge_loaded_record(const std::uint8_t *record, int size) {
-    if (is_deleted_row(record)) return;
-    // The digest of note_bytes() of the note, without making that string.
-    const std::uint8_t *note = record + NoteOffset;
-    if (note_is_blank(note, size)) return;
-    Merge.base.push_back({key_of(record), merge_digest({reinterpret_cast<const char *>(note),
-                                                        static_cast<std::size_t>(size)})});
+    base_note(record, size);
 }
 
 bool merge_load_end() {
@@ -592,12 +601,8 @@ void merge_saved(int handle, const NotesDigest &bytes) {
     }
     Merge.stamp = dos_handle_stamp(handle);
     Merge.bytes = bytes;
-    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i) {
-        const std::uint8_t *r = Files.record(i);
-        if (is_deleted_row(r)) continue;
-        std::string text = note_bytes(r + NoteOffset, Files.NoteSize);
-        if (!text.empty()) Merge.base.push_back({key_of(r), note_hash(text)});
-    }
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        base_note(Files.record(i), Files.NoteSize);
     for (const CarriedRecord &c : Merge.carried)
         Merge.base.push_back({key_of(c.field.data()), note_hash(c.note)});
     keep_last_of_each(Merge.base);
