@@ -7,7 +7,8 @@
 # The directories (up to a million files) are made once under TAMROVEX_BENCH_DIR, on tmpfs by
 # default so that the disk does not set the pace, and kept for later runs; remove the folder
 # when done. BENCH_SIZES picks the sizes (default "1000 10000 100000 1000000"); BENCH_TABLE_ONLY=1
-# leaves out the other benchmarks.
+# leaves out the other benchmarks; BENCH_AIMS_ONLY=1 prints only the table of the aims beside
+# their floors (the sizes from 100,000 on, their databases made by an earlier run).
 set -euo pipefail
 build=${1:-build-bench}
 default_root=/tmp/tamrovex-bench
@@ -22,7 +23,7 @@ floor=$(realpath "$build/list_floor")
 program=$(realpath "$build/tamrovex")
 
 for b in "$build"/*_bench; do
-  [ -x "$b" ] && [ -z "${BENCH_TABLE_ONLY:-}" ] || continue
+  [ -x "$b" ] && [ -z "${BENCH_TABLE_ONLY:-}${BENCH_AIMS_ONLY:-}" ] || continue
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.5
 done
@@ -50,7 +51,8 @@ timed() {
   # shellcheck disable=SC2046
   # -i: a run with following off says so and ends with status 1.
   hyperfine -N -i $(runs_for "$n") --style none --output=null --export-csv "$csv" "$@" >/dev/null 2>&1
-  awk -F, 'NR > 1 { printf "%s %s\n", $4, $5 }' "$csv"
+  # Counted from the end: a command may hold a comma (taskset -c 0,1), which the CSV quotes.
+  awk -F, 'NR > 1 { printf "%s %s\n", $(NF - 4), $(NF - 3) }' "$csv"
   rm -f "$csv"
 }
 
@@ -60,6 +62,74 @@ use_notes() {
   rm -f "$dir/TAMRO###.DB"
   [ "$notes" = none ] || cp "$db/$n-$notes" "$dir/TAMRO###.DB"
 }
+
+# The aims of the load, each as a ratio to its floor of the same hyperfine run under the same
+# taskset: all CPUs, two (0,1) and one (0). The floors: getdents64 and a statx a file
+# (list_floor), and with a getxattr a file too, as the comments need (list_floor --comments).
+# Following is off here (a state directory that cannot be used: the program says so and exits
+# 1, which -i lets pass), so that the load's own work is measured; the table of following
+# below measures what it adds. A set (`--note F0.TXT x`) is a load and a save: what it adds to
+# the load is set beside `cp` of the database, which is put back before each run.
+aims_table() {
+  echo
+  echo "== the aims beside their floors, tmpfs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "| files | notes | CPUs | floor | floor + getxattr | load / floor | load / floor + getxattr |" \
+    "set: (set - load) / cp of the database | peak of the load / (table + names + 8 MiB) |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  aims_off="$root/follow-off"
+  echo file > "$aims_off"
+  for n in $sizes; do
+    [ "$n" -ge 100000 ] || continue
+    dir="$root/files-$n"
+    for notes in none 16 255; do
+      use_notes "$dir" "$n" "$notes"
+      peak_note="-"
+      if [ "$notes" != none ]; then
+        read -r entries record _ < <("$probe" load "$dir")
+        names=$(find "$dir" -mindepth 1 -maxdepth 1 -printf '%f\n' | wc -c)
+        pk=$(XDG_STATE_HOME=$aims_off "$probe" peak "$program" --note "$dir/F0.TXT" || true)
+        peak_note=$(awk -v e="$entries" -v r="$record" -v nm="$names" -v pk="$pk" 'BEGIN {
+          limit = (e * r + nm) / 1048576 + 8; printf "%.1f / %.1f MiB = %.2fx", pk / 1024, limit, pk / 1024 / limit }')
+      fi
+      for cpus in all 0,1 0; do
+        pre=""
+        [ "$cpus" = all ] || pre="taskset -c $cpus"
+        csv=$(mktemp)
+        set_cmds=()
+        if [ "$notes" != none ]; then
+          set_cmds=(--prepare "cp $db/$n-$notes $dir/TAMRO###.DB" "$pre env XDG_STATE_HOME=$aims_off $program --note $dir/F0.TXT x"
+            --prepare "true" "$pre cp $db/$n-$notes $root/cp-target")
+        fi
+        # shellcheck disable=SC2046
+        hyperfine -N -i $(runs_for "$n") --style none --output=null --export-csv "$csv" \
+          --prepare true "$pre $floor $dir" --prepare true "$pre $floor --comments $dir" \
+          --prepare true "$pre env XDG_STATE_HOME=$aims_off $program --note $dir/F0.TXT" \
+          "${set_cmds[@]}" >/dev/null 2>&1 || true
+        use_notes "$dir" "$n" "$notes"
+        rm -f "$root/cp-target"
+        # The commands hold commas (taskset -c 0,1): the fields are counted from the end.
+        awk -F, -v n="$n" -v notes="$notes" -v cpus="$cpus" -v pk="$peak_note" '
+          NR > 1 { m[NR - 1] = $(NF - 4) }
+          END {
+            # What the set adds to the load it starts with, beside the copy of the file.
+          set = m[4] ? sprintf("%.2fx (%.3f s - %.3f s, cp %.3f s)", (m[4] - m[3]) / m[5], m[4], m[3], m[5]) : "-"
+            printf "| %d | %s | %s | %.3f s | %.3f s | %.2fx (%.3f s) | %.2fx | %s | %s |\n", n, notes,
+              cpus, m[1], m[2], m[3] / m[1], m[3], m[3] / m[2], set, cpus == "all" ? pk : ""
+          }' "$csv"
+        rm -f "$csv"
+      done
+    done
+    use_notes "$dir" "$n" 16
+  done
+  echo "Aims: the load within 1.1x the floor on 2 CPUs and 1.3x the floor + getxattr on 1;" \
+    "a set at the speed of cp; the peak within the table + names + 8 MiB (1.00x)."
+}
+
+if [ -n "${BENCH_AIMS_ONLY:-}" ]; then
+  for n in $sizes; do "$probe" make "$n" "$root/files-$n"; done
+  aims_table
+  exit 0
+fi
 
 declare -A load list
 echo "== start-up beside the floor (getdents64 and one statx a file: bench/list_floor.cpp), whole"
@@ -96,6 +166,8 @@ for n in $sizes; do
   done
   use_notes "$dir" "$n" 16
 done
+
+aims_table
 
 if [[ " $sizes " == *" 100000 "* && " $sizes " == *" 1000000 "* ]]; then
   echo

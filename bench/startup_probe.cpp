@@ -7,7 +7,8 @@
 //                                   "entries record_size peak_kib"
 //   startup_probe save DIR RUNS     loads, then saves every record RUNS times (F2); prints the
 //                                   median seconds of one save
-//   startup_probe peak CMD ARGS...  runs CMD, its output thrown away; prints its peak kib
+//   startup_probe peak CMD ARGS...  runs CMD, its output thrown away; prints its peak kib (also
+//                                   when it exits with a failure, not when it could not start)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +35,8 @@ int enter(const std::string &dir, tvx::NotesLock lock) {
     std::vector<std::string> held;
     if (tvx::load_notes(lock, held) != 0) {
         std::fprintf(stderr, "startup_probe: %s did not load\n", dir.c_str());
+        for (const std::string &m : held)
+            std::fprintf(stderr, "startup_probe: %s\n", m.c_str());
         return 1;
     }
     return 0;
@@ -89,7 +92,8 @@ int peak(char **command) {
     }
     int status = 0;
     rusage u{};
-    if (wait4(child, &status, 0, &u) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    // Whatever its exit status: a load that says a problem (and exits 1) has still loaded.
+    if (wait4(child, &status, 0, &u) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 127)
         return 1;
     std::printf("%ld\n", u.ru_maxrss);
     return 0;

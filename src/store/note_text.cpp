@@ -38,7 +38,14 @@ bool is_control(char32_t c) {
 } // namespace
 
 bool note_is_blank(const std::uint8_t *note, int size) {
-    for (int k = 0; k < size; ++k)
+    // Eight bytes at a time: a byte is blank (a space or 0) when it has no bit but 0x20 set.
+    int k = 0;
+    for (; k + 8 <= size; k += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, note + k, 8);
+        if (w & ~0x2020202020202020ull) return false;
+    }
+    for (; k < size; ++k)
         if (!blank(note[k])) return false;
     return true;
 }

@@ -64,26 +64,41 @@ constexpr std::size_t ChunkSize = 65536;
 constexpr std::size_t MostRecordSize = MaxNoteSize + NoteOffset;
 
 bool has_note(std::size_t i) {
-    const std::uint8_t *n = Files.note(i);
-    for (int k = 0; k < Files.NoteSize; ++k)
-        if (n[k] != ' ' && n[k] != 0) return true;
-    return false;
+    return !note_is_blank(Files.note(i), Files.NoteSize);
 }
 
-// FNV-1a over what a compacting save would write: the header and each record with a note.
+// A digest of what a compacting save would write: the header and each record with a note, four
+// words a step into four lanes. It is only ever compared with another of the same run.
 std::uint64_t notes_fingerprint() {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    auto add = [&h](const std::uint8_t *p, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k)
-            h = (h ^ p[k]) * 0x100000001b3ull;
+    auto mix = [](std::uint64_t v, std::uint64_t w) {
+        v = (v ^ w) * 0x100000001B3ull;
+        return v ^ (v >> 29);
     };
-    const std::uint8_t header[2] = {
-        static_cast<std::uint8_t>(Files.NoteSize),
-        static_cast<std::uint8_t>(Config ? Config->SortOrder : SortFullName)};
-    add(header, sizeof header);
-    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
-        if (has_note(i)) add(Files.record(i), static_cast<std::size_t>(Files.RecordSize));
-    return h;
+    std::uint64_t a = 0xCBF29CE484222325ull, b = 0x9E3779B97F4A7C15ull, c = 0xC2B2AE3D27D4EB4Full,
+                  d = 0x165667B19E3779F9ull;
+    auto words = [&](const std::uint8_t *p) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, sizeof w);
+        a = mix(a, w[0]);
+        b = mix(b, w[1]);
+        c = mix(c, w[2]);
+        d = mix(d, w[3]);
+    };
+    a = mix(a, static_cast<std::uint64_t>(Files.NoteSize) |
+                   static_cast<std::uint64_t>(Config ? Config->SortOrder : SortFullName) << 8);
+    const std::size_t size = static_cast<std::size_t>(Files.RecordSize);
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i) {
+        if (!has_note(i)) continue;
+        const std::uint8_t *r = Files.record(i);
+        std::size_t k = 0;
+        for (; k + 32 <= size; k += 32)
+            words(r + k);
+        // The record's last bytes, as a block with zeros after them (every record is as long).
+        std::uint8_t rest[32] = {};
+        std::memcpy(rest, r + k, size - k);
+        words(rest);
+    }
+    return mix(mix(mix(a, b), c), d);
 }
 
 void take_baseline() {

@@ -46,38 +46,55 @@ std::uint64_t mix(std::uint64_t v, std::uint64_t w) {
     return v ^ (v >> 29);
 }
 
+std::uint64_t word_at(const std::uint8_t *p) {
+    std::uint64_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&x, p, 8);
+    } else {
+        for (int k = 7; k >= 0; --k)
+            x = x << 8 | p[k];
+    }
+    return x;
+}
+
 } // namespace
 
 std::uint64_t NotesDigest::sum() const {
-    return mix(mix(value, word), size);
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (std::uint64_t lane : lanes)
+        h = mix(h, lane);
+    for (std::size_t k = 0; k < Block; k += 8)
+        h = mix(h, word_at(tail.data() + k));
+    return mix(h, size);
 }
 
 void NotesDigest::add(const std::uint8_t *bytes, std::size_t n) {
-    // A word at a time, so that a database of gigabytes is read at the speed of the disk; the
-    // words are those of the whole run of bytes, wherever a piece ends.
-    std::uint64_t v = value, w = word;
+    // Four words a step, so that a database of gigabytes is read at the speed of the disk; the
+    // blocks are those of the whole run of bytes, wherever a piece ends.
+    // The lanes are kept in locals: the bytes might alias them, as far as the compiler knows.
+    std::uint64_t a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+    auto block = [&](const std::uint8_t *p) {
+        a = mix(a, word_at(p));
+        b = mix(b, word_at(p + 8));
+        c = mix(c, word_at(p + 16));
+        d = mix(d, word_at(p + 24));
+    };
     std::size_t at = 0;
-    for (; at < n && size % 8 != 0; ++at) {
-        w |= std::uint64_t(bytes[at]) << (8 * (size % 8));
-        if (++size % 8 == 0) {
-            v = mix(v, w);
-            w = 0;
-        }
+    if (const std::size_t held = size % Block; held != 0 && n > 0) {
+        at = std::min(n, Block - held);
+        std::memcpy(tail.data() + held, bytes, at);
+        size += at;
+        if (size % Block != 0) return;
+        block(tail.data());
+        tail.fill(0);
     }
-    for (; n - at >= 8; at += 8, size += 8) {
-        std::uint64_t x = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&x, bytes + at, 8);
-        } else {
-            for (int k = 7; k >= 0; --k)
-                x = x << 8 | bytes[at + k];
-        }
-        v = mix(v, x);
+    for (; n - at >= Block; at += Block, size += Block)
+        block(bytes + at);
+    lanes = {a, b, c, d};
+    if (at < n) {
+        std::memcpy(tail.data(), bytes + at, n - at);
+        size += n - at;
     }
-    for (; at < n; ++at, ++size)
-        w |= std::uint64_t(bytes[at]) << (8 * (size % 8));
-    value = v;
-    word = w;
 }
 
 namespace {
@@ -138,8 +155,9 @@ NotesMergeState Merge;
 
 // Sorts notes by key; of several of one key the last added stays.
 template <class T> void keep_last_of_each(std::vector<T> &v) {
-    std::stable_sort(v.begin(), v.end(),
-                     [](const T &a, const T &b) { return bytes_less(a.key, b.key); });
+    // The records of a database a save wrote come in order of their names already.
+    auto less = [](const T &a, const T &b) { return bytes_less(a.key, b.key); };
+    if (!std::is_sorted(v.begin(), v.end(), less)) std::stable_sort(v.begin(), v.end(), less);
     std::size_t out = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (i + 1 < v.size() && same_bytes(v[i + 1].key, v[i].key)) continue;
@@ -309,6 +327,20 @@ void take_theirs_as_base(const Theirs &t, std::int64_t looked) {
 
 } // namespace
 
+namespace {
+
+// A record's note into base, unless it has none: the digest of note_bytes() of the note,
+// without making that string.
+void base_note(const std::uint8_t *record, int size) {
+    if (is_deleted_row(record)) return;
+    const std::uint8_t *note = record + NoteOffset;
+    if (note_is_blank(note, size)) return;
+    Merge.base.push_back({key_of(record), merge_digest({reinterpret_cast<const char *>(note),
+                                                        static_cast<std::size_t>(size)})});
+}
+
+} // namespace
+
 void merge_reread_pause() {
     dos_pause_for_writer();
 }
@@ -329,9 +361,7 @@ void merge_loaded_bytes(const std::uint8_t *bytes, std::size_t n) {
 }
 
 void merge_loaded_record(const std::uint8_t *record, int size) {
-    if (is_deleted_row(record)) return;
-    std::string text = note_bytes(record + NoteOffset, size);
-    if (!text.empty()) Merge.base.push_back({key_of(record), note_hash(text)});
+    base_note(record, size);
 }
 
 bool merge_load_end() {
@@ -571,12 +601,8 @@ void merge_saved(int handle, const NotesDigest &bytes) {
     }
     Merge.stamp = dos_handle_stamp(handle);
     Merge.bytes = bytes;
-    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i) {
-        const std::uint8_t *r = Files.record(i);
-        if (is_deleted_row(r)) continue;
-        std::string text = note_bytes(r + NoteOffset, Files.NoteSize);
-        if (!text.empty()) Merge.base.push_back({key_of(r), note_hash(text)});
-    }
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        base_note(Files.record(i), Files.NoteSize);
     for (const CarriedRecord &c : Merge.carried)
         Merge.base.push_back({key_of(c.field.data()), note_hash(c.note)});
     keep_last_of_each(Merge.base);

@@ -10,11 +10,14 @@
 
 namespace tvx {
 
-// A digest of bytes, and how many went in: the same however the bytes are split up.
+// A digest of bytes, and how many went in: the same however the bytes are split up. Four
+// words at a time, each into a lane of its own, so that the lanes' steps overlap.
 struct NotesDigest {
-    std::uint64_t value = 0xCBF29CE484222325ull; // FNV-1a over 8-byte words
+    static constexpr std::size_t Block = 32;
+    std::array<std::uint64_t, 4> lanes = {0xCBF29CE484222325ull, 0x9E3779B97F4A7C15ull,
+                                          0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
     std::uint64_t size = 0;
-    std::uint64_t word = 0; // the bytes of a word not yet whole
+    std::array<std::uint8_t, Block> tail{}; // the bytes of a block not yet whole; zeros after
     void add(const std::uint8_t *bytes, std::size_t n);
     // All of it in one number (the last bytes and the count too).
     std::uint64_t sum() const;

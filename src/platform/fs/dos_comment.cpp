@@ -62,13 +62,27 @@ int dos_get_comment(const std::string &dos_name, std::string &text) {
     return errno == ENODATA ? CommentNone : CommentFailed;
 }
 
+namespace {
+
+// Whether the listing is the current directory's.
+bool listing_is_here(const dosfs::View &listing) {
+    struct stat here {};
+    return listing.valid && stat(".", &here) == 0 && here.st_dev == listing.dev &&
+           here.st_ino == listing.ino;
+}
+
+} // namespace
+
+bool dos_listing_found_no_comments() {
+    const dosfs::View &listing = dosfs::Fs.Listing;
+    return listing.comments_read && listing.comments.empty() && listing_is_here(listing);
+}
+
 int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosComment> &out) {
     out.assign(dos_names.size(), DosComment{});
     // The listing's own host names, when it is this directory's: no lookup for each file.
     const dosfs::View &listing = dosfs::Fs.Listing;
-    struct stat here {};
-    bool current = listing.valid && stat(".", &here) == 0 && here.st_dev == listing.dev &&
-                   here.st_ino == listing.ino;
+    bool current = listing_is_here(listing);
     if (current && listing.comments_read) {
         // The listing read them with the sizes: no call to the host for each file.
         if (listing.comments.empty()) return CommentDone;

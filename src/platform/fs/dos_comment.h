@@ -22,6 +22,9 @@ struct DosComment {
 // listing: CommentDone (out[i] for dos_names[i]), or CommentUnsupported at the first sign that
 // the file system has no extended attributes.
 int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosComment> &out);
+// True when the listing of the current directory read the comments and found none: then
+// dos_get_comments finds none for any name, and there is no need to ask it.
+bool dos_listing_found_no_comments();
 // Writes it. A comment that already holds text is not written again.
 int dos_set_comment(const std::string &dos_name, const std::string &text, std::string &reason);
 // Removes it: CommentDone (also where there was none), CommentUnsupported or CommentFailed.

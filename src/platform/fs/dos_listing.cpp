@@ -355,9 +355,12 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
                    std::vector<ListedComment> &comments) {
     const std::size_t n = offsets.size;
     auto *order = static_cast<std::uint32_t *>(mem_alloc(n * sizeof(std::uint32_t)));
+    auto *packed = static_cast<std::uint8_t *>(mem_alloc(n ? n * PackedNameSize : 1));
     std::vector<DosRenamed> renamed;
-    if (!order || !dos_name_directory(names.data, offsets.data, n, order, renamed)) {
+    if (!order || !packed ||
+        !dos_name_directory(names.data, offsets.data, n, order, renamed, packed)) {
         mem_free(order);
+        mem_free(packed);
         return false;
     }
     auto *sorted = static_cast<char *>(mem_alloc(names.size));
@@ -366,6 +369,7 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
         mem_free(sorted);
         mem_free(sorted_inodes);
         mem_free(order);
+        mem_free(packed);
         return false;
     }
     // Each name is fetched a few names ahead of its turn: they are far apart in memory.
@@ -395,6 +399,7 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
     view.names = sorted;
     view.offsets = order;
     view.inodes = sorted_inodes;
+    view.packed = packed;
     view.count = n;
     view.renamed = std::move(renamed);
     return true;
@@ -414,6 +419,16 @@ void dosfs::View::dos_name(std::size_t i, char name[DosNameSize]) const {
     dos_name_into(h, std::strlen(h), name);
 }
 
+void dosfs::View::packed_name(std::size_t i, std::uint8_t out[PackedNameSize]) const {
+    if (packed) {
+        std::memcpy(out, packed + i * PackedNameSize, PackedNameSize);
+        return;
+    }
+    char name[DosNameSize];
+    dos_name(i, name);
+    dos_pack_name(name, out);
+}
+
 long dosfs::View::find_dos(const char *dos_name_wanted) const {
     std::uint8_t wanted[PackedNameSize], here[PackedNameSize];
     dos_pack_name(dos_name_wanted, wanted);
@@ -425,8 +440,7 @@ long dosfs::View::find_dos(const char *dos_name_wanted) const {
         if (!std::strcmp(name, dos_name_wanted)) return static_cast<long>(next_lookup++);
     }
     std::size_t at = gallop_lower_bound(count, next_lookup, [&](std::size_t k) {
-        dos_name(k, name);
-        dos_pack_name(name, here);
+        packed_name(k, here);
         return std::memcmp(here, wanted, PackedNameSize) < 0;
     });
     next_lookup = at;
@@ -460,12 +474,14 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     mem_free(names);
     mem_free(offsets);
     mem_free(inodes);
+    mem_free(packed);
     valid = other.valid;
     dev = other.dev;
     ino = other.ino;
     names = std::exchange(other.names, nullptr);
     offsets = std::exchange(other.offsets, nullptr);
     inodes = std::exchange(other.inodes, nullptr);
+    packed = std::exchange(other.packed, nullptr);
     count = std::exchange(other.count, 0);
     next_lookup = std::exchange(other.next_lookup, 0);
     renamed = std::move(other.renamed);
@@ -483,6 +499,7 @@ dosfs::View::~View() {
     mem_free(names);
     mem_free(offsets);
     mem_free(inodes);
+    mem_free(packed);
 }
 
 namespace {
@@ -836,28 +853,31 @@ int dos_check_listing() {
 }
 
 bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order) {
-    const View &view = Fs.Listing;
-    char name[DosNameSize];
-    if (in_name_order) {
-        for (std::size_t i = 0; i < view.count; ++i) {
-            view.dos_name(i, name);
-            dos_pack_name(name, out + i * stride);
-        }
-        return true;
-    }
-    auto *order = static_cast<std::uint32_t *>(mem_alloc(view.count * sizeof(std::uint32_t)));
-    if (!order || !view.in_host_order(order)) {
+    View &view = Fs.Listing;
+    auto *order = in_name_order
+                      ? nullptr
+                      : static_cast<std::uint32_t *>(mem_alloc(view.count * sizeof(std::uint32_t)));
+    if (!in_name_order && (!order || !view.in_host_order(order))) {
         mem_free(order);
         return false;
     }
-    // The names are far apart in memory: each is fetched a few names ahead of its turn.
+    // The names the listing's naming packed are taken as they are; the names are far apart in
+    // memory in the listing's order: each is fetched a few names ahead of its turn.
     constexpr std::size_t Ahead = 16;
     for (std::size_t k = 0; k < view.count; ++k) {
-        if (k + Ahead < view.count) __builtin_prefetch(view.host(order[k + Ahead]));
-        view.dos_name(order[k], name);
-        dos_pack_name(name, out + k * stride);
+        std::size_t i = order ? order[k] : k;
+        if (order && k + Ahead < view.count) {
+            const std::size_t ahead = order[k + Ahead];
+            __builtin_prefetch(view.packed
+                                   ? view.packed + ahead * PackedNameSize
+                                   : reinterpret_cast<const std::uint8_t *>(view.host(ahead)));
+        }
+        view.packed_name(i, out + k * stride);
     }
     mem_free(order);
+    // The table holds them now.
+    mem_free(view.packed);
+    view.packed = nullptr;
     return true;
 }
 

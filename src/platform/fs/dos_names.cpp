@@ -212,7 +212,8 @@ void dos_pack_name(const char *dos_name, std::uint8_t packed[PackedNameSize]) {
 }
 
 bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::size_t count,
-                        std::uint32_t *order, std::vector<DosRenamed> &renamed) {
+                        std::uint32_t *order, std::vector<DosRenamed> &renamed,
+                        std::uint8_t *packed) {
     renamed.clear();
     auto host = [&](std::size_t i) { return pool + offsets[i]; };
     auto *keys = static_cast<PackedKey *>(mem_alloc(count * sizeof(PackedKey)));
@@ -283,6 +284,10 @@ bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::siz
     }
     for (std::size_t k = 0; k < count; ++k)
         order[k] = keys[k].place;
+    for (std::size_t k = 0; packed && k < count; ++k)
+        for (int b = 0; b < PackedNameSize; ++b)
+            packed[k * PackedNameSize + static_cast<std::size_t>(b)] =
+                static_cast<std::uint8_t>(keys[k].byte(b));
     mem_free(keys);
     return true;
 }

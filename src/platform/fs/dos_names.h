@@ -35,13 +35,15 @@ void dos_pack_name(const char *dos_name, std::uint8_t packed[PackedNameSize]);
 // dos_names_for_directory over flat arrays: host name i at pool + offsets[i], in directory
 // order.
 // order[k] gets the index of the k-th DOS name in packed order; renamed the names the
-// collision rule gave, by index (every other file has its dos_name_for name). False when the
-// memory for it could not be had.
+// collision rule gave, by index (every other file has its dos_name_for name); packed, when
+// given, the k-th packed name (dos_pack_name) at packed + k * PackedNameSize, so that no one
+// names the files a second time. False when the memory for it could not be had.
 struct DosRenamed {
     std::uint32_t index;
     char name[DosNameSize];
 };
 bool dos_name_directory(const char *pool, const std::uint32_t *offsets, std::size_t count,
-                        std::uint32_t *order, std::vector<DosRenamed> &renamed);
+                        std::uint32_t *order, std::vector<DosRenamed> &renamed,
+                        std::uint8_t *packed = nullptr);
 
 } // namespace tvx

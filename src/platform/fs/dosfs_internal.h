@@ -44,6 +44,9 @@ struct View {
     char *names = nullptr;            // zero-terminated host names
     std::uint32_t *offsets = nullptr; // offset in names of file i
     std::uint64_t *inodes = nullptr;  // the inode of file i's directory entry
+    // The packed DOS name of file i at packed + i * PackedNameSize, as the naming of the
+    // listing made it; the load's table takes them (dos_listed_names), and then they go.
+    std::uint8_t *packed = nullptr;
     std::size_t count = 0;
     std::vector<DosRenamed> renamed;     // names the collision rule gave, by file
     mutable std::size_t next_lookup = 0; // where find_dos starts
@@ -60,8 +63,9 @@ struct View {
     std::uint64_t total_size = 0;
 
     const char *host(std::size_t i) const { return names + offsets[i]; }
-    // The DOS name of file i.
+    // The DOS name of file i, and its packed name.
     void dos_name(std::size_t i, char name[DosNameSize]) const;
+    void packed_name(std::size_t i, std::uint8_t out[PackedNameSize]) const;
     // The file of a DOS name (upper case), or of a host name; -1 when the view has none.
     long find_dos(const char *dos_name) const;
     long find_host(const char *host_name) const;
