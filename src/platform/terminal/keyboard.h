@@ -46,7 +46,7 @@ struct KeyDecoder {
     bool pending() const { return !buffer.empty(); }
     std::string buffer;
     // The terminal's answers met among the keys (window reports CSI ... t, control strings
-    // such as OSC 12 ; spec), whole; the reader hands them to the terminal and clears them.
+    // such as OSC 12 ; colour), whole; the reader hands them to the terminal and clears them.
     std::vector<std::string> reports;
 };
 

@@ -435,23 +435,23 @@ void build_start_and_restore(const char *term) {
     compose_restore();
 }
 
-// The colour the terminal told (OSC 12 ; spec, ended by BEL or ST): kept to be set again at
+// The colour the terminal told (OSC 12 ; colour, ended by BEL or ST): kept to be set again at
 // the end, and from now on the flushes set the cursor's colour.
 void take_cursor_colour(const std::string &sequence) {
     if (Tty.cursor != TtyState::Cursor::Asked) return;
     constexpr std::string_view Lead = "\x1b]12;";
     if (sequence.compare(0, Lead.size(), Lead) != 0) return;
-    std::string spec = sequence.substr(Lead.size());
-    if (!spec.empty() && spec.back() == '\a')
-        spec.pop_back();
-    else if (spec.size() >= 2 && spec.compare(spec.size() - 2, 2, "\x1b\\") == 0)
-        spec.resize(spec.size() - 2);
+    std::string colour = sequence.substr(Lead.size());
+    if (!colour.empty() && colour.back() == '\a')
+        colour.pop_back();
+    else if (colour.size() >= 2 && colour.compare(colour.size() - 2, 2, "\x1b\\") == 0)
+        colour.resize(colour.size() - 2);
     else
         return;
-    if (spec.empty() || spec.size() > 48 || spec == "?") return;
-    for (char c : spec)
+    if (colour.empty() || colour.size() > 48 || colour == "?") return;
+    for (char c : colour)
         if (c < 0x21 || c > 0x7E) return;
-    Tty.cursor_reset = "\x1b]12;" + spec + "\x1b\\";
+    Tty.cursor_reset = "\x1b]12;" + colour + "\x1b\\";
     Tty.cursor = TtyState::Cursor::Known;
     compose_restore();
 }

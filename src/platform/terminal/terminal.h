@@ -60,7 +60,7 @@ void terminal_request_size(int columns, int rows);
 // reports neither its size nor its pixels, is the user's and believed.
 void terminal_size_request_over();
 // A report the terminal sent in answer to the program (taken out of the keys by the keyboard):
-// a size report (CSI 8 ; rows ; columns t), the cursor colour (OSC 12 ; spec).
+// a size report (CSI 8 ; rows ; columns t), the cursor colour (OSC 12 ; colour).
 void terminal_take_report(const std::string &sequence);
 // While on, flushes draw nothing and keys typed are typed blind (terminal_notice_shown): the
 // window is taking the size asked for.
