@@ -200,18 +200,7 @@ int unicode_to_page(char32_t u) {
 }
 
 std::string host_to_page(const std::string &host) {
-    std::string out;
-    out.reserve(host.size());
-    const auto *s = reinterpret_cast<const unsigned char *>(host.data());
-    std::size_t i = 0;
-    while (i < host.size()) {
-        char32_t cp = 0;
-        int len = utf8_decode(s + i, host.size() - i, cp);
-        int c = len > 0 ? unicode_to_page(cp) : -1;
-        out += c >= 0 ? static_cast<char>(c) : '?';
-        i += len > 0 ? static_cast<std::size_t>(len) : 1;
-    }
-    return out;
+    return host_to_bytes(host, unicode_to_page);
 }
 
 Cp437Fallback page_fallback(std::uint8_t c) {

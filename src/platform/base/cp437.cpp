@@ -105,7 +105,7 @@ Cp437Fallback cp437_fallback(std::uint8_t c) {
     return {HighAscii[c - 0x80], from_acs(c)};
 }
 
-std::string host_to_cp437(const std::string &host) {
+std::string host_to_bytes(const std::string &host, int (*to_byte)(char32_t)) {
     std::string out;
     out.reserve(host.size());
     const auto *s = reinterpret_cast<const unsigned char *>(host.data());
@@ -113,11 +113,15 @@ std::string host_to_cp437(const std::string &host) {
     while (i < host.size()) {
         char32_t cp = 0;
         int len = utf8_decode(s + i, host.size() - i, cp);
-        int c = len > 0 ? unicode_to_cp437(cp) : -1;
+        int c = len > 0 ? to_byte(cp) : -1;
         out += c >= 0 ? static_cast<char>(c) : '?';
         i += len > 0 ? static_cast<std::size_t>(len) : 1;
     }
     return out;
+}
+
+std::string host_to_cp437(const std::string &host) {
+    return host_to_bytes(host, unicode_to_cp437);
 }
 
 } // namespace tvx

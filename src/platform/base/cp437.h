@@ -28,5 +28,7 @@ Cp437Fallback cp437_fallback(std::uint8_t c);
 // Converts host text (UTF-8, possibly invalid) to code page 437 for the screen: characters the
 // code page lacks and invalid bytes become '?'; control characters show as their glyphs.
 std::string host_to_cp437(const std::string &host);
+// The same through any byte mapping: to_byte gives a character's byte, or -1 where it has none.
+std::string host_to_bytes(const std::string &host, int (*to_byte)(char32_t));
 
 } // namespace tvx
