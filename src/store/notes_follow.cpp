@@ -309,12 +309,8 @@ std::size_t follow_moved_notes() {
     std::vector<ListedFile> listed = listed_here(here);
     const std::uint64_t listing = listing_sum(listed);
     const std::uint64_t digest = digest_of(listing, records_sum());
-    // Nothing listed or noted here changed since the index last recorded it, and nothing waits:
-    // no note of a gone file of here is in the lost-and-found (a file of its name that came back
-    // on a reused inode would look like the one listed before).
-    std::vector<StateEntry> lost_here;
-    if (digest == state_db_digest(here) && Follow.unmatched.empty() &&
-        state_db_lost_in(here, lost_here) == 0 && lost_here.empty()) {
+    // Nothing listed or noted here changed since the index last recorded it, and nothing waits.
+    if (digest == state_db_digest(here) && Follow.unmatched.empty()) {
         take_snapshot(here, listing, {}, {});
         return 0;
     }
