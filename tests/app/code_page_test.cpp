@@ -112,9 +112,14 @@ Outcome run(const TempDir &dir, const std::string &env, const std::string &args,
                                 config + " HOME=" + shell_quote(dir.sub("home")) + " " + env + " " +
                                 shell_quote(tamrovex_binary()) + " " + args + " 2>" +
                                 shell_quote(err) + " </dev/null";
-    int status = -1;
-    r.out = shell_output(command, &status);
-    r.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.err = dir.read("err.txt");
     return r;
 }

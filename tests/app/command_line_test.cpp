@@ -1614,9 +1614,14 @@ namespace {
 Outcome shell(const std::string &pipeline) {
     Outcome r;
     ScopedEnv program("T", tamrovex_binary().c_str());
-    int status = -1;
-    r.out = shell_output("exec 2>&1; " + pipeline, &status);
-    r.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::FILE *p = popen(("exec 2>&1; " + pipeline).c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 

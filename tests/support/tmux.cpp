@@ -18,25 +18,21 @@
 namespace tvx::test {
 namespace {
 
-int counter = 0;
-
-} // namespace
-
-std::string shell_output(const std::string &command, int *wait_status) {
+std::string run(const std::string &command) {
     std::string out;
     FILE *p = popen(command.c_str(), "r");
-    if (!p) {
-        if (wait_status) *wait_status = -1;
-        return out;
-    }
+    if (!p) return out;
     std::array<char, 4096> buf{};
     std::size_t n;
     while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
         out.append(buf.data(), n);
-    const int status = pclose(p);
-    if (wait_status) *wait_status = status;
+    pclose(p);
     return out;
 }
+
+int counter = 0;
+
+} // namespace
 
 std::string shell_quote(const std::string &s) {
     std::string q = "'";
@@ -150,11 +146,11 @@ std::vector<std::string> Tmux::screen() {
 }
 
 std::string Tmux::screen_text() {
-    return shell_output("tmux -u -L " + socket + " capture-pane -p");
+    return run("tmux -u -L " + socket + " capture-pane -p");
 }
 
 std::string Tmux::pane(const std::string &format) {
-    std::string out = shell_output("tmux -L " + socket + " display -p " + shell_quote(format));
+    std::string out = run("tmux -L " + socket + " display -p " + shell_quote(format));
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;

@@ -31,8 +31,5 @@ struct Tmux {
 std::string tamrovex_binary();
 // Quotes a string for sh.
 std::string shell_quote(const std::string &s);
-// What the shell command writes on standard output; wait_status, where given, gets pclose's
-// status (-1 when the command could not be started).
-std::string shell_output(const std::string &command, int *wait_status = nullptr);
 
 } // namespace tvx::test
