@@ -356,6 +356,14 @@ std::size_t follow_moved_notes() {
         if (b != births.end()) return b->second;
         return births[k] = birth_time(listed[k].host_name);
     };
+    // Whether the file an entry saw is listed here: its inode listed, and born when it was
+    // (a freed inode is soon given to a new file, of any name).
+    auto listed_file_seen = [&](const StateEntry &e) {
+        const long j = listed_with({e.device, e.inode});
+        if (j < 0) return false;
+        const auto k = static_cast<std::size_t>(j);
+        return saw_file(seen_of(e), {listed[k].id, e.born ? born_of(k) : 0});
+    };
 
     struct Decision {
         std::string note;
@@ -465,9 +473,8 @@ std::size_t follow_moved_notes() {
         if (under && under->inode) claims.under_name = seen_of(*under);
         claims.own_elsewhere = own.has_value();
         if (name_note && under && under->inode && !under_is_this) {
-            FileIdentity other{under->device, under->inode};
             claims.name_file_seen =
-                listed_with(other) >= 0 || holds(*under, seen_of(*under), other.device);
+                listed_file_seen(*under) || holds(*under, seen_of(*under), under->device);
         }
         // A note shown on this very file and not saved yet is its own, whatever the name has.
         const bool pending_own = self && sees(self) && self->pending;
@@ -486,7 +493,7 @@ std::size_t follow_moved_notes() {
         // lost-and-found at the next save.
         if (name_note && decided[k].note != by_name_note[k]) {
             FileIdentity other{under ? under->device : 0, under ? under->inode : 0};
-            bool listed_other = other.known() && other != f.id && listed_with(other) >= 0;
+            bool listed_other = other.known() && other != f.id && listed_file_seen(*under);
             if (!listed_other) {
                 UnmatchedRecord u;
                 std::memcpy(u.field, field, NameFieldSize);
@@ -502,7 +509,7 @@ std::size_t follow_moved_notes() {
             for (const StateEntry &e : lost) {
                 if (e.name != f.host_name || lost_taken.contains(e.id)) continue;
                 FileIdentity was{e.device, e.inode};
-                if (was.known() && was != f.id && listed_with(was) >= 0) continue;
+                if (was.known() && was != f.id && listed_file_seen(e)) continue;
                 decided[k].note = e.note;
                 decided[k].changed = true;
                 decided[k].lost_taken = e.id;

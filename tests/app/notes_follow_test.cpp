@@ -256,6 +256,53 @@ TEST_F(NotesFollow, ANewFileOnAFreedInodeTakesNoNote) {
     EXPECT_EQ(listed.err, "");
 }
 
+// A freed inode given at once to a file of another name here (the kernel hands it on when no
+// other program took it first): that file is not the one the index or the lost-and-found saw,
+// as its birth time tells, so the note stays with its name. The test makes the state say what
+// it would say then: the entry of a.txt's old file names b.txt's inode, with its own birth.
+// The note kept in the lost-and-found and the file back under its name, or an editor's write
+// and rename over a noted file.
+struct NotesFollowFreedInode : NotesFollow, ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(KeptOrRewritten, NotesFollowFreedInode, ::testing::Bool());
+
+TEST_P(NotesFollowFreedInode, GivenToAnotherNameItLeavesTheNoteWithItsName) {
+    const bool kept = GetParam();
+    const std::string a = "letters/a.txt", b = "letters/b.txt";
+    note(a, "a's own");
+    struct statx old_a {
+    }, b_file{};
+    ASSERT_EQ(statx(AT_FDCWD, dir.sub(a).c_str(), 0, STATX_BTIME, &old_a), 0);
+    ASSERT_EQ(statx(AT_FDCWD, dir.sub(b).c_str(), 0, STATX_BTIME, &b_file), 0);
+    ASSERT_TRUE(b_file.stx_mask & STATX_BTIME) << "the test's file system keeps no birth times";
+    ASSERT_EQ(unlink(dir.sub(a).c_str()), 0);
+    if (kept) {
+        note("letters/c.txt", "saved");
+        dir.write(a, "back");
+    } else {
+        dir.write("letters/a.new", "edited");
+        mv("letters/a.new", a);
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.state + "/tamrovex/follow/state.sqlite").c_str(), &db), SQLITE_OK);
+    // b.txt's inode, and a birth a second before b.txt's (two files made within one tick of
+    // the file system's clock may have the same birth time).
+    const std::int64_t born =
+        (std::int64_t(b_file.stx_btime.tv_sec) - 1) * 1'000'000'000 + b_file.stx_btime.tv_nsec;
+    const std::string reused = std::string("UPDATE ") + (kept ? "lost" : "files") +
+                               " SET inode = " + std::to_string(b_file.stx_ino) +
+                               ", born = " + std::to_string(born) +
+                               " WHERE inode = " + std::to_string(old_a.stx_ino);
+    EXPECT_EQ(sqlite3_exec(db, reused.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1) << "no single entry of a.txt's old file";
+    sqlite3_close(db);
+
+    Outcome listed = tamrovex({"--list", "letters"});
+    EXPECT_EQ(listed.out, std::string("a.txt\ta's own\n") + (kept ? "c.txt\tsaved\n" : ""));
+    note("letters/c.txt", "saved again");
+    EXPECT_EQ(tamrovex({"--lost"}).out, "");
+    EXPECT_EQ(tamrovex({"--list", "letters"}).out, "a.txt\ta's own\nc.txt\tsaved again\n");
+}
+
 // The lost-and-found's entries as the program writes them, for a full one made in place.
 std::string lost_entry(std::uint64_t inode, const std::string &directory, const std::string &name,
                        const std::string &note) {
