@@ -6,7 +6,9 @@
 // note of a name here the index saw it under, of a path elsewhere that no longer holds it, or
 // of the lost-and-found), or none. What it shows is recorded at once (its identity and note,
 // pending until its directory's database holds it), so a directory only listed follows as well
-// as one saved, and a note taken from the lost-and-found leaves it.
+// as one saved, and a note taken from the lost-and-found leaves it. A pending note of a name the
+// directory no longer has is shown on its file or goes to the lost-and-found, so that nothing
+// keeps the directory's loads from the digest's short cut for long.
 //
 // At a save, before the database is replaced: a noted file gone since the load (renamed or
 // moved meanwhile) takes its note along by identity (a pending note at its new path), and the
@@ -177,6 +179,13 @@ std::uint64_t records_sum() {
         if (record_has_note(i)) sum += record_hash(i);
     return sum;
 }
+// The database's records that named no listed file at the load (they wait for the next save).
+std::uint64_t unmatched_sum(const std::vector<UnmatchedRecord> &unmatched) {
+    std::uint64_t sum = 0;
+    for (const UnmatchedRecord &u : unmatched)
+        sum += mix(hash_bytes(u.note.data(), u.note.size(), hash_bytes(u.field, NameFieldSize)));
+    return sum;
+}
 
 // The names of the index's entries here (not pending) that the listing does not show: what a
 // save lets go. The listing and the entries come in the byte order of the names.
@@ -266,6 +275,30 @@ std::vector<ListedFile> listed_here(const std::string &here) {
     return listed;
 }
 
+// A pending entry of a name its directory no longer has: its note is shown on its file (here
+// under another name, shown_here, or at an entry elsewhere that holds the file), or it goes to
+// the lost-and-found, where the file (by its identity) or a new file of the name finds it.
+// Either way the entry waits no more. In the caller's transaction; false where it failed.
+bool settle_waiting_entry(const StateEntry &e, bool shown_here) {
+    bool placed = shown_here;
+    if (!placed && e.inode) {
+        std::vector<StateEntry> same;
+        state_db_files_with_identity(e.device, e.inode, same);
+        for (const StateEntry &x : same)
+            placed =
+                placed || (x.directory != e.directory && (x.note == e.note || x.note.empty()) &&
+                           holds(x, seen_of(x), e.device));
+    }
+    if (!placed && !e.note.empty()) {
+        StateEntry l = e;
+        l.pending = false;
+        l.id = 0;
+        l.time = wall_clock_seconds();
+        if (state_db_put_lost(l) != 0) return false;
+    }
+    return state_db_delete_file(e.directory, e.name) == 0;
+}
+
 void set_note(std::size_t i, const std::string &note) {
     set_record_note(i, note.substr(0, static_cast<std::size_t>(Files.NoteSize)));
 }
@@ -308,9 +341,12 @@ std::size_t follow_moved_notes() {
     const std::string &here = Follow.listed_directory;
     std::vector<ListedFile> listed = listed_here(here);
     const std::uint64_t listing = listing_sum(listed);
-    const std::uint64_t digest = digest_of(listing, records_sum());
+    // The records of gone files count in: a load that left them as they were looks again only
+    // when one of them, the listing or a note changed.
+    const std::uint64_t digest =
+        digest_of(listing, records_sum() + unmatched_sum(Follow.unmatched));
     // Nothing listed or noted here changed since the index last recorded it, and nothing waits.
-    if (digest == state_db_digest(here) && Follow.unmatched.empty()) {
+    if (digest == state_db_digest(here)) {
         take_snapshot(here, listing, {}, {});
         return 0;
     }
@@ -518,6 +554,7 @@ std::size_t follow_moved_notes() {
         }
     }
     // A displaced note that another file here took (two files swapped by name) is not dropped.
+    const std::size_t unmatched_at_load = Follow.unmatched.size();
     for (UnmatchedRecord &u : displaced) {
         bool taken = false;
         for (std::size_t j = 0; j < listed.size() && !taken; ++j)
@@ -573,9 +610,34 @@ std::size_t follow_moved_notes() {
     for (const StateEntry &p : pending_elsewhere)
         if (began) state_db_put_file(p);
     if (began) {
-        bool waits = followed > 0 || std::any_of(entries.begin(), entries.end(),
-                                                 [](const StateEntry &e) { return e.pending; });
-        state_db_set_digest(here, waits || !Follow.unmatched.empty() ? 0 : digest);
+        // The next load looks again while a note here waits for this directory's database or
+        // the save: shown and not saved, or displaced from its name.
+        bool waits = followed > 0 || !pending_here.empty() ||
+                     Follow.unmatched.size() != unmatched_at_load ||
+                     std::any_of(decided.begin(), decided.end(),
+                                 [](const Decision &d) { return d.changed; });
+        // A note waiting for a name the directory no longer has waits no more: it is on its file
+        // or in the lost-and-found.
+        std::vector<std::string_view> names;
+        names.reserve(listed.size());
+        for (const ListedFile &f : listed)
+            names.emplace_back(f.host_name);
+        std::sort(names.begin(), names.end());
+        for (const StateEntry &e : entries) {
+            if (!e.pending || std::binary_search(names.begin(), names.end(), e.name)) continue;
+            bool shown_here = false;
+            if (const long j = listed_with({e.device, e.inode}); j >= 0) {
+                const auto k = static_cast<std::size_t>(j);
+                const Decision &d = decided[k];
+                shown_here =
+                    record_of[k] >= 0 && listed_file_seen(e) &&
+                    (d.changed ? d.note
+                               : note_bytes(Files.note(static_cast<std::size_t>(record_of[k])),
+                                            Files.NoteSize)) == e.note;
+            }
+            waits = !settle_waiting_entry(e, shown_here) || waits;
+        }
+        state_db_set_digest(here, waits ? 0 : digest);
         // A load that recorded many files (a directory met for the first time) keeps the
         // index within its cap: one count, and a pass only when over it.
         if (recorded >= CapCheckEvery) state_db_cap_files();
@@ -872,13 +934,33 @@ void remember_saved_notes() {
     // listed file's waiting note is saved now: record_saved wrote it as no longer pending). A
     // note waiting for a file this table does not hold (a copy or a rename into this directory
     // since the load, whose database could not take it) still waits: this save did not write it.
+    // A note waiting for a name the directory no longer has waits no more: it is on its file or
+    // in the lost-and-found.
     bool waits = Follow.keep_in_database;
+    std::set<std::string_view> names;
+    std::map<FileIdentity, const ListedFile *> by_identity;
+    for (const ListedFile &f : listed) {
+        names.insert(f.host_name);
+        by_identity[f.id] = &f;
+    }
     for (const StateEntry &e : entries) {
         if (present.contains(e.name)) continue;
-        if (!e.pending || carried.contains(e.name))
+        if (!e.pending || carried.contains(e.name)) {
             state_db_delete_file(here, e.name);
-        else
+        } else if (names.contains(e.name)) {
             waits = true;
+        } else {
+            bool shown_here = false;
+            if (auto at = by_identity.find({e.device, e.inode}); at != by_identity.end()) {
+                const long r = records.find(at->second->dos_name);
+                shown_here =
+                    r >= 0 &&
+                    saw_file(seen_of(e),
+                             {at->second->id, e.born ? birth_time(at->second->host_name) : 0}) &&
+                    note_bytes(Files.note(static_cast<std::size_t>(r)), Files.NoteSize) == e.note;
+            }
+            waits = !settle_waiting_entry(e, shown_here) || waits;
+        }
     }
     state_db_set_digest(here, waits ? 0 : digest);
     if (state_db_commit() == 0)

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <ios>
 #include <iterator>
 #include <regex>
@@ -85,6 +86,25 @@ struct NotesFollow : ::testing::Test {
     }
     std::string lost_line(const std::string &path, const std::string &note) const {
         return dir.sub(path) + "\t" + note + "\t";
+    }
+    // What the state database holds as a directory's digest (0 none: its next load looks at
+    // all of it).
+    std::uint64_t digest_of(const std::string &directory) {
+        sqlite3 *db = nullptr;
+        std::uint64_t digest = 0;
+        if (sqlite3_open((dir.state + "/tamrovex/follow/state.sqlite").c_str(), &db) == SQLITE_OK) {
+            const std::string query =
+                "SELECT digest FROM directories WHERE directory = '" + dir.sub(directory) + "'";
+            sqlite3_exec(
+                db, query.c_str(),
+                [](void *out, int, char **value, char **) {
+                    *static_cast<std::uint64_t *>(out) = std::strtoull(value[0], nullptr, 10);
+                    return 0;
+                },
+                &digest, nullptr);
+        }
+        sqlite3_close(db);
+        return digest;
     }
     int saves = 0;
 };
@@ -301,6 +321,63 @@ TEST_P(NotesFollowFreedInode, GivenToAnotherNameItLeavesTheNoteWithItsName) {
     note("letters/c.txt", "saved again");
     EXPECT_EQ(tamrovex({"--lost"}).out, "");
     EXPECT_EQ(tamrovex({"--list", "letters"}).out, "a.txt\ta's own\nc.txt\tsaved again\n");
+}
+
+// A note waiting for a name that never comes back (a record of a gone file in a directory only
+// listed, a note that followed a file renamed once more, a kept note restored onto a file
+// deleted before its next listing) keeps no load on the whole range: once a load has placed
+// it, the next one takes the digest's short cut, and the note is on its file or kept.
+TEST_F(NotesFollow, ANoteWaitingForAGoneNameLetsLoadsTakeTheShortCut) {
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> make; // of the directory's a.txt, noted "A"
+        std::string listed, lost; // --list; the start of --lost's line ("" none), of the directory
+    };
+    const Case cases[] = {
+        {"a record of a gone file, only listed",
+         [&](const std::string &d) { ASSERT_EQ(unlink(dir.sub(d + "/a.txt").c_str()), 0); }, "",
+         ""},
+        {"a note that followed a file renamed once more",
+         [&](const std::string &d) {
+             mv(d + "/a.txt", d + "/x.txt");
+             EXPECT_EQ(tamrovex({"--list", d}).out, "x.txt\tA\n");
+             mv(d + "/x.txt", d + "/y.txt");
+             EXPECT_EQ(tamrovex({"--list", d}).out, "y.txt\tA\n");
+             note(d + "/c.txt", "saved");
+             dir.write(d + "/d.txt", "d");
+         },
+         "c.txt\tsaved\ny.txt\tA\n", ""},
+        {"a kept note restored onto a file deleted before its next listing",
+         [&](const std::string &d) {
+             ASSERT_EQ(unlink(dir.sub(d + "/a.txt").c_str()), 0);
+             note(d + "/c.txt", "saved");
+             dir.write(d + "/r.txt", "r");
+             Outcome r = tamrovex({"--lost", "--restore", dir.sub(d + "/a.txt"), d + "/r.txt"});
+             EXPECT_EQ(r.status, 0) << r.err;
+             ASSERT_EQ(unlink(dir.sub(d + "/r.txt").c_str()), 0);
+         },
+         "c.txt\tsaved\n", "r.txt\tA\t"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string d = "case " + std::to_string(&c - cases);
+        dir.mkdir(d);
+        dir.write(d + "/a.txt", "a");
+        dir.write(d + "/c.txt", "c");
+        note(d + "/a.txt", "A");
+        c.make(d);
+        std::uint64_t digest[2] = {};
+        for (std::uint64_t &at : digest) {
+            EXPECT_EQ(tamrovex({"--list", d}).out, c.listed);
+            at = digest_of(d);
+        }
+        EXPECT_NE(digest[0], 0u);
+        EXPECT_EQ(digest[1], digest[0]);
+        const std::string lost = tamrovex({"--lost", d}).out;
+        const std::string kept = c.lost.empty() ? "" : dir.sub(d) + "/" + c.lost;
+        EXPECT_EQ(lost.substr(0, kept.size()), kept) << lost;
+        EXPECT_EQ(lost.empty(), kept.empty()) << lost;
+    }
 }
 
 // The lost-and-found's entries as the program writes them, for a full one made in place.
