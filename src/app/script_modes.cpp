@@ -346,7 +346,9 @@ int import_descript_notes(const CommandLine &line, std::FILE *out, std::FILE *er
     int status = import_descript(r, prefer_of(line));
     // A notes file another program was writing: the save made again once it is done.
     if (r.save.result == SaveResult::BeingWritten) {
+        const std::string state_problem = r.save.state_problem; // said once a run
         r.save = save_notes_waiting(1);
+        if (r.save.state_problem.empty()) r.save.state_problem = state_problem;
         if (!r.save.saved() && status == 0) status = 1;
     }
     hold(held, save_messages(r.save, true));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "dialogs/messages.h"
 #include "dialogs/store_messages.h"
@@ -17,8 +18,10 @@ SaveOutcome save_waiting(const std::function<SaveOutcome()> &save, bool signal_e
     std::uint64_t deadline = 0;
     bool shown = false;
     SaveOutcome outcome;
+    std::string state_problem; // said once a run: kept from the attempt that met it
     for (;;) {
         outcome = save();
+        if (state_problem.empty()) state_problem = outcome.state_problem;
         if (outcome.result != SaveResult::BeingWritten) break;
         const std::uint64_t now = clock_now_ms();
         if (deadline == 0) deadline = now + WriterWaitMs;
@@ -37,6 +40,7 @@ SaveOutcome save_waiting(const std::function<SaveOutcome()> &save, bool signal_e
         if (!clock_skip_virtual(LookPauseMs)) dos_pause_for_writer();
     }
     if (shown) status_box("", StatusClose);
+    outcome.state_problem = state_problem;
     return outcome;
 }
 
@@ -49,8 +53,10 @@ bool save_notes_asking(int compact, Reaction &reaction) {
     // Nobody is asked once the program must end: the file's text of a clash stays.
     decisions.can_ask = Video.grid && !terminal_termination_requested();
     SaveOutcome outcome;
+    std::string state_problem; // said once a run: kept from the attempt that met it
     for (;;) {
         outcome = save_waiting([&] { return save_notes(compact, decisions); }, true);
+        if (state_problem.empty()) state_problem = outcome.state_problem;
         if (outcome.list_changed) reaction |= Reaction::RedrawList;
         if (outcome.result != SaveResult::Clash) break;
         // The list shows what the question is about (a larger note size taken meanwhile).
@@ -67,6 +73,7 @@ bool save_notes_asking(int compact, Reaction &reaction) {
         // new there is asked about again.
         decisions.ours.insert(decisions.ours.end(), outcome.clashes.begin(), outcome.clashes.end());
     }
+    outcome.state_problem = state_problem;
     show_save_outcome(outcome);
     return outcome.saved();
 }

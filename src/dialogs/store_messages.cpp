@@ -68,6 +68,7 @@ std::vector<std::string> save_messages(const SaveOutcome &outcome, bool with_cau
     case SaveResult::BeingWritten:
     case SaveResult::Clash: break;
     }
+    if (!outcome.state_problem.empty()) said.push_back(outcome.state_problem);
     return said;
 }
 

@@ -631,6 +631,7 @@ SaveOutcome save_table(int compact, const MergeDecisions &decisions) {
 SaveOutcome save_notes(int compact, const MergeDecisions &decisions) {
     SaveOutcome outcome = save_table(compact, decisions);
     if (outcome.saved()) notes_table_saved(); // a table kept apart before is in its file now
+    outcome.state_problem = follow_state_problem();
     return outcome;
 }
 

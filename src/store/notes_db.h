@@ -47,6 +47,9 @@ struct SaveOutcome {
     bool list_changed = false;
     std::vector<MergeClash> clashes; // of Clash
     std::string kept_in;             // the recovery file of KeptApart (or of a clash's notes)
+    // The state directory cannot be used (first met at this save, said once a run): notes do
+    // not follow their files, and the gone files' records stay in the database.
+    std::string state_problem;
     bool saved() const { return result == SaveResult::Saved; }
 };
 // Writes the FileTable (compact 1: only records with a note). The old file stands unless the

@@ -299,6 +299,14 @@ bool settle_waiting_entry(const StateEntry &e, bool shown_here) {
     return state_db_delete_file(e.directory, e.name) == 0;
 }
 
+// Where the state cannot be used: whether notes are at stake (any note of the table, a record
+// of a gone file), and so the problem is said.
+void note_what_matters() {
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount && !Follow.matters; ++i)
+        Follow.matters = record_has_note(i);
+    Follow.matters = Follow.matters || !Follow.unmatched.empty();
+}
+
 void set_note(std::size_t i, const std::string &note) {
     set_record_note(i, note.substr(0, static_cast<std::size_t>(Files.NoteSize)));
 }
@@ -332,10 +340,8 @@ std::size_t follow_moved_notes() {
         return 0;
     }
     if (Files.EntryCount == 0 || !Files.storage || Follow.listed_directory.empty()) return 0;
-    if (state_db_open() != 0) {
-        for (std::size_t i = 0; i < Files.EntryCount && !Follow.matters; ++i)
-            Follow.matters = record_has_note(i);
-        Follow.matters = Follow.matters || !Follow.unmatched.empty();
+    if (state_db_check() != 0) {
+        note_what_matters();
         return 0;
     }
     const std::string &here = Follow.listed_directory;
@@ -704,6 +710,12 @@ void follow_before_save() {
     Follow.keep_in_database = false;
     const std::string here = here_directory();
     if (here.empty() || !Files.storage) return;
+    // The state directory made unusable since the load is found before anything goes there.
+    if (state_db_check() != 0) {
+        Follow.keep_in_database = true;
+        note_what_matters();
+        return;
+    }
     const bool moved_meanwhile = !Follow.listed_directory.empty() &&
                                  Follow.listed_directory == here &&
                                  directory_changed(here) != Follow.listed_changed;

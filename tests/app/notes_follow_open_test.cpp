@@ -6,9 +6,12 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +196,63 @@ TEST_F(NotesFollowOpen, AClearedNoteStaysCleared) {
     EXPECT_EQ(again->exit_status(), 0);
     EXPECT_EQ(run({"--list", "b"}).out, "");
     EXPECT_EQ(run({"--lost"}).out, "");
+}
+
+// The state directory was fine at the load and cannot be used by the save (replaced by a
+// regular file, or made unwritable): the save says so in a box, once a run, and drops nothing;
+// with the state back, the next save keeps the gone file's note in the lost-and-found.
+TEST_F(NotesFollowOpen, AStateDirectoryLostBeforeTheSaveIsSaidOnce) {
+    const std::string state = dir.state + "/tamrovex";
+    struct Case {
+        const char *what;
+        std::function<void()> spoil, mend;
+        bool as_root; // root writes into any folder: nothing to say then
+    };
+    const Case cases[] = {
+        {"replaced by a regular file",
+         [&] {
+             ASSERT_EQ(rename(state.c_str(), (state + ".away").c_str()), 0);
+             std::ofstream(state) << "not a directory";
+         },
+         [&] {
+             ASSERT_EQ(unlink(state.c_str()), 0);
+             ASSERT_EQ(rename((state + ".away").c_str(), state.c_str()), 0);
+         },
+         true},
+        {"made unwritable", [&] { ASSERT_EQ(chmod((state + "/follow").c_str(), 0500), 0); },
+         [&] { ASSERT_EQ(chmod((state + "/follow").c_str(), 0700), 0); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.as_root && geteuid() == 0) continue;
+        dir.write("a/x.txt", "x");
+        note("a/x.txt", "x's note");
+        note("a/y.txt", "y's note");
+        auto program = start();
+        ASSERT_TRUE(program->tmux.wait_for("x's note")) << program->tmux.screen_text();
+        c.spoil();
+        ASSERT_EQ(unlink(dir.sub("a/x.txt").c_str()), 0);
+        program->tmux.send({"F2"});
+        ASSERT_TRUE(program->tmux.wait_for("the state directory cannot be used"))
+            << program->tmux.screen_text();
+        program->tmux.send({"Enter"});
+        ASSERT_TRUE(program->tmux.wait_gone("the state directory cannot be used"))
+            << program->tmux.screen_text();
+        // Change Path saves first: had it a box, the prompt would wait for its key.
+        program->tmux.send({"F3"});
+        ASSERT_TRUE(program->tmux.wait_for("Enter New Path Name")) << program->tmux.screen_text();
+        EXPECT_FALSE(program->shows("cannot be used")) << program->tmux.screen_text();
+        program->tmux.send({"Escape"});
+        ASSERT_TRUE(program->tmux.wait_gone("Enter New Path Name")) << program->tmux.screen_text();
+        ASSERT_TRUE(program->quit()) << program->tmux.screen_text();
+        EXPECT_EQ(program->exit_status(), 0) << program->err();
+        EXPECT_NE(dir.read("a/TAMRO###.DB").find("x's note"), std::string::npos);
+        c.mend();
+        note("a/y.txt", "saved");
+        EXPECT_EQ(run({"--lost"}).out.rfind(dir.sub("a/x.txt") + "\tx's note\t", 0), 0u)
+            << run({"--lost"}).out;
+        ASSERT_EQ(run({"--lost", "--forget", "a/x.txt"}).status, 0);
+    }
 }
 
 } // namespace

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-#include <unordered_map>
 
 #include "platform/state/recovery.h"
 
@@ -52,6 +52,9 @@ struct StateDb {
     bool tried = false;
     bool said = false;
     std::string problem;
+    std::string folder, path; // of the open database
+    dev_t device = 0;         // the open database file's identity
+    ino_t inode = 0;
 };
 StateDb State;
 
@@ -308,6 +311,13 @@ int state_db_open() {
     }
     sqlite3_busy_timeout(db, BusyMilliseconds);
     State.db = db;
+    State.folder = folder;
+    State.path = path;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        State.device = st.st_dev;
+        State.inode = st.st_ino;
+    }
     // A file that is not this database is left as it is.
     // A commit survives the program killed at any point; one that must also survive the
     // machine's end is made durable (state_db_begin(true)).
@@ -339,6 +349,27 @@ const std::string &state_db_problem() {
 
 bool state_db_ready() {
     return State.db != nullptr;
+}
+
+int state_db_check() {
+    if (!State.db) return state_db_open();
+    std::string problem;
+    struct stat st {};
+    if (stat(State.path.c_str(), &st) != 0)
+        problem = State.path + ": " + std::strerror(errno);
+    else if (st.st_dev != State.device || st.st_ino != State.inode)
+        problem = State.path + ": replaced since it was opened";
+    else if (access(State.folder.c_str(), W_OK | X_OK) != 0)
+        problem = State.folder + ": " + std::strerror(errno);
+    if (problem.empty()) return 0;
+    // Closed for the rest of the run. A warning said before (an older file that could not be
+    // read) does not stand for this problem: it is said too.
+    finalize_prepared();
+    sqlite3_close(State.db);
+    State.db = nullptr;
+    State.problem = problem;
+    State.said = false;
+    return 1;
 }
 
 bool state_db_problem_said() {

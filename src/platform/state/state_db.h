@@ -39,6 +39,10 @@ int state_db_open();
 const std::string &state_db_problem();
 // Whether the database is open (a problem may still have been met on the way: an older file).
 bool state_db_ready();
+// At a load or a save: the database opened earlier is still the file at its path, in a folder
+// this user can write (it may have been made unwritable, or replaced by a regular file, since):
+// 0. Else it is closed for the rest of the run, state_db_problem() says why, and 1.
+int state_db_check();
 // Whether the problem was said this run; marks it said.
 bool state_db_problem_said();
 
