@@ -354,6 +354,9 @@ std::size_t follow_moved_notes() {
     // Nothing listed or noted here changed since the index last recorded it, and nothing waits.
     if (digest == state_db_digest(here)) {
         take_snapshot(here, listing, {}, {});
+        // The index's entries of the gone files are not known here: the save looks at the
+        // whole range, and lets them go once their notes are placed.
+        if (!Follow.unmatched.empty()) Snapshot.valid = false;
         return 0;
     }
 

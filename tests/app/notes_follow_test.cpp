@@ -380,6 +380,21 @@ TEST_F(NotesFollow, ANoteWaitingForAGoneNameLetsLoadsTakeTheShortCut) {
     }
 }
 
+// Moved where no load saw it from a directory only listed (the second listing takes the short
+// cut): the source's save keeps the note, and the file's next listing takes it from there.
+TEST_F(NotesFollow, AFileMovedUnseenFromAListedDirectoryTakesItsNoteOnce) {
+    note("letters/a.txt", "A");
+    mv("letters/a.txt", "archive/a.txt");
+    for (int listing = 0; listing < 2; ++listing)
+        EXPECT_EQ(tamrovex({"--list", "letters"}).out, "");
+    save_letters();
+    EXPECT_EQ(tamrovex({"--lost"}).out.rfind(lost_line("letters/a.txt", "A"), 0), 0u);
+    Outcome listed = tamrovex({"--list", "archive"});
+    EXPECT_EQ(listed.out, "a.txt\tA\n");
+    EXPECT_EQ(listed.err, Followed1);
+    EXPECT_EQ(tamrovex({"--lost"}).out, "");
+}
+
 // The lost-and-found's entries as the program writes them, for a full one made in place.
 std::string lost_entry(std::uint64_t inode, const std::string &directory, const std::string &name,
                        const std::string &note) {
