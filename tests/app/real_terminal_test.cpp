@@ -106,6 +106,9 @@ TEST_F(RealTerminal, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
     ASSERT_TRUE(t.wait_for("Esc-Menu", 15000));
     t.send({"Hi", "F2"});
     ASSERT_TRUE(t.wait_for("1011 - Error While Saving Notes !")) << t.screen_text();
+    // The limit keeps the state database from being made too: said once, after the save's box.
+    t.send({"Escape"});
+    ASSERT_TRUE(t.wait_for("the state directory cannot be used")) << t.screen_text();
     t.send({"Escape", "Escape", "Left", "Enter"});
     ASSERT_TRUE(t.wait_for("Exit  TAMROVEX ?")) << t.screen_text();
     t.send({"y"});
