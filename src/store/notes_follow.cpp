@@ -187,17 +187,23 @@ std::uint64_t unmatched_sum(const std::vector<UnmatchedRecord> &unmatched) {
     return sum;
 }
 
+// The listed files' names in byte order (the listing's own, mostly), for binary_search.
+std::vector<std::string_view> sorted_names(const std::vector<ListedFile> &listed) {
+    std::vector<std::string_view> names;
+    names.reserve(listed.size());
+    for (const ListedFile &f : listed)
+        names.emplace_back(f.host_name);
+    if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The names of the index's entries here (not pending) that the listing does not show: what a
 // save lets go. The listing and the entries come in the byte order of the names.
 std::vector<std::string> not_listed(const std::vector<StateEntry> &entries,
                                     const std::vector<ListedFile> &listed) {
     std::vector<std::string> gone;
     if (entries.empty()) return gone;
-    std::vector<std::string_view> names;
-    names.reserve(listed.size());
-    for (const ListedFile &f : listed)
-        names.emplace_back(f.host_name);
-    if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
+    const std::vector<std::string_view> names = sorted_names(listed);
     for (const StateEntry &e : entries)
         if (!e.pending && !std::binary_search(names.begin(), names.end(), std::string_view(e.name)))
             gone.push_back(e.name);
@@ -627,11 +633,10 @@ std::size_t follow_moved_notes() {
                                  [](const Decision &d) { return d.changed; });
         // A note waiting for a name the directory no longer has waits no more: it is on its file
         // or in the lost-and-found.
-        std::vector<std::string_view> names;
-        names.reserve(listed.size());
-        for (const ListedFile &f : listed)
-            names.emplace_back(f.host_name);
-        std::sort(names.begin(), names.end());
+        const bool any_pending = std::any_of(entries.begin(), entries.end(),
+                                             [](const StateEntry &e) { return e.pending; });
+        const std::vector<std::string_view> names =
+            any_pending ? sorted_names(listed) : std::vector<std::string_view>{};
         for (const StateEntry &e : entries) {
             if (!e.pending || std::binary_search(names.begin(), names.end(), e.name)) continue;
             bool shown_here = false;
@@ -952,17 +957,20 @@ void remember_saved_notes() {
     // A note waiting for a name the directory no longer has waits no more: it is on its file or
     // in the lost-and-found.
     bool waits = Follow.keep_in_database;
-    std::set<std::string_view> names;
+    std::vector<std::string_view> names;
     std::map<FileIdentity, const ListedFile *> by_identity;
-    for (const ListedFile &f : listed) {
-        names.insert(f.host_name);
-        by_identity[f.id] = &f;
+    if (std::any_of(entries.begin(), entries.end(), [&](const StateEntry &e) {
+            return e.pending && !present.contains(e.name) && !carried.contains(e.name);
+        })) {
+        names = sorted_names(listed);
+        for (const ListedFile &f : listed)
+            by_identity[f.id] = &f;
     }
     for (const StateEntry &e : entries) {
         if (present.contains(e.name)) continue;
         if (!e.pending || carried.contains(e.name)) {
             state_db_delete_file(here, e.name);
-        } else if (names.contains(e.name)) {
+        } else if (std::binary_search(names.begin(), names.end(), std::string_view(e.name))) {
             waits = true;
         } else {
             bool shown_here = false;
