@@ -34,6 +34,7 @@
 #include "store/notes_db.h"
 #include "store/notes_follow.h"
 #include "store/notes_recovery.h"
+#include "store/one_note.h"
 
 namespace tvx {
 
@@ -257,6 +258,19 @@ long find_record(const std::string &base) {
     return found;
 }
 
+// The note of --note FILE, after FILE's name where several are named.
+void print_note(const CommandLine &line, std::FILE *out, bool named, const std::uint8_t *note,
+                int size) {
+    std::string text;
+    if (named) {
+        text += line.null ? line.file : escape_name(line.file);
+        end_field(text, line.null, false);
+    }
+    text += line.null ? raw_note(note, size) : escape_note(note, size);
+    end_field(text, line.null, true);
+    put(out, text);
+}
+
 // --note FILE [TEXT]: FILE is a path; the note lives in its directory's database.
 // With --files-from several files are named: each printed note follows its name.
 int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
@@ -266,6 +280,17 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
     if (slash != std::string::npos &&
         enter_directory(slash == 0 ? "/" : line.file.substr(0, slash), err) != 0)
         return 1;
+    // A note read needs the names and the database alone where a load would follow no note
+    // and take no comment for it: the same words from the same bytes.
+    if (!line.set_note) {
+        read_current_path();
+        std::string note;
+        if (read_one_note(base, note) == OneNote::Found) {
+            print_note(line, out, named, reinterpret_cast<const std::uint8_t *>(note.data()),
+                       static_cast<int>(note.size()));
+            return 0;
+        }
+    }
     if (load_notes(line.set_note ? NotesLock::Wait : NotesLock::None, held) != 0) return 1;
     tell_followed(err);
     std::string name = escape_name(line.file);
@@ -276,15 +301,7 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
     }
     auto i = static_cast<std::size_t>(found);
     if (!line.set_note) {
-        std::string text;
-        if (named) {
-            text += line.null ? line.file : name;
-            end_field(text, line.null, false);
-        }
-        text += line.null ? raw_note(Files.note(i), Files.NoteSize)
-                          : escape_note(Files.note(i), Files.NoteSize);
-        end_field(text, line.null, true);
-        put(out, text);
+        print_note(line, out, named, Files.note(i), Files.NoteSize);
         return 0;
     }
     std::string note;

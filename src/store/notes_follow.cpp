@@ -580,6 +580,25 @@ std::size_t follow_moved_notes() {
     return followed;
 }
 
+std::uint64_t follow_listed_part(const char *host_name, std::size_t length, std::uint64_t inode) {
+    return mix(hash_bytes(host_name, length, inode));
+}
+
+std::uint64_t follow_record_part(const std::uint8_t *name_field, const std::uint8_t *note,
+                                 int note_size) {
+    // The bytes of the table's record, as record_hash takes them.
+    const std::uint8_t nul = 0;
+    std::uint64_t h = hash_bytes(name_field, NameFieldSize);
+    h = hash_bytes(&nul, 1, h);
+    return mix(hash_bytes(note, static_cast<std::size_t>(note_size), h));
+}
+
+bool follow_index_holds(std::uint64_t listing, std::uint64_t records) {
+    if (Follow.skip_once || state_db_open() != 0 || !state_db_problem().empty()) return false;
+    const std::string here = here_directory();
+    return !here.empty() && digest_of(listing, records) == state_db_digest(here);
+}
+
 std::size_t followed_at_last_load() {
     return Follow.followed;
 }
