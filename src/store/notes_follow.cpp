@@ -774,9 +774,8 @@ namespace {
 
 // What the index learns after a save of one listed file and its record i; self its entry there
 // (nullptr none). False where the file is not to be remembered (no note, and none was known).
-bool record_saved(const std::string &here, const ListedFile &f, std::size_t i,
-                  const StateEntry *self, std::int64_t now) {
-    std::string note = note_bytes(Files.note(i), Files.NoteSize);
+bool record_saved(const std::string &here, const ListedFile &f, const std::uint8_t *field,
+                  std::string note, const StateEntry *self, std::int64_t now) {
     if (note.empty() && !self) return false;
     bool same_file = self && self->device == f.id.device && self->inode == f.id.inode;
     // A note cut here is kept whole where it waits.
@@ -784,12 +783,12 @@ bool record_saved(const std::string &here, const ListedFile &f, std::size_t i,
         self->note.compare(0, note.size(), note) == 0)
         note = self->note;
     if (same_file && self->note == note && !self->pending &&
-        std::memcmp(self->field, Files.record(i), NameFieldSize) == 0)
+        std::memcmp(self->field, field, NameFieldSize) == 0)
         return true;
     StateEntry e;
     e.directory = here;
     e.name = f.host_name;
-    std::memcpy(e.field, Files.record(i), NameFieldSize);
+    std::memcpy(e.field, field, NameFieldSize);
     e.device = f.id.device;
     e.inode = f.id.inode;
     e.born = same_file ? self->born : birth_time(f.host_name);
@@ -844,7 +843,8 @@ void remember_saved_notes() {
             StateEntry self;
             bool found = false;
             if (state_db_file_at(here, f.host_name, self, found) != 0) continue;
-            record_saved(here, f, i, found ? &self : nullptr, now);
+            record_saved(here, f, Files.record(i), note_bytes(Files.note(i), Files.NoteSize),
+                         found ? &self : nullptr, now);
         }
         for (const std::string &name : Snapshot.gone)
             state_db_delete_file(here, name);
@@ -876,7 +876,8 @@ void remember_saved_notes() {
         long r = records.find(f.dos_name);
         if (r < 0 || carried.contains(f.host_name)) continue;
         auto sf = by_name.find(f.host_name);
-        if (record_saved(here, f, static_cast<std::size_t>(r),
+        const auto i = static_cast<std::size_t>(r);
+        if (record_saved(here, f, Files.record(i), note_bytes(Files.note(i), Files.NoteSize),
                          sf == by_name.end() ? nullptr : sf->second, now))
             present.insert(f.host_name);
     }
@@ -897,6 +898,31 @@ void remember_saved_notes() {
         take_snapshot(here, listing, {}, {});
     else
         Snapshot.valid = false;
+}
+
+void follow_one_saved(const std::string &dos_name, const std::string &host_name,
+                      const std::uint8_t *field, const std::string &note, std::uint64_t listing,
+                      std::uint64_t records) {
+    // As remember_saved_notes after a load whose index held the directory: the one record
+    // changed since is written, and the digest of the directory as it is now.
+    const std::string here = here_directory();
+    Snapshot.valid = false;
+    if (here.empty() || state_db_open() != 0) return;
+    const std::uint64_t digest = digest_of(listing, records);
+    if (digest == state_db_digest(here) || state_db_begin() != 0) return;
+    ListedFile f;
+    StateEntry self;
+    bool found = false;
+    if (dos_file_by_dos_name(dos_name.c_str(), f) && f.id.known() && f.host_name == host_name &&
+        !is_own_file(f.dos_name) && state_db_file_at(here, f.host_name, self, found) == 0) {
+        f.id.device = volume_of(here, f.id.device);
+        record_saved(here, f, field,
+                     note_bytes(reinterpret_cast<const std::uint8_t *>(note.data()),
+                                static_cast<int>(note.size())),
+                     found ? &self : nullptr, wall_clock_seconds());
+    }
+    state_db_set_digest(here, digest);
+    state_db_commit();
 }
 
 int read_lost_notes(std::vector<LostNote> &out) {

@@ -28,6 +28,12 @@ std::uint64_t follow_listed_part(const char *host_name, std::size_t length, std:
 std::uint64_t follow_record_part(const std::uint8_t *name_field, const std::uint8_t *note,
                                  int note_size);
 bool follow_index_holds(std::uint64_t listing, std::uint64_t records);
+// After a save that changed one note (store/one_note.h) of a directory the index held as it is:
+// what remember_saved_notes would record, the file's entry and the digest of listing and
+// records as they are now.
+void follow_one_saved(const std::string &dos_name, const std::string &host_name,
+                      const std::uint8_t *field, const std::string &note, std::uint64_t listing,
+                      std::uint64_t records);
 // The count of the last load, which the full screen shows as "1015 - N Notes Followed Their
 // Files !" (followed_message) once per load, and the script modes say on standard error.
 std::size_t followed_at_last_load();

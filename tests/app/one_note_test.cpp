@@ -9,6 +9,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include "platform/fs/dos_disks.h"
 #include "store/config_file.h"
 #include "store/file_table.h"
+#include "store/note_text.h"
 #include "store/one_note.h"
 #include "support/host_faults.h"
 #include "support/program_state.h"
@@ -73,16 +76,46 @@ std::string db(const std::vector<std::pair<const char *, std::string>> &records)
 
 struct Answer {
     int status = -1;
-    std::string out, err, lost;
+    std::string out, err, lost, index, listed;
     Tree files;
+    bool then_fast = false; // a read of the file after it needs no whole load
 };
+
+// The index of following as rows, without what differs between two copies of a fixture (the
+// directory's path, identities, times): whether the directory's digest is known, and each entry.
+std::string index_rows(const TempDir &dir) {
+    sqlite3 *db = nullptr;
+    std::string rows;
+    if (sqlite3_open_v2((dir.state + "/tamrovex/follow/state.sqlite").c_str(), &db,
+                        SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "(none)";
+    }
+    for (const char *query :
+         {"SELECT digest != 0 FROM directories ORDER BY directory",
+          "SELECT name, hex(dos_name), hex(note), pending, born != 0 FROM files ORDER BY name"}) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) != SQLITE_OK) continue;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                rows += std::string(t ? t : "") + "|";
+            }
+            rows += "\n";
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
 
 // A fixture in a fresh directory and state, made by the real program's script modes.
 struct Fixture {
     const char *name;
     std::function<void(TempDir &)> make;
-    std::string file;  // the FILE of --note FILE
-    bool names_enough; // read without the whole load
+    std::string file;           // the FILE of --note FILE
+    bool names_enough;          // read (or set) without the whole load
+    const char *text = nullptr; // --note FILE TEXT
 };
 
 // --note FILE TEXT, from the current directory and back to it (a run enters FILE's).
@@ -200,6 +233,44 @@ const Fixture Fixtures[] = {
          dir.write("TAMRO###.DB", db({{"A.TXT", "changed"}, {"LONGFI~1.TEX", "long one"}}));
      },
      "a.txt", false},
+    // Sets: the database as the whole load's save writes it, and the index told as it tells it.
+    {"ASet", noted, "a.txt", true, "a new note"},
+    {"ASetInASubdirectory",
+     [](TempDir &dir) {
+         dir.mkdir("sub");
+         noted_in(dir, "sub/");
+     },
+     "sub/a.txt", true, "new"},
+    {"ASetCutToTheNoteSize", noted, "a.txt", true, "a note longer than two hundred and fifty-five"},
+    {"ASetOfTheSameNote", noted, "a.txt", false, "A's note"},
+    {"ASetThatHoldsA10AndA13", noted, "Long File Name.text", true, "line\nand\rmore"},
+    {"ASetOfTextTheCodePageLacks", noted, "a.txt", true, "\xe2\x82\xac\xf0\x9f\x98\x80"},
+    {"ASetThatClears", noted, "a.txt", false, ""},
+    {"ASetOfAFileWithoutANote", noted, "c.txt", false, "new"},
+    {"ASetBesideAComment",
+     [](TempDir &dir) {
+         noted(dir);
+         setxattr(dir.sub("c.txt").c_str(), "user.xdg.comment", "commented", 9, 0);
+         list();
+     },
+     "a.txt", false, "new"},
+    {"ASetOfADatabaseOutOfOrder",
+     [](TempDir &dir) {
+         dir.write("a.txt", "a");
+         dir.write("b.txt", "b");
+         dir.write("TAMRO###.DB", db({{"B.TXT", "b"}, {"A.TXT", "a"}}));
+         list();
+     },
+     "a.txt", false, "new"},
+    {"ASetOfADatabaseOfAnotherProgram",
+     [](TempDir &dir) {
+         dir.write("a.txt", "a");
+         dir.write("b.txt", "b");
+         dir.write("TAMRO###.DB",
+                   db({{DeletedNameField, "gone"}, {"a.txt", "lower"}, {"B.TXT", "b\nnote"}}));
+         list();
+     },
+     "b.txt", true, "new"},
     {"ADescriptIonBeside",
      [](TempDir &dir) {
          noted(dir);
@@ -227,21 +298,44 @@ Answer answer(std::size_t k, bool names_allowed, bool &fast) {
     const std::string file = Fixtures[k].file;
     const std::size_t slash = file.rfind('/');
     if (slash != std::string::npos) dos_set_current_directory(file.substr(0, slash));
+    const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
     std::string note;
-    fast = read_one_note(slash == std::string::npos ? file : file.substr(slash + 1), note) ==
-           OneNote::Found;
+    const char *text = Fixtures[k].text;
+    fast = read_one_note(base, note, text != nullptr) == OneNote::Found;
+    if (fast && text) {
+        // As --note FILE TEXT makes its note: the same note is no save at all, and a note
+        // cleared is the whole load's to save.
+        std::string bytes;
+        char32_t lacking;
+        const int size = static_cast<int>(note.size());
+        if (utf8_to_note(text, bytes, lacking, false) == 0) {
+            fit_note(bytes, size);
+            fast = bytes != note_bytes(reinterpret_cast<const std::uint8_t *>(note.data()), size) &&
+                   !bytes.empty();
+        }
+    }
     close_directory_files();
     release_file_table();
     dos_set_current_directory(start);
     Answer a;
     ScriptRun r =
-        run_script(RunMode::Note, file, nullptr, [&] { dos_refuse_names_alone(!names_allowed); });
+        run_script(RunMode::Note, file, text, [&] { dos_refuse_names_alone(!names_allowed); });
+    dos_set_current_directory(start);
     a.status = r.status;
     a.out = r.out;
     a.err = r.err;
-    a.files = files_of(dir.path);
-    if (slash != std::string::npos) a.files = files_of(dir.sub(file.substr(0, slash)));
+    const std::string in = slash == std::string::npos ? dir.path : dir.sub(file.substr(0, slash));
+    a.files = files_of(in);
     a.lost = run_script(RunMode::Lost).out;
+    a.index = index_rows(dir);
+    dos_set_current_directory(in);
+    reset_program_state();
+    a.then_fast = read_one_note(base, note) == OneNote::Found;
+    close_directory_files();
+    dos_set_current_directory(start);
+    dos_set_current_directory(in);
+    a.listed = run_script(RunMode::List).out;
+    dos_set_current_directory(start);
     host_faults_reset();
     return a;
 }
@@ -259,8 +353,13 @@ TEST_P(OneNoteCase, GivesTheWholeLoadsAnswer) {
     EXPECT_EQ(names.err, whole.err);
     EXPECT_EQ(names.files, whole.files);
     EXPECT_EQ(names.lost, whole.lost);
-    // The fixtures say something: a note, or why there is none.
-    EXPECT_FALSE(whole.out.empty() && whole.err.empty());
+    EXPECT_EQ(names.index, whole.index);
+    EXPECT_EQ(names.then_fast, whole.then_fast);
+    EXPECT_EQ(names.listed, whole.listed);
+    // A read says something: a note, or why there is none.
+    if (!Fixtures[k].text) {
+        EXPECT_FALSE(whole.out.empty() && whole.err.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OneNoteCase,
