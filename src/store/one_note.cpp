@@ -304,7 +304,11 @@ class OneNoteContents final : public DosContents {
         std::vector<std::uint8_t> record(size), written(size);
         while (used + 2 * size <= out_.size()) {
             const std::size_t n = stream_->read(record.data(), size);
-            if (n == 0) break;
+            if (n == 0) {
+                // Written meanwhile in place: not these bytes, the whole load's merge.
+                if (!(dos_handle_stamp(handle_) == Read.stamp)) failed_ = true;
+                break;
+            }
             if (n < size) {
                 failed_ = true;
                 return 0;
@@ -367,6 +371,7 @@ OneNoteSave save_one_note(const std::string &note, SaveOutcome &outcome) {
     int handle = -1;
     if (dos_replace_file(NotesFileName, contents, &handle) != 0) {
         const int cause = errno;
+        if (contents.failed()) return OneNoteSave::WholeLoad; // the old file stands
         if (CriticalErrorFlag == 'Y') CriticalErrorFlag = 'N';
         outcome.result = SaveResult::Failed;
         outcome.cause = cause;
