@@ -133,7 +133,7 @@ one_note_rows() {
   local state="$root/one-note-state" n notes dir csv size names pg ps
   # Whole loads until the index holds the directory as it is (a set before changed its note).
   prime_index() {
-    for _ in 1 2; do XDG_STATE_HOME=$state "$program" --note "$dir/F0.TXT" >/dev/null 2>&1 || true; done
+    for _ in 1 2 3; do XDG_STATE_HOME=$state "$program" --note "$dir/F0.TXT" >/dev/null 2>&1 || true; done
   }
   echo
   echo "| one note: files | notes | CPUs | get / floor | set: (set - get) / cp of the database |" \
@@ -150,16 +150,16 @@ one_note_rows() {
         [ "$cpus" = all ] || pre="taskset -c $cpus"
         use_notes "$dir" "$n" "$notes"
         prime_index
-        pg=$(XDG_STATE_HOME=$state "$probe" peak "$program" --note "$dir/F0.TXT" || true)
-        ps=$(XDG_STATE_HOME=$state "$probe" peak "$program" --note "$dir/F0.TXT" x || true)
-        use_notes "$dir" "$n" "$notes"
-        prime_index
+        # The state through env: the probe sets a state directory of its own.
+        pg=$("$probe" peak env XDG_STATE_HOME="$state" "$program" --note "$dir/F0.TXT" || true)
+        ps=$("$probe" peak env XDG_STATE_HOME="$state" "$program" --note "$dir/F0.TXT" "peak $cpus" || true)
         csv=$(mktemp)
+        # Each set a note of its own (the shell's pid), on the database the one before wrote.
         # shellcheck disable=SC2046
         hyperfine -N -i $(runs_for "$n") --style none --output=null --export-csv "$csv" \
           --prepare true "$pre $floor $dir" \
           --prepare true "$pre env XDG_STATE_HOME=$state $program --note $dir/F0.TXT" \
-          --prepare "cp $db/$n-$notes $dir/TAMRO###.DB" "$pre env XDG_STATE_HOME=$state $program --note $dir/F0.TXT x" \
+          --prepare true "$pre env XDG_STATE_HOME=$state sh -c '$program --note $dir/F0.TXT x\$\$'" \
           --prepare true "$pre cp $db/$n-$notes $root/cp-target" >/dev/null 2>&1 || true
         rm -f "$root/cp-target"
         awk -F, -v n="$n" -v notes="$notes" -v cpus="$cpus" -v pg="$pg" -v ps="$ps" -v size="$size" \

@@ -37,6 +37,7 @@
 #include "platform/fs/file_identity.h"
 #include "platform/state/state_db.h"
 #include "platform/state/state_files.h"
+#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/follow_rules.h"
 #include "store/merge_rule.h"
@@ -162,8 +163,22 @@ std::uint64_t listing_sum(const std::vector<ListedFile> &listed) {
         sum += mix(hash_bytes(f.host_name.data(), f.host_name.size(), f.id.inode));
     return sum;
 }
+// A record's bytes a word at a time (the records of a note size of 255 are long).
+std::uint64_t hash_record(const std::uint8_t *p, std::size_t n) {
+    std::uint64_t h = 1469598103934665603ULL ^ n;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 31;
+    }
+    for (; k < n; ++k)
+        h = (h ^ p[k]) * 1099511628211ULL;
+    return mix(h);
+}
 std::uint64_t record_hash(std::size_t i) {
-    return mix(hash_bytes(Files.record(i), static_cast<std::size_t>(Files.RecordSize)));
+    return hash_record(Files.record(i), static_cast<std::size_t>(Files.RecordSize));
 }
 std::uint64_t field_hash(std::size_t i) {
     return hash_bytes(Files.record(i), NameFieldSize);
@@ -587,10 +602,11 @@ std::uint64_t follow_listed_part(const char *host_name, std::size_t length, std:
 std::uint64_t follow_record_part(const std::uint8_t *name_field, const std::uint8_t *note,
                                  int note_size) {
     // The bytes of the table's record, as record_hash takes them.
-    const std::uint8_t nul = 0;
-    std::uint64_t h = hash_bytes(name_field, NameFieldSize);
-    h = hash_bytes(&nul, 1, h);
-    return mix(hash_bytes(note, static_cast<std::size_t>(note_size), h));
+    std::uint8_t record[NoteOffset + MaxNoteSize];
+    std::memcpy(record, name_field, NameFieldSize);
+    record[NameFieldSize] = 0;
+    std::memcpy(record + NoteOffset, note, static_cast<std::size_t>(note_size));
+    return hash_record(record, NoteOffset + static_cast<std::size_t>(note_size));
 }
 
 bool follow_index_holds(std::uint64_t listing, std::uint64_t records) {
