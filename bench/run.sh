@@ -8,7 +8,8 @@
 # default so that the disk does not set the pace, and kept for later runs; remove the folder
 # when done. BENCH_SIZES picks the sizes (default "1000 10000 100000 1000000"); BENCH_TABLE_ONLY=1
 # leaves out the other benchmarks; BENCH_AIMS_ONLY=1 prints only the table of the aims beside
-# their floors (the sizes from 100,000 on, their databases made by an earlier run).
+# their floors (the sizes from 100,000 on, their databases made by an earlier run);
+# BENCH_ONE_NOTE_ONLY=1 only the rows of one note (--note FILE, get and set).
 set -euo pipefail
 build=${1:-build-bench}
 default_root=/tmp/tamrovex-bench
@@ -125,9 +126,74 @@ aims_table() {
     "a set at the speed of cp; the peak within the table + names + 8 MiB (1.00x)."
 }
 
+# One note without a whole load: `--note F0.TXT` with the index of following holding the
+# directory (one load made first), beside the floor of the same run; a set beside `cp` of the
+# database; the peak of each against the database + names + 8 MiB.
+one_note_rows() {
+  local state="$root/one-note-state" n notes dir csv size names pg ps
+  # Whole loads until the index holds the directory as it is (a set before changed its note).
+  prime_index() {
+    for _ in 1 2 3; do XDG_STATE_HOME=$state "$program" --note "$dir/F0.TXT" >/dev/null 2>&1 || true; done
+  }
+  echo
+  echo "| one note: files | notes | CPUs | get / floor | set: (set - get) / cp of the database |" \
+    "peak get, set / (database + names + 8 MiB) |"
+  echo "|---|---|---|---|---|---|"
+  for n in $sizes; do
+    [ "$n" -ge 100000 ] || continue
+    dir="$root/files-$n"
+    names=$(find "$dir" -mindepth 1 -maxdepth 1 -printf '%f\n' | wc -c)
+    for notes in 16 255; do
+      size=$(stat -c %s "$db/$n-$notes")
+      for cpus in all 0,1 0; do
+        pre=""
+        [ "$cpus" = all ] || pre="taskset -c $cpus"
+        use_notes "$dir" "$n" "$notes"
+        prime_index
+        # The state through env: the probe sets a state directory of its own.
+        pg=$("$probe" peak env XDG_STATE_HOME="$state" "$program" --note "$dir/F0.TXT" || true)
+        ps=$("$probe" peak env XDG_STATE_HOME="$state" "$program" --note "$dir/F0.TXT" "peak $cpus" || true)
+        csv=$(mktemp)
+        # Each set a note of its own (the shell's pid), on the database the one before wrote.
+        # shellcheck disable=SC2046
+        hyperfine -N -i $(runs_for "$n") --style none --output=null --export-csv "$csv" \
+          --prepare true "$pre $floor $dir" \
+          --prepare true "$pre env XDG_STATE_HOME=$state $program --note $dir/F0.TXT" \
+          --prepare true "$pre env XDG_STATE_HOME=$state sh -c '$program --note $dir/F0.TXT x\$\$'" \
+          --prepare true "$pre cp $db/$n-$notes $root/cp-target" >/dev/null 2>&1 || true
+        rm -f "$root/cp-target"
+        awk -F, -v n="$n" -v notes="$notes" -v cpus="$cpus" -v pg="$pg" -v ps="$ps" -v size="$size" \
+          -v nm="$names" 'NR > 1 { m[NR - 1] = $(NF - 4) }
+          END {
+            limit = (size + nm) / 1048576 + 8
+            printf "| %d | NoteSize %s | %s | %.2fx (%.3f s, floor %.3f s) | %.2fx (%.3f s - %.3f s, cp %.3f s) | %.1f, %.1f / %.1f MiB = %.2fx, %.2fx |\n",
+              n, notes, cpus, m[2] / m[1], m[2], m[1], (m[3] - m[2]) / m[4], m[3], m[2], m[4],
+              pg / 1024, ps / 1024, limit, pg / 1024 / limit, ps / 1024 / limit
+          }' "$csv"
+        rm -f "$csv"
+      done
+    done
+    use_notes "$dir" "$n" 16
+  done
+  echo "Aims: the get within 0.5x the floor, the set at the speed of cp (1.00x), each peak within" \
+    "the database + names + 8 MiB (1.00x)."
+}
+
+if [ -n "${BENCH_ONE_NOTE_ONLY:-}" ]; then
+  for n in $sizes; do
+    "$probe" make "$n" "$root/files-$n"
+    for notes in 16 255; do
+      [ -f "$db/$n-$notes" ] || { "$probe" fill "$notes" "$root/files-$n" && cp "$root/files-$n/TAMRO###.DB" "$db/$n-$notes"; }
+    done
+  done
+  one_note_rows
+  exit 0
+fi
+
 if [ -n "${BENCH_AIMS_ONLY:-}" ]; then
   for n in $sizes; do "$probe" make "$n" "$root/files-$n"; done
   aims_table
+  one_note_rows
   exit 0
 fi
 
@@ -168,6 +234,7 @@ for n in $sizes; do
 done
 
 aims_table
+one_note_rows
 
 if [[ " $sizes " == *" 100000 "* && " $sizes " == *" 1000000 "* ]]; then
   echo

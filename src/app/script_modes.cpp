@@ -34,6 +34,7 @@
 #include "store/notes_db.h"
 #include "store/notes_follow.h"
 #include "store/notes_recovery.h"
+#include "store/one_note.h"
 
 namespace tvx {
 
@@ -257,6 +258,36 @@ long find_record(const std::string &base) {
     return found;
 }
 
+// The note of --note FILE, after FILE's name where several are named.
+void print_note(const CommandLine &line, std::FILE *out, bool named, const std::uint8_t *note,
+                int size) {
+    std::string text;
+    if (named) {
+        text += line.null ? line.file : escape_name(line.file);
+        end_field(text, line.null, false);
+    }
+    text += line.null ? raw_note(note, size) : escape_note(note, size);
+    end_field(text, line.null, true);
+    put(out, text);
+}
+
+// The TEXT of --note FILE TEXT as note bytes; false when it cannot be one (said on err).
+bool note_of_text(const CommandLine &line, std::FILE *err, std::string &note) {
+    char32_t lacking;
+    if (utf8_to_note(line.text, note, lacking, false) == 0) return true;
+    print_error(err, escape_name(line.file) + ": the note " +
+                         (lacking == static_cast<char32_t>(-1)
+                              ? std::string("is not UTF-8")
+                              : "holds " + unicode_name(lacking) + ", which code page 437 lacks") +
+                         "; the note is not changed");
+    return false;
+}
+
+void print_cut(const CommandLine &line, std::FILE *err, int size) {
+    print_error(err,
+                escape_name(line.file) + ": note cut to " + std::to_string(size) + " characters");
+}
+
 // --note FILE [TEXT]: FILE is a path; the note lives in its directory's database.
 // With --files-from several files are named: each printed note follows its name.
 int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
@@ -266,6 +297,35 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
     if (slash != std::string::npos &&
         enter_directory(slash == 0 ? "/" : line.file.substr(0, slash), err) != 0)
         return 1;
+    // A note read needs the names and the database alone where a load would follow no note
+    // and take no comment for it: the same words from the same bytes.
+    read_current_path();
+    std::string stored;
+    if (read_one_note(base, stored, line.set_note) == OneNote::Found) {
+        const int size = static_cast<int>(stored.size());
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(stored.data());
+        if (!line.set_note) {
+            print_note(line, out, named, bytes, size);
+            return 0;
+        }
+        std::string note;
+        if (!note_of_text(line, err, note)) return 1;
+        const bool cut = fit_note(note, size);
+        if (note == note_bytes(bytes, size)) {
+            if (cut) print_cut(line, err, size);
+            return 0;
+        }
+        note.resize(static_cast<std::size_t>(size), ' ');
+        SaveOutcome saved;
+        const OneNoteSave wrote = save_one_note(note, saved);
+        if (wrote != OneNoteSave::WholeLoad) {
+            if (cut) print_cut(line, err, size);
+            hold(held, save_messages(saved, true));
+            return wrote == OneNoteSave::Saved ? 0 : 1;
+        }
+        // Changed meanwhile: the whole load, as if none of this had been.
+        close_directory_files();
+    }
     if (load_notes(line.set_note ? NotesLock::Wait : NotesLock::None, held) != 0) return 1;
     tell_followed(err);
     std::string name = escape_name(line.file);
@@ -276,30 +336,12 @@ int note_of_file(const CommandLine &line, std::FILE *out, std::FILE *err,
     }
     auto i = static_cast<std::size_t>(found);
     if (!line.set_note) {
-        std::string text;
-        if (named) {
-            text += line.null ? line.file : name;
-            end_field(text, line.null, false);
-        }
-        text += line.null ? raw_note(Files.note(i), Files.NoteSize)
-                          : escape_note(Files.note(i), Files.NoteSize);
-        end_field(text, line.null, true);
-        put(out, text);
+        print_note(line, out, named, Files.note(i), Files.NoteSize);
         return 0;
     }
     std::string note;
-    char32_t lacking;
-    if (utf8_to_note(line.text, note, lacking, false) != 0) {
-        print_error(err,
-                    name + ": the note " +
-                        (lacking == static_cast<char32_t>(-1)
-                             ? std::string("is not UTF-8")
-                             : "holds " + unicode_name(lacking) + ", which code page 437 lacks") +
-                        "; the note is not changed");
-        return 1;
-    }
-    if (fit_note(note, Files.NoteSize))
-        print_error(err, name + ": note cut to " + std::to_string(Files.NoteSize) + " characters");
+    if (!note_of_text(line, err, note)) return 1;
+    if (fit_note(note, Files.NoteSize)) print_cut(line, err, Files.NoteSize);
     if (note == note_bytes(Files.note(i), Files.NoteSize)) return 0;
     set_record_note(i, note);
     const SaveOutcome saved = save_notes_waiting(1); // nobody to ask about a clash

@@ -39,6 +39,7 @@
 #include "platform/fs/file_identity.h"
 #include "platform/state/state_db.h"
 #include "platform/state/state_files.h"
+#include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/follow_rules.h"
 #include "store/merge_rule.h"
@@ -164,8 +165,22 @@ std::uint64_t listing_sum(const std::vector<ListedFile> &listed) {
         sum += mix(hash_bytes(f.host_name.data(), f.host_name.size(), f.id.inode));
     return sum;
 }
+// A record's bytes a word at a time (the records of a note size of 255 are long).
+std::uint64_t hash_record(const std::uint8_t *p, std::size_t n) {
+    std::uint64_t h = 1469598103934665603ULL ^ n;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 31;
+    }
+    for (; k < n; ++k)
+        h = (h ^ p[k]) * 1099511628211ULL;
+    return mix(h);
+}
 std::uint64_t record_hash(std::size_t i) {
-    return mix(hash_bytes(Files.record(i), static_cast<std::size_t>(Files.RecordSize)));
+    return hash_record(Files.record(i), static_cast<std::size_t>(Files.RecordSize));
 }
 std::uint64_t field_hash(std::size_t i) {
     return hash_bytes(Files.record(i), NameFieldSize);
@@ -663,6 +678,26 @@ std::size_t follow_moved_notes() {
     return followed;
 }
 
+std::uint64_t follow_listed_part(const char *host_name, std::size_t length, std::uint64_t inode) {
+    return mix(hash_bytes(host_name, length, inode));
+}
+
+std::uint64_t follow_record_part(const std::uint8_t *name_field, const std::uint8_t *note,
+                                 int note_size) {
+    // The bytes of the table's record, as record_hash takes them.
+    std::uint8_t record[NoteOffset + MaxNoteSize];
+    std::memcpy(record, name_field, NameFieldSize);
+    record[NameFieldSize] = 0;
+    std::memcpy(record + NoteOffset, note, static_cast<std::size_t>(note_size));
+    return hash_record(record, NoteOffset + static_cast<std::size_t>(note_size));
+}
+
+bool follow_index_holds(std::uint64_t listing, std::uint64_t records) {
+    if (Follow.skip_once || state_db_open() != 0 || !state_db_problem().empty()) return false;
+    const std::string here = here_directory();
+    return !here.empty() && digest_of(listing, records) == state_db_digest(here);
+}
+
 std::size_t followed_at_last_load() {
     return Follow.followed;
 }
@@ -844,9 +879,8 @@ namespace {
 
 // What the index learns after a save of one listed file and its record i; self its entry there
 // (nullptr none). False where the file is not to be remembered (no note, and none was known).
-bool record_saved(const std::string &here, const ListedFile &f, std::size_t i,
-                  const StateEntry *self, std::int64_t now) {
-    std::string note = note_bytes(Files.note(i), Files.NoteSize);
+bool record_saved(const std::string &here, const ListedFile &f, const std::uint8_t *field,
+                  std::string note, const StateEntry *self, std::int64_t now) {
     if (note.empty() && !self) return false;
     bool same_file = self && self->device == f.id.device && self->inode == f.id.inode;
     // A note cut here is kept whole where it waits.
@@ -854,12 +888,12 @@ bool record_saved(const std::string &here, const ListedFile &f, std::size_t i,
         self->note.compare(0, note.size(), note) == 0)
         note = self->note;
     if (same_file && self->note == note && !self->pending &&
-        std::memcmp(self->field, Files.record(i), NameFieldSize) == 0)
+        std::memcmp(self->field, field, NameFieldSize) == 0)
         return true;
     StateEntry e;
     e.directory = here;
     e.name = f.host_name;
-    std::memcpy(e.field, Files.record(i), NameFieldSize);
+    std::memcpy(e.field, field, NameFieldSize);
     e.device = f.id.device;
     e.inode = f.id.inode;
     e.born = same_file ? self->born : birth_time(f.host_name);
@@ -914,7 +948,8 @@ void remember_saved_notes() {
             StateEntry self;
             bool found = false;
             if (state_db_file_at(here, f.host_name, self, found) != 0) continue;
-            record_saved(here, f, i, found ? &self : nullptr, now);
+            record_saved(here, f, Files.record(i), note_bytes(Files.note(i), Files.NoteSize),
+                         found ? &self : nullptr, now);
         }
         for (const std::string &name : Snapshot.gone)
             state_db_delete_file(here, name);
@@ -946,7 +981,8 @@ void remember_saved_notes() {
         long r = records.find(f.dos_name);
         if (r < 0 || carried.contains(f.host_name)) continue;
         auto sf = by_name.find(f.host_name);
-        if (record_saved(here, f, static_cast<std::size_t>(r),
+        const auto i = static_cast<std::size_t>(r);
+        if (record_saved(here, f, Files.record(i), note_bytes(Files.note(i), Files.NoteSize),
                          sf == by_name.end() ? nullptr : sf->second, now))
             present.insert(f.host_name);
     }
@@ -990,6 +1026,31 @@ void remember_saved_notes() {
         take_snapshot(here, listing, {}, {});
     else
         Snapshot.valid = false;
+}
+
+void follow_one_saved(const std::string &dos_name, const std::string &host_name,
+                      const std::uint8_t *field, const std::string &note, std::uint64_t listing,
+                      std::uint64_t records) {
+    // As remember_saved_notes after a load whose index held the directory: the one record
+    // changed since is written, and the digest of the directory as it is now.
+    const std::string here = here_directory();
+    Snapshot.valid = false;
+    if (here.empty() || state_db_open() != 0) return;
+    const std::uint64_t digest = digest_of(listing, records);
+    if (digest == state_db_digest(here) || state_db_begin() != 0) return;
+    ListedFile f;
+    StateEntry self;
+    bool found = false;
+    if (dos_file_by_dos_name(dos_name.c_str(), f) && f.id.known() && f.host_name == host_name &&
+        !is_own_file(f.dos_name) && state_db_file_at(here, f.host_name, self, found) == 0) {
+        f.id.device = volume_of(here, f.id.device);
+        record_saved(here, f, field,
+                     note_bytes(reinterpret_cast<const std::uint8_t *>(note.data()),
+                                static_cast<int>(note.size())),
+                     found ? &self : nullptr, wall_clock_seconds());
+    }
+    state_db_set_digest(here, digest);
+    state_db_commit();
 }
 
 int read_lost_notes(std::vector<LostNote> &out) {

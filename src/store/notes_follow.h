@@ -19,6 +19,21 @@ void keep_unmatched_record(const std::uint8_t *name_field, const std::uint8_t *n
 // At a load, after the match by name: the notes of files moved or renamed by any program come
 // along, and those of files back from the lost-and-found. How many did.
 std::size_t follow_moved_notes();
+// What a load's look-ups would do in the current directory, told without the load: true when
+// the index holds the directory as it is and nothing waits there, so that a load would follow
+// no note, record nothing and say nothing. listing is the sum of follow_listed_part over the
+// listed files (the program's own TAMRO###.* left out), records that of follow_record_part
+// over the records a load's table would hold with a note (name field, NUL, note).
+std::uint64_t follow_listed_part(const char *host_name, std::size_t length, std::uint64_t inode);
+std::uint64_t follow_record_part(const std::uint8_t *name_field, const std::uint8_t *note,
+                                 int note_size);
+bool follow_index_holds(std::uint64_t listing, std::uint64_t records);
+// After a save that changed one note (store/one_note.h) of a directory the index held as it is:
+// what remember_saved_notes would record, the file's entry and the digest of listing and
+// records as they are now.
+void follow_one_saved(const std::string &dos_name, const std::string &host_name,
+                      const std::uint8_t *field, const std::string &note, std::uint64_t listing,
+                      std::uint64_t records);
 // The count of the last load, which the full screen shows as "1015 - N Notes Followed Their
 // Files !" (followed_message) once per load, and the script modes say on standard error.
 std::size_t followed_at_last_load();

@@ -18,6 +18,7 @@ struct HostFaults {
     int injected[DosFaultSteps] = {};
     bool copy_fallbacks = false;
     bool named_new_files = false;
+    bool names_alone_refused = false;
     std::string label_directory;
     int printer_timeout_ms = 0;
     bool virtual_clock = false;
@@ -64,6 +65,10 @@ void dos_use_named_new_files(bool on) {
     Faults.named_new_files = on;
 }
 
+void dos_refuse_names_alone(bool on) {
+    Faults.names_alone_refused = on;
+}
+
 void dos_use_label_directory(const std::string &dir) {
     Faults.label_directory = dir;
 }
@@ -92,6 +97,7 @@ void host_faults_reset() {
     Faults.comment_errno = 0;
     Faults.copy_fallbacks = false;
     Faults.named_new_files = false;
+    Faults.names_alone_refused = false;
     Faults.label_directory.clear();
     Faults.printer_timeout_ms = 0;
     clock_use_virtual(false);
@@ -134,6 +140,10 @@ bool copy_fallbacks() {
 
 bool named_new_files() {
     return Faults.named_new_files;
+}
+
+bool names_alone_refused() {
+    return Faults.names_alone_refused;
 }
 
 const char *label_directory() {

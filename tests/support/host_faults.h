@@ -32,6 +32,8 @@ void dos_inject_comment_error(int errno_value);
 void dos_copy_use_fallbacks(bool on);
 // The new file of a replace gets its temporary name at once (no O_TMPFILE).
 void dos_use_named_new_files(bool on);
+// The listing of the names alone fails: every --note FILE takes the whole load.
+void dos_refuse_names_alone(bool on);
 // The directory of label links to read in place of /dev/disk/by-label ("" for it).
 void dos_use_label_directory(const std::string &dir);
 

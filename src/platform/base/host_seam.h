@@ -45,6 +45,9 @@ bool copy_fallbacks();
 // The new file of a replace gets its temporary name at once, as on a file system without
 // unnamed files (O_TMPFILE).
 bool named_new_files();
+// The listing of the names alone (dos_list_names) fails as for lack of memory, so that every
+// look-up of one note takes the whole load.
+bool names_alone_refused();
 // The directory of label links read in place of /dev/disk/by-label; nullptr for that one.
 const char *label_directory();
 // How long lp may take, 0 for PrinterTimeoutMs.

@@ -31,6 +31,10 @@ bool named_new_files() {
     return false;
 }
 
+bool names_alone_refused() {
+    return false;
+}
+
 const char *label_directory() {
     return nullptr;
 }

@@ -28,6 +28,7 @@
 
 #include "platform/base/ascii.h"
 #include "platform/base/gallop.h"
+#include "platform/base/host_seam.h"
 #include "platform/base/memory.h"
 #include "platform/fs/dos_disks.h"
 #include "platform/fs/dos_safety.h"
@@ -608,9 +609,22 @@ struct NamesRead {
     }
 };
 
+// The view known as the directory's own, which the lookups take.
+int finish_view(int dir_fd, View &view) {
+    struct stat here {};
+    if (fstat(dir_fd, &here) == 0) {
+        view.valid = true;
+        view.dev = here.st_dev;
+        view.ino = here.st_ino;
+    }
+    return 0;
+}
+
 // Lists the directory open as dir_fd, which is the current directory, into view. 0; 1 when it
-// could not be read (view.error the errno); 2 when there was no memory (view.error -1).
-int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
+// could not be read (view.error the errno); 2 when there was no memory (view.error -1). With
+// names_only no file is examined: the entry's own type tells a regular file, and only a link or
+// an entry of no given type is looked at (no size summed, no comment read).
+int scan(int dir_fd, View &view, NamesRead *lent = nullptr, bool names_only = false) {
     // Only the names, their inodes (which the entries carry) and the sum of the sizes are kept:
     // one flat block of names, one of offsets, one of inodes.
     Growing<char> names;
@@ -641,6 +655,16 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
                 dosfs::remove_if_stale(dir_fd, name);
                 continue;
             }
+            if (names_only && e->d_type != DT_REG) {
+                mode_t mode = 0;
+                std::uint64_t size = 0;
+                const bool looked = (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) &&
+                                    type_and_size(dir_fd, name, mode, size);
+                if (!looked || !S_ISREG(mode)) {
+                    others.append(name, std::strlen(name) + 1);
+                    continue;
+                }
+            }
             auto offset = static_cast<std::uint32_t>(names.size);
             std::uint64_t inode = e->d_ino;
             no_memory = names.size > std::numeric_limits<std::uint32_t>::max() - 256 ||
@@ -661,6 +685,15 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
     }
     const std::size_t n = offsets.size;
     if (lent) lent->lend(names.data, offsets.data, n, &others);
+    if (names_only) {
+        std::vector<ListedComment> none;
+        if (!in_name_order(names, offsets, inodes, view, none)) {
+            view.error = -1;
+            return 2;
+        }
+        view.others = std::move(others);
+        return finish_view(dir_fd, view);
+    }
     auto *keep = static_cast<std::uint8_t *>(mem_alloc(n ? n : 1));
     if (!keep) {
         view.error = -1;
@@ -699,13 +732,7 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
     view.comments_read = comments_read;
     view.others = std::move(others);
     view.total_size = total;
-    struct stat here {};
-    if (fstat(dir_fd, &here) == 0) {
-        view.valid = true;
-        view.dev = here.st_dev;
-        view.ino = here.st_ino;
-    }
-    return 0;
+    return finish_view(dir_fd, view);
 }
 
 } // namespace
@@ -841,6 +868,36 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size) {
     total_size = view.total_size;
     Fs.Listing = std::move(view);
     return 0;
+}
+
+int dos_list_names(std::size_t &count) {
+    count = 0;
+    Fs.Pending.reset();
+    Fs.Listing = View{};
+    if (seam::names_alone_refused()) {
+        errno = ENOMEM;
+        return 2;
+    }
+    int dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return 1;
+    View view;
+    const int status = scan(dir_fd, view, nullptr, true);
+    close(dir_fd);
+    if (status != 0) {
+        errno = view.error == -1 ? ENOMEM : view.error;
+        return status;
+    }
+    // Fresh: the look-ups of the options and notes files take its names, as a load's do.
+    view.fresh = true;
+    count = view.count;
+    Fs.Listing = std::move(view);
+    return 0;
+}
+
+DosListedNames dos_listed_view() {
+    const View &view = Fs.Listing;
+    if (!dosfs::listing_is_current() || !view.packed || !view.inodes) return {};
+    return {view.names, view.offsets, view.inodes, view.packed, view.count};
 }
 
 int dos_check_listing() {

@@ -26,6 +26,23 @@ int dos_list_directory(std::size_t &count, std::uint64_t &total_size);
 // lookups of names in the current directory meanwhile (a file name in another letter case)
 // take the names from it rather than read the directory themselves: both wait for it.
 void dos_begin_listing(bool in_background);
+// The names alone of the current directory, for a look-up of one file that needs no more: its
+// files told by their entries' types (a link or an entry of no type looked at), none examined,
+// no size summed and no comment read. The view the name look-ups take, as dos_list_directory
+// makes it, until the next listing; count its files. 0; 1 when the directory cannot be read,
+// 2 for lack of memory (errno says which). Nothing is reported: the caller lists again.
+int dos_list_names(std::size_t &count);
+// That view as it stands: the host names in order of their DOS names, each one's inode (from
+// its directory entry) and packed DOS name (PackedNameSize bytes, in ascending byte order).
+// All null when there is none for the current directory, or its packed names went to a table.
+struct DosListedNames {
+    const char *names = nullptr;
+    const std::uint32_t *offsets = nullptr; // of file i's name in names
+    const std::uint64_t *inodes = nullptr;
+    const std::uint8_t *packed = nullptr;
+    std::size_t count = 0;
+};
+DosListedNames dos_listed_view();
 // Whether the current directory can be listed, from its first entries: 0, or the errno of the
 // failure. Nothing is kept.
 int dos_check_listing();
