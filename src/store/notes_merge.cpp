@@ -120,10 +120,27 @@ int sort_order_in_use() {
     return Config ? Config->SortOrder & 0xFF : SortFullName;
 }
 
+// One a note of the database: a million of them sit beside the table for as long as it is
+// loaded, so each is its key's 12 bytes and its digest, 20 bytes in all.
 struct BaseNote {
-    Key key;
-    std::uint64_t note; // note_hash of its text
+    std::uint32_t key_words[3] = {}; // the key's high word (two halves) and its low one
+    std::uint32_t note_words[2] = {};
+    BaseNote() = default;
+    BaseNote(const Key &key, std::uint64_t note)
+        : key_words{static_cast<std::uint32_t>(key.high >> 32),
+                    static_cast<std::uint32_t>(key.high), key.low},
+          note_words{static_cast<std::uint32_t>(note >> 32), static_cast<std::uint32_t>(note)} {}
+    Key key() const { return {std::uint64_t(key_words[0]) << 32 | key_words[1], key_words[2], 0}; }
+    std::uint64_t note() const { return std::uint64_t(note_words[0]) << 32 | note_words[1]; }
 };
+static_assert(sizeof(BaseNote) == 20);
+
+template <class T> const Key &key_in(const T &entry) {
+    return entry.key;
+}
+Key key_in(const BaseNote &entry) {
+    return entry.key();
+}
 
 struct CarriedRecord {
     Key key;
@@ -156,11 +173,11 @@ NotesMergeState Merge;
 // Sorts notes by key; of several of one key the last added stays.
 template <class T> void keep_last_of_each(std::vector<T> &v) {
     // The records of a database a save wrote come in order of their names already.
-    auto less = [](const T &a, const T &b) { return bytes_less(a.key, b.key); };
+    auto less = [](const T &a, const T &b) { return bytes_less(key_in(a), key_in(b)); };
     if (!std::is_sorted(v.begin(), v.end(), less)) std::stable_sort(v.begin(), v.end(), less);
     std::size_t out = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i + 1 < v.size() && same_bytes(v[i + 1].key, v[i].key)) continue;
+        if (i + 1 < v.size() && same_bytes(key_in(v[i + 1]), key_in(v[i]))) continue;
         if (out != i) v[out] = std::move(v[i]);
         ++out;
     }
@@ -169,8 +186,8 @@ template <class T> void keep_last_of_each(std::vector<T> &v) {
 
 template <class T> const T *find_key(const std::vector<T> &v, const Key &key) {
     auto it = std::lower_bound(v.begin(), v.end(), key,
-                               [](const T &a, const Key &k) { return bytes_less(a.key, k); });
-    return it != v.end() && same_bytes(it->key, key) ? &*it : nullptr;
+                               [](const T &a, const Key &k) { return bytes_less(key_in(a), k); });
+    return it != v.end() && same_bytes(key_in(*it), key) ? &*it : nullptr;
 }
 
 // The database as it is on disk now.
@@ -305,7 +322,7 @@ bool table_differs_from_base() {
         const std::uint8_t *r = Files.record(i);
         if (is_deleted_row(r)) continue;
         const BaseNote *b = find_key(Merge.base, key_of(r));
-        if (note_hash(note_bytes(r + NoteOffset, Files.NoteSize)) != (b ? b->note : NoNote))
+        if (note_hash(note_bytes(r + NoteOffset, Files.NoteSize)) != (b ? b->note() : NoNote))
             return true;
     }
     return false;
@@ -321,8 +338,10 @@ void take_theirs_as_base(const Theirs &t, std::int64_t looked) {
     Merge.bytes = t.bytes;
     Merge.bytes_known = true;
     Merge.base.clear();
+    Merge.base.shrink_to_fit();
+    Merge.base.reserve(t.notes.size());
     for (const TheirNote &n : t.notes)
-        if (!n.note.empty()) Merge.base.push_back({n.key, note_hash(n.note)});
+        if (!n.note.empty()) Merge.base.emplace_back(n.key, note_hash(n.note));
 }
 
 } // namespace
@@ -335,8 +354,8 @@ void base_note(const std::uint8_t *record, int size) {
     if (is_deleted_row(record)) return;
     const std::uint8_t *note = record + NoteOffset;
     if (note_is_blank(note, size)) return;
-    Merge.base.push_back({key_of(record), merge_digest({reinterpret_cast<const char *>(note),
-                                                        static_cast<std::size_t>(size)})});
+    Merge.base.emplace_back(key_of(record), merge_digest({reinterpret_cast<const char *>(note),
+                                                          static_cast<std::size_t>(size)}));
 }
 
 } // namespace
@@ -361,6 +380,15 @@ void merge_loaded_bytes(const std::uint8_t *bytes, std::size_t n) {
 }
 
 void merge_loaded_record(const std::uint8_t *record, int size) {
+    // Room for every record the file can hold, taken once: grown by doubling, the notes would
+    // take up to twice their room, and three times as they move.
+    if (Merge.base.empty() && Merge.reading.size > 2) {
+        const std::uint64_t records = (Merge.reading.size - 2) / std::uint64_t(size + NoteOffset);
+        if (records > Merge.base.capacity()) {
+            Merge.base.shrink_to_fit();
+            Merge.base.reserve(static_cast<std::size_t>(records));
+        }
+    }
     base_note(record, size);
 }
 
@@ -493,7 +521,7 @@ MergeResult merge_with_disk(bool &damaged, const MergeDecisions &decisions, Merg
         const BaseNote *b = find_key(Merge.base, key);
         their_of[i] = find_key(t.notes, key);
         const std::string ours = note_bytes(r + NoteOffset, Files.NoteSize);
-        picks[i] = pick(ours, b ? b->note : NoNote, their_of[i], deleted);
+        picks[i] = pick(ours, b ? b->note() : NoNote, their_of[i], deleted);
         if (picks[i] != Pick::Clash) continue;
         MergeClash c;
         std::memcpy(c.field.data(), r, NameFieldSize);
@@ -518,7 +546,7 @@ MergeResult merge_with_disk(bool &damaged, const MergeDecisions &decisions, Merg
         if (n.note.empty() || std::binary_search(listed.begin(), listed.end(), n.key, bytes_less))
             continue;
         const BaseNote *b = find_key(Merge.base, n.key);
-        if (find_key(Merge.carried, n.key) || !b || b->note != note_hash(n.note))
+        if (find_key(Merge.carried, n.key) || !b || b->note() != note_hash(n.note))
             carried.push_back({n.key, n.field, n.note});
     }
     if (!open_clashes.empty()) {
@@ -576,7 +604,8 @@ DiskNotes merge_disk_has_new_notes() {
         if (n.note.empty()) continue;
         const BaseNote *b = find_key(Merge.base, n.key);
         const CarriedRecord *c = find_key(Merge.carried, n.key);
-        if ((!b || b->note != note_hash(n.note)) && (!c || note_hash(c->note) != note_hash(n.note)))
+        if ((!b || b->note() != note_hash(n.note)) &&
+            (!c || note_hash(c->note) != note_hash(n.note)))
             return DiskNotes::NewNotes;
     }
     return DiskNotes::AsKnown;
@@ -593,6 +622,7 @@ void merge_saved(int handle, const NotesDigest &bytes) {
     Merge.bytes_known = true;
     Merge.foreign = false;
     Merge.base.clear();
+    Merge.base.shrink_to_fit();
     Merge.stamp_taken_ns = dos_time_now_ns();
     if (handle <= 0) {
         Merge.stamp = dos_file_stamp(NotesFileName);
@@ -601,10 +631,14 @@ void merge_saved(int handle, const NotesDigest &bytes) {
     }
     Merge.stamp = dos_handle_stamp(handle);
     Merge.bytes = bytes;
+    std::size_t notes = Merge.carried.size();
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        notes += !note_is_blank(Files.note(i), Files.NoteSize);
+    Merge.base.reserve(notes);
     for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
         base_note(Files.record(i), Files.NoteSize);
     for (const CarriedRecord &c : Merge.carried)
-        Merge.base.push_back({key_of(c.field.data()), note_hash(c.note)});
+        Merge.base.emplace_back(key_of(c.field.data()), note_hash(c.note));
     keep_last_of_each(Merge.base);
 }
 
