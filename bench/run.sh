@@ -212,7 +212,7 @@ aims_table() {
       done
       [ "$small" = "$big" ] || for cpus in "${cpu_list[@]}"; do
         line+=" $(awk -v a="${fig[$key-$small-$cpus]:-}" -v b="${fig[$key-$big-$cpus]:-}" 'BEGIN {
-          if (a > 0 && b != "") printf "%.1fx%s", b / a, b / a > 11 ? " (over)" : "" }') |"
+          if (a > 0 && b != "") printf "%.1fx%s", b / a, (b / a > 11) ? " (over)" : "" }') |"
       done
       local loads=()
       for n in "${size_list[@]}"; do
