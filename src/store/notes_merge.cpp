@@ -214,10 +214,10 @@ struct Theirs {
     }
 };
 
-// The file's bytes are given up as soon as they are decoded: a large database is held once.
+// The file's bytes are decoded where they are and kept: a large database is held once.
 void parse_theirs(std::string raw, Theirs &t) {
-    t.data = text_decode(raw);
-    raw = std::string();
+    text_decode_in_place(raw);
+    t.data = std::move(raw);
     const std::string &data = t.data;
     const auto *p = reinterpret_cast<const std::uint8_t *>(data.data());
     if (data.empty()) return;
