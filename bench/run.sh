@@ -8,7 +8,7 @@
 # default so that the disk does not set the pace, and kept for later runs; remove the folder
 # when done. BENCH_SIZES picks the sizes (default "1000 10000 100000 1000000"); BENCH_TABLE_ONLY=1
 # leaves out the other benchmarks; BENCH_AIMS_ONLY=1 prints only the table of the aims beside
-# their floors (the sizes from 100,000 on, their databases made by an earlier run);
+# their floors (the sizes from 100,000 on; how to add a row: above aims_table);
 # BENCH_ONE_NOTE_ONLY=1 only the rows of one note (--note FILE, get and set).
 set -euo pipefail
 build=${1:-build-bench}
@@ -64,66 +64,178 @@ use_notes() {
   [ "$notes" = none ] || cp "$db/$n-$notes" "$dir/TAMRO###.DB"
 }
 
-# The aims of the load, each as a ratio to its floor of the same hyperfine run under the same
-# taskset: all CPUs, two (0,1) and one (0). The floors: getdents64 and a statx a file
-# (list_floor), and with a getxattr a file too, as the comments need (list_floor --comments).
-# Following is off here (a state directory that cannot be used: the program says so and exits
-# 1, which -i lets pass), so that the load's own work is measured; the table of following
-# below measures what it adds. A set (`--note F0.TXT x`) is a load and a save: what it adds to
-# the load is set beside `cp` of the database, which is put back before each run.
+# The table of the aims: for 100,000 and 1,000,000 files (the sizes of BENCH_SIZES from
+# 100,000 on), each aim's figure as a ratio to its floor of the same hyperfine run under the same
+# taskset (all CPUs, two: 0,1, one: 0), the load average beside it, and how each figure grows
+# from the smallest size to the largest (the aim: within 11x).
+#
+# A row comes from a measure: a function named in aim_measures, called once for each size,
+# notes (none, 16, 255: the database of that many notes in place) and CPUs, as
+#   MEASURE N NOTES CPUS PREFIX DIR
+# where PREFIX is the taskset of CPUS ("" for all) to put before each command. It prints a line
+# for each row it measures there:
+#   KEY|AIM|RATIO|FIGURE|SHOWN
+# KEY names the row (the same for every size and CPUs: one row for each KEY and NOTES), AIM is
+# the goal as the table says it ("<= 1.1x on 0,1"), RATIO the figure over its floor (a plain
+# number), FIGURE the number whose growth is shown (seconds, MiB), SHOWN what the cell says
+# beside the ratio ("1.234 s"). A measure that has nothing for some CPUs or notes (a peak of
+# memory is measured once, at all CPUs) prints nothing there. To add a row: write the measure
+# below and add its name to aim_measures; the table, the growth and the load average follow.
+#
+# Following is off in these runs (a state directory that cannot be used: the program says so
+# and exits 1, which -i lets pass), so that the load's own work is measured; the table of
+# following below measures what it adds.
+aims_off="$root/follow-off"
+echo file > "$aims_off"
+aim_env="env XDG_STATE_HOME=$aims_off"
+
+# The median seconds of each command of one hyperfine run, a line each. Arguments: N, then
+# hyperfine's own (commands, each with --prepare before it where it needs one).
+medians() {
+  local n=$1 csv
+  shift
+  csv=$(mktemp)
+  # shellcheck disable=SC2046
+  hyperfine -N -i $(runs_for "$n") --style none --output=null --export-csv "$csv" "$@" \
+    >/dev/null 2>&1 || true
+  # The commands hold commas (taskset -c 0,1): the fields are counted from the end.
+  awk -F, 'NR > 1 { print $(NF - 4) }' "$csv"
+  rm -f "$csv"
+}
+
+# The load (`--note F0.TXT`: scan, sort, match, comments) beside the floors (getdents64 and a
+# statx a file; and with a getxattr a file, as the comments need), and a set (`--note F0.TXT
+# x`: a load and a save, the database put back before each run): what it adds to the load,
+# beside `cp` of the database.
+measure_load() {
+  local n=$1 notes=$2 cpus=$3 pre=$4 dir=$5 m
+  local set_cmds=()
+  if [ "$notes" != none ]; then
+    set_cmds=(--prepare "cp $db/$n-$notes $dir/TAMRO###.DB" "$pre $aim_env $program --note $dir/F0.TXT x"
+      --prepare true "$pre cp $db/$n-$notes $root/cp-target")
+  fi
+  mapfile -t m < <(medians "$n" --prepare true "$pre $floor $dir" \
+    --prepare true "$pre $floor --comments $dir" \
+    --prepare true "$pre $aim_env $program --note $dir/F0.TXT" "${set_cmds[@]}")
+  use_notes "$dir" "$n" "$notes"
+  rm -f "$root/cp-target"
+  [ "${#m[@]}" -ge 3 ] || return 0
+  awk -v f="${m[0]}" -v fx="${m[1]}" -v l="${m[2]}" -v s="${m[3]:-}" -v c="${m[4]:-}" 'BEGIN {
+    printf "floor|floor: getdents64 + statx a file||%s|%.3f s\n", f, f
+    printf "floorx|floor + getxattr a file||%s|%.3f s\n", fx, fx
+    printf "load|load / floor: <= 1.1x on 0,1|%s|%s|%.3f s\n", l / f, l, l
+    printf "loadx|load / (floor + getxattr): <= 1.3x on 0|%s|%s|%.3f s\n", l / fx, l, l
+    if (s != "" && c > 0)
+      printf "set|set: (set - load) / cp of the database: <= 1x|%s|%s|+%.3f s, cp %.3f s\n",
+        (s - l) / c, s - l, s - l, c
+  }'
+}
+
+# The peak memory of each mode beside the table + the names + 8 MiB (the limit, 1.00x): the
+# load (`--note F0.TXT`), `--list --all`, and a load and a save of every note (startup_probe
+# save). Once, at all CPUs.
+measure_peaks() {
+  local n=$1 notes=$2 cpus=$3 dir=$5 entries record names limit mode pk
+  [ "$cpus" = all ] || return 0
+  read -r entries record _ < <(XDG_STATE_HOME=$aims_off "$probe" load "$dir")
+  names=$(find "$dir" -mindepth 1 -maxdepth 1 -printf '%f\n' | wc -c)
+  limit=$(awk -v e="$entries" -v r="$record" -v nm="$names" 'BEGIN { print (e * r + nm) / 1048576 + 8 }')
+  for mode in load list save; do
+    case $mode in
+      load) pk=$(XDG_STATE_HOME=$aims_off "$probe" peak "$program" --note "$dir/F0.TXT" 2>/dev/null || true) ;;
+      list) pk=$(XDG_STATE_HOME=$aims_off "$probe" peak "$program" --list --all "$dir" 2>/dev/null || true) ;;
+      save) pk=$(XDG_STATE_HOME=$aims_off "$probe" peak "$probe" save "$dir" 1 2>/dev/null || true) ;;
+    esac
+    use_notes "$dir" "$n" "$notes"
+    [ -n "$pk" ] || continue
+    awk -v mode="$mode" -v pk="$pk" -v limit="$limit" 'BEGIN {
+      printf "peak-%s|peak of the %s / (table + names + 8 MiB): <= 1x|%s|%s|%.1f of %.1f MiB\n",
+        mode, mode == "list" ? "--list --all" : mode, pk / 1024 / limit, pk / 1024, pk / 1024, limit }'
+  done
+}
+
+aim_measures=(measure_load measure_peaks)
+
 aims_table() {
-  echo
-  echo "== the aims beside their floors, tmpfs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "| files | notes | CPUs | floor | floor + getxattr | load / floor | load / floor + getxattr |" \
-    "set: (set - load) / cp of the database | peak of the load / (table + names + 8 MiB) |"
-  echo "|---|---|---|---|---|---|---|---|---|"
-  aims_off="$root/follow-off"
-  echo file > "$aims_off"
-  for n in $sizes; do
-    [ "$n" -ge 100000 ] || continue
+  local n notes cpus pre dir fn line key aim ratio figure shown
+  local -A aim_of cell fig load_at seen
+  local keys=() big small cpu_list=(all '0,1' 0) size_list=()
+  for n in $sizes; do [ "$n" -ge 100000 ] && size_list+=("$n"); done
+  [ "${#size_list[@]}" -gt 0 ] || return 0
+  for n in "${size_list[@]}"; do
     dir="$root/files-$n"
     for notes in none 16 255; do
       use_notes "$dir" "$n" "$notes"
-      peak_note="-"
-      if [ "$notes" != none ]; then
-        read -r entries record _ < <("$probe" load "$dir")
-        names=$(find "$dir" -mindepth 1 -maxdepth 1 -printf '%f\n' | wc -c)
-        pk=$(XDG_STATE_HOME=$aims_off "$probe" peak "$program" --note "$dir/F0.TXT" || true)
-        peak_note=$(awk -v e="$entries" -v r="$record" -v nm="$names" -v pk="$pk" 'BEGIN {
-          limit = (e * r + nm) / 1048576 + 8; printf "%.1f / %.1f MiB = %.2fx", pk / 1024, limit, pk / 1024 / limit }')
-      fi
-      for cpus in all 0,1 0; do
+      for cpus in "${cpu_list[@]}"; do
         pre=""
         [ "$cpus" = all ] || pre="taskset -c $cpus"
-        csv=$(mktemp)
-        set_cmds=()
-        if [ "$notes" != none ]; then
-          set_cmds=(--prepare "cp $db/$n-$notes $dir/TAMRO###.DB" "$pre env XDG_STATE_HOME=$aims_off $program --note $dir/F0.TXT x"
-            --prepare "true" "$pre cp $db/$n-$notes $root/cp-target")
-        fi
-        # shellcheck disable=SC2046
-        hyperfine -N -i $(runs_for "$n") --style none --output=null --export-csv "$csv" \
-          --prepare true "$pre $floor $dir" --prepare true "$pre $floor --comments $dir" \
-          --prepare true "$pre env XDG_STATE_HOME=$aims_off $program --note $dir/F0.TXT" \
-          "${set_cmds[@]}" >/dev/null 2>&1 || true
-        use_notes "$dir" "$n" "$notes"
-        rm -f "$root/cp-target"
-        # The commands hold commas (taskset -c 0,1): the fields are counted from the end.
-        awk -F, -v n="$n" -v notes="$notes" -v cpus="$cpus" -v pk="$peak_note" '
-          NR > 1 { m[NR - 1] = $(NF - 4) }
-          END {
-            # What the set adds to the load it starts with, beside the copy of the file.
-          set = m[4] ? sprintf("%.2fx (%.3f s - %.3f s, cp %.3f s)", (m[4] - m[3]) / m[5], m[4], m[3], m[5]) : "-"
-            printf "| %d | %s | %s | %.3f s | %.3f s | %.2fx (%.3f s) | %.2fx | %s | %s |\n", n, notes,
-              cpus, m[1], m[2], m[3] / m[1], m[3], m[3] / m[2], set, cpus == "all" ? pk : ""
-          }' "$csv"
-        rm -f "$csv"
+        load_at[$n-$notes-$cpus]=$(cut -d' ' -f1 /proc/loadavg)
+        for fn in "${aim_measures[@]}"; do
+          while IFS='|' read -r key aim ratio figure shown; do
+            [ -n "$key" ] || continue
+            [ -n "${seen[$key]:-}" ] || { seen[$key]=1; keys+=("$key"); }
+            aim_of[$key-$notes]=$aim
+            # A floor has no ratio: its seconds alone.
+            cell[$key-$notes-$n-$cpus]=$(awk -v r="$ratio" -v s="$shown" 'BEGIN {
+              if (r == "") print s; else printf "%.2fx (%s)", r, s }')
+            fig[$key-$notes-$n-$cpus]=$figure
+          done < <("$fn" "$n" "$notes" "$cpus" "$pre" "$dir")
+        done
       done
     done
     use_notes "$dir" "$n" 16
   done
-  echo "Aims: the load within 1.1x the floor on 2 CPUs and 1.3x the floor + getxattr on 1;" \
-    "a set at the speed of cp; the peak within the table + names + 8 MiB (1.00x)."
+  small=${size_list[0]}
+  big=${size_list[${#size_list[@]}-1]}
+  echo
+  echo "== the aims beside their floors, tmpfs at $root; each cell the figure over its floor of the" \
+    "same run (the figure); load average (1 min) at the start of each cell's runs"
+  local head="| aim | notes |" rule="|---|---|"
+  for n in "${size_list[@]}"; do
+    for cpus in "${cpu_list[@]}"; do head+=" $n, CPUs $cpus |"; rule+="---|"; done
+  done
+  [ "$small" = "$big" ] || for cpus in "${cpu_list[@]}"; do
+    head+=" growth $small -> $big, CPUs $cpus |"
+    rule+="---|"
+  done
+  head+=" load average |"
+  rule+="---|"
+  echo "$head"
+  echo "$rule"
+  local row
+  for row in "${keys[@]}"; do
+    for notes in none 16 255; do
+      key=$row-$notes
+      [ -n "${aim_of[$key]:-}" ] || continue
+      line="| ${aim_of[$key]} | $notes |"
+      for n in "${size_list[@]}"; do
+        for cpus in "${cpu_list[@]}"; do line+=" ${cell[$key-$n-$cpus]:-} |"; done
+      done
+      [ "$small" = "$big" ] || for cpus in "${cpu_list[@]}"; do
+        line+=" $(awk -v a="${fig[$key-$small-$cpus]:-}" -v b="${fig[$key-$big-$cpus]:-}" 'BEGIN {
+          if (a > 0 && b != "") printf "%.1fx%s", b / a, (b / a > 11) ? " (over)" : "" }') |"
+      done
+      local loads=()
+      for n in "${size_list[@]}"; do
+        loads+=("${load_at[$n-$notes-all]}/${load_at[$n-$notes-0,1]}/${load_at[$n-$notes-0]}")
+      done
+      line+=" ${loads[*]} |"
+      echo "$line"
+    done
+  done
+  echo "Load average: at each size, all / 0,1 / 0 CPUs."
+}
+
+# The directory of n files and its databases of 16 and 255 notes, made once and kept.
+prepare_size() {
+  local n=$1 notes dir="$root/files-$1"
+  "$probe" make "$n" "$dir"
+  for notes in 16 255; do
+    if [ ! -f "$db/$n-$notes" ]; then
+      "$probe" fill "$notes" "$dir"
+      cp "$dir/TAMRO###.DB" "$db/$n-$notes"
+    fi
+  done
 }
 
 # One note without a whole load: `--note F0.TXT` with the index of following holding the
@@ -191,7 +303,7 @@ if [ -n "${BENCH_ONE_NOTE_ONLY:-}" ]; then
 fi
 
 if [ -n "${BENCH_AIMS_ONLY:-}" ]; then
-  for n in $sizes; do "$probe" make "$n" "$root/files-$n"; done
+  for n in $sizes; do [ "$n" -lt 100000 ] || prepare_size "$n"; done
   aims_table
   one_note_rows
   exit 0
@@ -205,13 +317,7 @@ echo "| files | notes | floor | load (--note F0.TXT) | --list --all | ls -lU | -
 echo "|---|---|---|---|---|---|---|---|---|"
 for n in $sizes; do
   dir="$root/files-$n"
-  "$probe" make "$n" "$dir"
-  for notes in 16 255; do
-    if [ ! -f "$db/$n-$notes" ]; then
-      "$probe" fill "$notes" "$dir"
-      cp "$dir/TAMRO###.DB" "$db/$n-$notes"
-    fi
-  done
+  prepare_size "$n"
   for notes in none 16 255; do
     use_notes "$dir" "$n" "$notes"
     # All four in one hyperfine run, so that they meet the same machine.

@@ -99,9 +99,36 @@ int peak(char **command) {
     return 0;
 }
 
+// The tests' support, which this program links, points XDG_STATE_HOME at the tests' own state
+// folder before main. The caller's (a state directory that cannot be used, which turns
+// following off; or the benchmarks' own) is put back from the environment this process was
+// started with, for its own saves and for the commands it runs.
+void restore_callers_state_home() {
+    std::FILE *f = std::fopen("/proc/self/environ", "rb");
+    if (!f) return;
+    std::string environment;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        environment.append(chunk, got);
+    std::fclose(f);
+    const std::string name = "XDG_STATE_HOME=";
+    for (std::size_t at = 0; at < environment.size();) {
+        std::size_t end = environment.find('\0', at);
+        if (end == std::string::npos) end = environment.size();
+        if (environment.compare(at, name.size(), name) == 0) {
+            setenv("XDG_STATE_HOME",
+                   environment.substr(at + name.size(), end - at - name.size()).c_str(), 1);
+            return;
+        }
+        at = end + 1;
+    }
+    unsetenv("XDG_STATE_HOME");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    restore_callers_state_home();
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "make" && argc == 4)
         return tvx::bench::make_bench_files(std::atol(argv[2]), argv[3]);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -159,17 +160,25 @@ std::string host_name_of(std::size_t i) {
 }
 
 int list_notes(const CommandLine &line, std::FILE *out) {
-    // The records listed, in the byte order of their host names (as ls), or in the table's.
+    // The records listed, in the byte order of their host names (as ls), or in the table's. The
+    // names are the listing's own, pointed at rather than copied: only a file the listing does
+    // not show under its DOS name has a string of its own here.
     std::vector<std::size_t> order;
-    std::vector<std::string> names;
+    std::vector<const char *> names;
+    std::deque<std::string> unlisted;
     for (std::size_t i = 0; i < Files.EntryCount; ++i)
         if (line.all || !note_is_blank(Files.note(i), Files.NoteSize)) order.push_back(i);
     if (!line.sort_dos) {
         names.resize(Files.EntryCount);
-        for (std::size_t i : order)
-            names[i] = host_name_of(i);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+        for (std::size_t i : order) {
+            const std::string dos = name_field_to_dos(Files.record(i));
+            names[i] = dos.empty() ? nullptr : dos_listed_host(dos.c_str());
+            if (!names[i]) names[i] = unlisted.emplace_back(record_host_name(i)).c_str();
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const int c = std::strcmp(names[a], names[b]);
+            return c < 0 || (c == 0 && a < b);
+        });
     }
     // Written a block at a time as it is made: the output of a large directory is never held
     // whole.
@@ -185,7 +194,7 @@ int list_notes(const CommandLine &line, std::FILE *out) {
         if (line.null)
             text += names.empty() ? host_name_of(i) : names[i];
         else if (!names.empty())
-            append_name(text, names[i].c_str());
+            append_name(text, names[i]);
         else
             append_host_name(text, i);
         end_field(text, line.null, false);

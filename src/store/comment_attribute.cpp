@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,7 +29,7 @@ std::string comment_note(const std::string &comment) {
 void pick_up_comments() {
     // The names go a batch at a time, so that a large table costs no list of them all; the
     // comments found are taken only when no file has said the file system has none.
-    constexpr std::size_t Batch = 4096;
+    constexpr std::size_t Batch = 16384;
     if (dos_listing_found_no_comments()) return; // none to pick up: no name need be made
     std::vector<std::size_t> blank;
     std::vector<std::string> names;

@@ -1,6 +1,8 @@
 #include "store/file_table.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -80,10 +82,11 @@ TableLoad load_file_table(LoadProgress progress) {
     Files.RecordSize = Files.NoteSize + NoteOffset;
     std::size_t table_size = count * static_cast<std::size_t>(Files.RecordSize);
     release_file_table();
-    auto *storage = static_cast<std::uint8_t *>(mem_alloc(2 * table_size));
+    // Exactly the table: a record added later (a copy) grows it then.
+    auto *storage = static_cast<std::uint8_t *>(mem_alloc(table_size));
     if (!storage) return lack_of_storage();
     Files.storage = storage;
-    Files.capacity = 2 * table_size;
+    Files.capacity = table_size;
     Files.table_size = table_size;
     Files.EntryCount = count;
     std::memset(storage, ' ', table_size);
@@ -107,14 +110,19 @@ TableLoad load_file_table(LoadProgress progress) {
 
 std::uint8_t *append_file_record() {
     if (!Files.storage || Files.RecordSize <= 0) return nullptr;
-    std::size_t size = Files.table_size + static_cast<std::size_t>(Files.RecordSize);
-    auto *storage = static_cast<std::uint8_t *>(mem_alloc(2 * size));
-    if (!storage) return nullptr;
-    std::memcpy(storage, Files.storage, Files.table_size);
-    mem_free(Files.storage);
-    Files.storage = storage;
-    Files.capacity = 2 * size;
-    std::uint8_t *added = storage + Files.table_size;
+    const std::size_t record = static_cast<std::size_t>(Files.RecordSize);
+    const std::size_t size = Files.table_size + record;
+    if (size > Files.capacity) {
+        // A quarter again as much room (at least a record): copies one after another move
+        // the table now and then, not each time.
+        std::size_t capacity = std::max(size, Files.table_size + Files.table_size / 4);
+        capacity -= capacity % record;
+        auto *storage = static_cast<std::uint8_t *>(mem_realloc(Files.storage, capacity));
+        if (!storage) return nullptr;
+        Files.storage = storage;
+        Files.capacity = capacity;
+    }
+    std::uint8_t *added = Files.storage + Files.table_size;
     std::memset(added, ' ', static_cast<std::size_t>(Files.RecordSize));
     Files.table_size = size;
     Files.EntryCount += 1;

@@ -15,7 +15,7 @@ constexpr int NameFieldSize = PackedNameSize; // the packed DOS name (dos_pack_n
 constexpr int NoteOffset = 13;
 
 struct FileTableState {
-    std::uint8_t *storage = nullptr; // first FileRecord; capacity bytes, twice the table size
+    std::uint8_t *storage = nullptr; // first FileRecord; capacity bytes, table_size of them in use
     std::size_t capacity = 0;
     std::size_t table_size = 0; // EntryCount * RecordSize
     std::size_t EntryCount = 0;
@@ -62,9 +62,9 @@ enum class TableLoad {
 // Rebuilds the table from the current directory. progress hears Scanning first and, on
 // success, Sorting where there was more than one file; a failure tells no step after it.
 TableLoad load_file_table(LoadProgress progress = nullptr);
-// Grows the table by one record at its end (storage reallocated through the failable
-// allocator, the records kept): the new record, its bytes blank, or nullptr when no memory (the
-// table as it was).
+// Grows the table by one record at its end (storage grown through the failable allocator
+// when it has no room left, the records kept): the new record, its bytes blank, or nullptr when no
+// memory (the table as it was).
 std::uint8_t *append_file_record();
 // Releases the storage; the table is empty.
 void release_file_table();

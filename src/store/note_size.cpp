@@ -26,7 +26,7 @@ Relayout relayout_notes(int new_size) {
     const std::size_t table_size = Files.EntryCount * static_cast<std::size_t>(record_size);
     std::uint8_t *storage = nullptr;
     if (table_size > 0) {
-        storage = static_cast<std::uint8_t *>(mem_alloc(2 * table_size));
+        storage = static_cast<std::uint8_t *>(mem_alloc(table_size));
         if (!storage) return Relayout::NoMemory;
         std::memset(storage, ' ', table_size);
         const std::size_t kept =
@@ -38,7 +38,7 @@ Relayout relayout_notes(int new_size) {
     const std::size_t entries = Files.EntryCount;
     release_file_table();
     Files.storage = storage;
-    Files.capacity = 2 * table_size;
+    Files.capacity = table_size;
     Files.table_size = table_size;
     Files.EntryCount = entries;
     Files.RecordSize = record_size;

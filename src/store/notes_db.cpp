@@ -40,6 +40,8 @@ namespace {
 const char *const EarlierTempBases[] = {NotesFileName, ConfigFileName};
 [[maybe_unused]] const bool EarlierTempBasesNamed =
     (dos_name_earlier_temp_bases(EarlierTempBases, 2), true);
+// A directory whose notes cover most of its files has the comments of the rest alone read.
+[[maybe_unused]] const bool NotesFileNamed = (dos_name_notes_file(NotesFileName, NoteOffset), true);
 } // namespace
 
 namespace {

@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,7 +112,7 @@ bool is_deleted_row(const std::uint8_t *field) {
     return std::memcmp(field, DeletedNameField, NameFieldSize) == 0;
 }
 
-std::uint64_t note_hash(const std::string &text) {
+std::uint64_t note_hash(std::string_view text) {
     return merge_digest(text);
 }
 
@@ -120,10 +122,27 @@ int sort_order_in_use() {
     return Config ? Config->SortOrder & 0xFF : SortFullName;
 }
 
+// One a note of the database: a million of them sit beside the table for as long as it is
+// loaded, so each is its key's 12 bytes and its digest, 20 bytes in all.
 struct BaseNote {
-    Key key;
-    std::uint64_t note; // note_hash of its text
+    std::uint32_t key_words[3] = {}; // the key's high word (two halves) and its low one
+    std::uint32_t note_words[2] = {};
+    BaseNote() = default;
+    BaseNote(const Key &key, std::uint64_t note)
+        : key_words{static_cast<std::uint32_t>(key.high >> 32),
+                    static_cast<std::uint32_t>(key.high), key.low},
+          note_words{static_cast<std::uint32_t>(note >> 32), static_cast<std::uint32_t>(note)} {}
+    Key key() const { return {std::uint64_t(key_words[0]) << 32 | key_words[1], key_words[2], 0}; }
+    std::uint64_t note() const { return std::uint64_t(note_words[0]) << 32 | note_words[1]; }
 };
+static_assert(sizeof(BaseNote) == 20);
+
+template <class T> const Key &key_in(const T &entry) {
+    return entry.key;
+}
+Key key_in(const BaseNote &entry) {
+    return entry.key();
+}
 
 struct CarriedRecord {
     Key key;
@@ -156,11 +175,11 @@ NotesMergeState Merge;
 // Sorts notes by key; of several of one key the last added stays.
 template <class T> void keep_last_of_each(std::vector<T> &v) {
     // The records of a database a save wrote come in order of their names already.
-    auto less = [](const T &a, const T &b) { return bytes_less(a.key, b.key); };
+    auto less = [](const T &a, const T &b) { return bytes_less(key_in(a), key_in(b)); };
     if (!std::is_sorted(v.begin(), v.end(), less)) std::stable_sort(v.begin(), v.end(), less);
     std::size_t out = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i + 1 < v.size() && same_bytes(v[i + 1].key, v[i].key)) continue;
+        if (i + 1 < v.size() && same_bytes(key_in(v[i + 1]), key_in(v[i]))) continue;
         if (out != i) v[out] = std::move(v[i]);
         ++out;
     }
@@ -169,26 +188,37 @@ template <class T> void keep_last_of_each(std::vector<T> &v) {
 
 template <class T> const T *find_key(const std::vector<T> &v, const Key &key) {
     auto it = std::lower_bound(v.begin(), v.end(), key,
-                               [](const T &a, const Key &k) { return bytes_less(a.key, k); });
-    return it != v.end() && same_bytes(it->key, key) ? &*it : nullptr;
+                               [](const T &a, const Key &k) { return bytes_less(key_in(a), k); });
+    return it != v.end() && same_bytes(key_in(*it), key) ? &*it : nullptr;
 }
 
-// The database as it is on disk now.
+// The database as it is on disk now: its bytes once, each record's place in them beside its key.
 struct TheirNote {
     Key key;
-    std::array<std::uint8_t, NameFieldSize> field;
-    std::string note; // without its trailing blanks
+    std::size_t at = 0;       // the record's first byte in Theirs::data
+    std::uint16_t length = 0; // of its note, without its trailing blanks
 };
 struct Theirs {
     DosFileStamp stamp;
     NotesDigest bytes;
     int note_size = -1, sort_order = -1; // of the header, -1 where it has none
     bool damaged = false; // a file that ends inside a record, or without a note length
+    std::string data;     // the file's bytes, decoded
     std::vector<TheirNote> notes;
+
+    const std::uint8_t *field(const TheirNote &n) const {
+        return reinterpret_cast<const std::uint8_t *>(data.data()) + n.at;
+    }
+    std::string_view note(const TheirNote &n) const {
+        return {data.data() + n.at + NoteOffset, n.length};
+    }
 };
 
-void parse_theirs(const std::string &raw, Theirs &t) {
-    std::string data = text_decode(raw);
+// The file's bytes are decoded where they are and kept: a large database is held once.
+void parse_theirs(std::string raw, Theirs &t) {
+    text_decode_in_place(raw);
+    t.data = std::move(raw);
+    const std::string &data = t.data;
     const auto *p = reinterpret_cast<const std::uint8_t *>(data.data());
     if (data.empty()) return;
     int note_size = p[0];
@@ -203,11 +233,11 @@ void parse_theirs(const std::string &raw, Theirs &t) {
         std::size_t have = std::min(record, data.size() - at);
         if (have < record) t.damaged = true;
         if (have < NoteOffset) break; // not even the whole name
-        TheirNote n;
-        std::memcpy(n.field.data(), p + at, NameFieldSize);
-        n.key = key_of(p + at);
-        n.note = note_bytes(p + at + NoteOffset, static_cast<int>(have - NoteOffset));
-        if (!is_deleted_row(p + at)) t.notes.push_back(std::move(n));
+        if (is_deleted_row(p + at)) continue;
+        std::size_t length = have - NoteOffset; // as note_bytes drops the trailing blanks
+        while (length > 0 && note_is_blank(p + at + NoteOffset + length - 1, 1))
+            --length;
+        t.notes.push_back({key_of(p + at), at, static_cast<std::uint16_t>(length)});
     }
     keep_last_of_each(t.notes);
 }
@@ -252,12 +282,13 @@ Look look_at_disk(Theirs &t) {
     if (r != 0) return Look::Unreadable;
     t.stamp = after;
     t.bytes.add(reinterpret_cast<const std::uint8_t *>(raw.data()), raw.size());
-    parse_theirs(raw, t);
+    const std::size_t raw_size = raw.size();
+    parse_theirs(std::move(raw), t);
     if (writers == DosWriters::Writer) {
         Merge.looked = false;
         return Look::BeingWritten;
     }
-    if (!(before == after) || after.size != raw.size()) {
+    if (!(before == after) || after.size != raw_size) {
         Merge.looked = false;
         return Look::BeingWritten;
     }
@@ -267,7 +298,7 @@ Look look_at_disk(Theirs &t) {
     DosFileStamp contents = after;
     contents.changed_ns = contents.modified_ns; // a writer moves the contents' time
     const std::uint64_t known_size = Merge.known && Merge.bytes_known ? Merge.bytes.size : 0;
-    const bool suspicious = raw.empty() || raw.size() < known_size || t.damaged ||
+    const bool suspicious = raw_size == 0 || raw_size < known_size || t.damaged ||
                             dos_stamp_is_racy(contents, dos_time_now_ns());
     if (!suspicious) return Look::Stable;
     return steady_for(after, t.bytes, writers == DosWriters::None ? SteadyMs : SteadyUnknownMs)
@@ -278,13 +309,15 @@ Look look_at_disk(Theirs &t) {
 // A row of the table against base (its note_hash) and theirs: store/merge_rule.h.
 using Pick = MergeOutcome;
 
-Pick pick(const std::string &ours, std::uint64_t base, const TheirNote *their, bool deleted) {
-    return merge_note(base, note_hash(ours), their ? note_hash(their->note) : NoNote, deleted);
+Pick pick(const std::string &ours, std::uint64_t base, std::uint64_t theirs, bool deleted) {
+    return merge_note(base, note_hash(ours), theirs, deleted);
 }
 
-void put_note(std::uint8_t *note, const std::string &text) {
+void put_note(std::uint8_t *note, std::string_view text) {
     std::memset(note, ' ', static_cast<std::size_t>(Files.NoteSize));
-    std::memcpy(note, text.data(), std::min(text.size(), static_cast<std::size_t>(Files.NoteSize)));
+    if (!text.empty()) // an empty view may point nowhere
+        std::memcpy(note, text.data(),
+                    std::min(text.size(), static_cast<std::size_t>(Files.NoteSize)));
 }
 
 // The bytes of a database of the given rows of the table, as a save would write them.
@@ -305,7 +338,7 @@ bool table_differs_from_base() {
         const std::uint8_t *r = Files.record(i);
         if (is_deleted_row(r)) continue;
         const BaseNote *b = find_key(Merge.base, key_of(r));
-        if (note_hash(note_bytes(r + NoteOffset, Files.NoteSize)) != (b ? b->note : NoNote))
+        if (note_hash(note_bytes(r + NoteOffset, Files.NoteSize)) != (b ? b->note() : NoNote))
             return true;
     }
     return false;
@@ -321,8 +354,10 @@ void take_theirs_as_base(const Theirs &t, std::int64_t looked) {
     Merge.bytes = t.bytes;
     Merge.bytes_known = true;
     Merge.base.clear();
+    Merge.base.shrink_to_fit();
+    Merge.base.reserve(t.notes.size());
     for (const TheirNote &n : t.notes)
-        if (!n.note.empty()) Merge.base.push_back({n.key, note_hash(n.note)});
+        if (n.length > 0) Merge.base.emplace_back(n.key, note_hash(t.note(n)));
 }
 
 } // namespace
@@ -335,8 +370,8 @@ void base_note(const std::uint8_t *record, int size) {
     if (is_deleted_row(record)) return;
     const std::uint8_t *note = record + NoteOffset;
     if (note_is_blank(note, size)) return;
-    Merge.base.push_back({key_of(record), merge_digest({reinterpret_cast<const char *>(note),
-                                                        static_cast<std::size_t>(size)})});
+    Merge.base.emplace_back(key_of(record), merge_digest({reinterpret_cast<const char *>(note),
+                                                          static_cast<std::size_t>(size)}));
 }
 
 } // namespace
@@ -361,6 +396,15 @@ void merge_loaded_bytes(const std::uint8_t *bytes, std::size_t n) {
 }
 
 void merge_loaded_record(const std::uint8_t *record, int size) {
+    // Room for every record the file can hold, taken once: grown by doubling, the notes would
+    // take up to twice their room, and three times as they move.
+    if (Merge.base.empty() && Merge.reading.size > 2) {
+        const std::uint64_t records = (Merge.reading.size - 2) / std::uint64_t(size + NoteOffset);
+        if (records > Merge.base.capacity()) {
+            Merge.base.shrink_to_fit();
+            Merge.base.reserve(static_cast<std::size_t>(records));
+        }
+    }
     base_note(record, size);
 }
 
@@ -493,12 +537,13 @@ MergeResult merge_with_disk(bool &damaged, const MergeDecisions &decisions, Merg
         const BaseNote *b = find_key(Merge.base, key);
         their_of[i] = find_key(t.notes, key);
         const std::string ours = note_bytes(r + NoteOffset, Files.NoteSize);
-        picks[i] = pick(ours, b ? b->note : NoNote, their_of[i], deleted);
+        const std::uint64_t theirs = their_of[i] ? note_hash(t.note(*their_of[i])) : NoNote;
+        picks[i] = pick(ours, b ? b->note() : NoNote, theirs, deleted);
         if (picks[i] != Pick::Clash) continue;
         MergeClash c;
         std::memcpy(c.field.data(), r, NameFieldSize);
         c.ours = note_hash(ours);
-        c.theirs = their_of[i] ? note_hash(their_of[i]->note) : NoNote;
+        c.theirs = theirs;
         if (is_decided(decided, key, c)) {
             picks[i] = Pick::Ours;
             continue;
@@ -515,11 +560,14 @@ MergeResult merge_with_disk(bool &damaged, const MergeDecisions &decisions, Merg
     const std::vector<Key> listed = listed_keys();
     std::vector<CarriedRecord> carried;
     for (const TheirNote &n : t.notes) {
-        if (n.note.empty() || std::binary_search(listed.begin(), listed.end(), n.key, bytes_less))
+        if (n.length == 0 || std::binary_search(listed.begin(), listed.end(), n.key, bytes_less))
             continue;
         const BaseNote *b = find_key(Merge.base, n.key);
-        if (find_key(Merge.carried, n.key) || !b || b->note != note_hash(n.note))
-            carried.push_back({n.key, n.field, n.note});
+        if (find_key(Merge.carried, n.key) || !b || b->note() != note_hash(t.note(n))) {
+            CarriedRecord c{n.key, {}, std::string(t.note(n))};
+            std::memcpy(c.field.data(), t.field(n), NameFieldSize);
+            carried.push_back(std::move(c));
+        }
     }
     if (!open_clashes.empty()) {
         // Nobody to ask: the file's text stays, this side's goes where it can be found.
@@ -534,7 +582,7 @@ MergeResult merge_with_disk(bool &damaged, const MergeDecisions &decisions, Merg
     // the other side wrote it (a Quit with nothing typed writes nothing).
     bool ours_kept = t.note_size != Files.NoteSize || t.sort_order != sort_order_in_use();
     for (std::size_t i = 0; i < picks.size(); ++i) {
-        const std::string theirs = their_of[i] ? their_of[i]->note : std::string();
+        const std::string_view theirs = their_of[i] ? t.note(*their_of[i]) : std::string_view();
         if (picks[i] == Pick::Theirs) {
             // Their text shown in the list too: a save from the editor has it redrawn.
             if (note_bytes(Files.note(i), Files.NoteSize) != theirs) report.list_changed = true;
@@ -573,10 +621,11 @@ DiskNotes merge_disk_has_new_notes() {
     }
     Merge.looked = false;
     for (const TheirNote &n : t.notes) {
-        if (n.note.empty()) continue;
+        if (n.length == 0) continue;
         const BaseNote *b = find_key(Merge.base, n.key);
         const CarriedRecord *c = find_key(Merge.carried, n.key);
-        if ((!b || b->note != note_hash(n.note)) && (!c || note_hash(c->note) != note_hash(n.note)))
+        const std::uint64_t theirs = note_hash(t.note(n));
+        if ((!b || b->note() != theirs) && (!c || note_hash(c->note) != theirs))
             return DiskNotes::NewNotes;
     }
     return DiskNotes::AsKnown;
@@ -593,6 +642,7 @@ void merge_saved(int handle, const NotesDigest &bytes) {
     Merge.bytes_known = true;
     Merge.foreign = false;
     Merge.base.clear();
+    Merge.base.shrink_to_fit();
     Merge.stamp_taken_ns = dos_time_now_ns();
     if (handle <= 0) {
         Merge.stamp = dos_file_stamp(NotesFileName);
@@ -601,10 +651,14 @@ void merge_saved(int handle, const NotesDigest &bytes) {
     }
     Merge.stamp = dos_handle_stamp(handle);
     Merge.bytes = bytes;
+    std::size_t notes = Merge.carried.size();
+    for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
+        notes += !note_is_blank(Files.note(i), Files.NoteSize);
+    Merge.base.reserve(notes);
     for (std::size_t i = 0; Files.storage && i < Files.EntryCount; ++i)
         base_note(Files.record(i), Files.NoteSize);
     for (const CarriedRecord &c : Merge.carried)
-        Merge.base.push_back({key_of(c.field.data()), note_hash(c.note)});
+        Merge.base.emplace_back(key_of(c.field.data()), note_hash(c.note));
     keep_last_of_each(Merge.base);
 }
 

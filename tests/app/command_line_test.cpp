@@ -29,6 +29,7 @@
 
 #include "app/command_line.h"
 #include "app/script_modes.h"
+#include "platform/base/ascii.h"
 #include "platform/base/text_mode.h"
 #include "platform/base/utf8.h"
 #include "platform/fs/dos_comment.h"
@@ -1177,29 +1178,41 @@ TEST(CommandLine, CommentsAreExportedAndPickedUp) {
 }
 
 // A directory large enough for its files to be examined by several threads, with entries that
-// are no files (directories, broken links) among them: each comment goes to its own file.
+// are no files (directories, broken links) among them: each comment goes to its own file. So
+// too where a database gives most files their note, and only the files left without one have
+// their comments read, after the notes.
 TEST(CommandLine, CommentsOfALargeDirectoryArePickedUp) {
-    TempDir dir;
-    std::string expected;
-    for (int i = 0; i < 40000; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "f%05d.txt", i);
-        if (i % 1000 == 500) {
-            dir.mkdir(name);
-        } else if (i % 997 == 3) {
-            ASSERT_EQ(symlink("nowhere", dir.sub(name).c_str()), 0);
-        } else {
-            dir.write(name, "");
-            if (i % 7 == 0) {
-                set_comment(dir.sub(name), "c" + std::to_string(i));
-                expected += std::string(name) + "\tc" + std::to_string(i) + "\n";
+    for (bool noted : {false, true}) {
+        TempDir dir;
+        std::string expected;
+        std::vector<std::string> dos_names;
+        std::vector<std::pair<const char *, std::string>> records;
+        dos_names.reserve(40000);
+        for (int i = 0; i < 40000; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "f%05d.txt", i);
+            if (i % 1000 == 500) {
+                dir.mkdir(name);
+            } else if (i % 997 == 3) {
+                ASSERT_EQ(symlink("nowhere", dir.sub(name).c_str()), 0);
+            } else {
+                dir.write(name, "");
+                if (i % 7 == 0) {
+                    set_comment(dir.sub(name), "c" + std::to_string(i));
+                    expected += std::string(name) + "\tc" + std::to_string(i) + "\n";
+                } else if (noted) {
+                    records.emplace_back(dos_names.emplace_back(ascii_upper(name)).c_str(),
+                                         "n" + std::to_string(i));
+                    expected += std::string(name) + "\tn" + std::to_string(i) + "\n";
+                }
             }
         }
+        if (noted) dir.write(DB, db(8, 1, records));
+        Outcome r = run_binary({"--list"});
+        EXPECT_EQ(r.err, "") << noted;
+        EXPECT_EQ(r.status, 0) << noted;
+        EXPECT_TRUE(r.out == expected) << "the listed notes differ, noted " << noted;
     }
-    Outcome r = run_binary({"--list"});
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out == expected) << "the listed comments differ";
 }
 
 // Where the file system has no extended attributes, export says so and nothing is picked up.

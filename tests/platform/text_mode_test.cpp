@@ -41,12 +41,18 @@ TEST(TextTranslation, EveryTenGetsAThirteenAndReadsBack) {
     for (const auto &[data, file] : cases) {
         EXPECT_EQ(text_encode(data), file);
         EXPECT_EQ(text_decode(file), data);
+        std::string in_place = file;
+        text_decode_in_place(in_place);
+        EXPECT_EQ(in_place, data);
         // A 13 at the end of a piece, or of the room, still waits for what follows it.
         for (std::size_t piece : {1, 2, 3})
             for (std::size_t room : {1, 2, 8})
                 EXPECT_EQ(decode_in_pieces(file, piece, room), data) << piece << " " << room;
     }
     EXPECT_EQ(text_decode("a\r\r\nb\n"), "a\r\nb\n");
+    std::string in_place = "a\r\r\nb\n\r";
+    text_decode_in_place(in_place);
+    EXPECT_EQ(in_place, "a\r\nb\n\r");
 }
 
 } // namespace

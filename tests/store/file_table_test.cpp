@@ -71,7 +71,7 @@ TEST_F(FileTable, ScanListsEveryFileSortedWithBlankNotes) {
                                         "TAMRO###.DB", "TAMRO###.PRT", dos_name_for(".profile")}));
     EXPECT_EQ(Files.RecordSize, 29);
     EXPECT_EQ(Files.table_size, 7u * 29);
-    EXPECT_GE(Files.capacity, 2 * Files.table_size);
+    EXPECT_EQ(Files.capacity, Files.table_size); // no room kept that nothing uses
     EXPECT_EQ(Files.TableEnd(), Files.storage + 7 * 29);
     EXPECT_EQ(Files.DirectorySize, 5u + 1 + 0 + 133 + 1 + 70000 + 2);
     for (std::size_t i = 0; i < Files.EntryCount; ++i) {
@@ -129,6 +129,35 @@ TEST_F(FileTable, NoMemoryForTheTable) {
     EXPECT_EQ(messages, std::vector<std::string>{msg::FilenamesAlloc});
     EXPECT_TRUE(sound_beeps().empty());
     EXPECT_NE(screen_text(35, 11, 10), " Loading  ");
+}
+
+// Records added one after another (copies) keep every record, whether the storage had room
+// for them or had to grow; one that finds no memory leaves the table as it was.
+TEST_F(FileTable, RecordsAddedKeepTheTableWhetherItGrowsOrNot) {
+    make_file_table({{"A.TXT", "first"}, {"B.TXT", "second"}}, 16);
+    std::vector<std::string> expected = {"A.TXT", "B.TXT"};
+    for (int k = 0; k < 12; ++k) {
+        std::uint8_t *added = append_file_record();
+        ASSERT_NE(added, nullptr);
+        const std::string name = "C" + std::to_string(k) + ".TXT";
+        make_name_field(name.c_str(), added);
+        added[NameFieldSize] = 0;
+        expected.push_back(name);
+    }
+    ASSERT_GE(Files.capacity, Files.table_size);
+    // Full to its last byte: the next record needs memory.
+    while (Files.table_size < Files.capacity) {
+        ASSERT_NE(append_file_record(), nullptr);
+        expected.push_back("");
+    }
+    mem_fail_always(true);
+    EXPECT_EQ(append_file_record(), nullptr);
+    mem_fail_always(false);
+    ASSERT_EQ(Files.EntryCount, expected.size());
+    EXPECT_EQ(Files.table_size, expected.size() * static_cast<std::size_t>(Files.RecordSize));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(name_field_to_dos(Files.record(i)), expected[i]) << i;
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(Files.note(1)), 6), "second");
 }
 
 // A directory of 100,000 files loads, sorts and gets its notes back; anything that grows faster

@@ -156,7 +156,7 @@ void make_file_table(const std::vector<TableEntry> &entries, int note_size) {
     Files.EntryCount = entries.size();
     Files.table_size = entries.size() * static_cast<std::size_t>(Files.RecordSize);
     if (entries.empty()) return;
-    Files.capacity = 2 * Files.table_size;
+    Files.capacity = Files.table_size;
     Files.storage = static_cast<std::uint8_t *>(mem_alloc(Files.capacity));
     if (!Files.storage) std::abort();
     for (std::size_t i = 0; i < entries.size(); ++i) {

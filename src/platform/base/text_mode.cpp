@@ -66,6 +66,24 @@ std::size_t TextDecoder::finish(std::uint8_t *out) {
     return 1;
 }
 
+void text_decode_in_place(std::string &bytes) {
+    char *p = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t r = 0, w = 0;
+    while (r < n) {
+        const auto *cr = static_cast<const char *>(std::memchr(p + r, '\r', n - r));
+        std::size_t run = cr ? static_cast<std::size_t>(cr - (p + r)) : n - r;
+        if (w != r) std::memmove(p + w, p + r, run);
+        w += run;
+        r += run;
+        if (!cr) break;
+        // The 13 of a 13 10 goes; any other stays.
+        if (r + 1 < n && p[r + 1] == '\n') ++r;
+        p[w++] = p[r++];
+    }
+    bytes.resize(w);
+}
+
 std::string text_decode(const std::string &bytes) {
     std::string out(bytes.size(), '\0');
     auto *w = reinterpret_cast<std::uint8_t *>(out.data());

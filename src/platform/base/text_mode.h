@@ -12,6 +12,8 @@ namespace tvx {
 std::size_t text_encode_into(const std::uint8_t *p, std::size_t n, std::uint8_t *out);
 std::string text_encode(const std::string &data);
 std::string text_decode(const std::string &bytes);
+// The same, over the bytes where they are (a large file is not held twice).
+void text_decode_in_place(std::string &bytes);
 
 // The reading side over bytes that come in pieces: a 13 at the end of one piece waits for the
 // first byte of the next.

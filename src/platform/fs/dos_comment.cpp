@@ -7,10 +7,13 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/host_seam.h"
@@ -98,18 +101,30 @@ int dos_get_comments(const std::vector<std::string> &dos_names, std::vector<DosC
         }
         return CommentDone;
     }
+    // The host names first (the lookups walk the listing in order), then the reads, a few
+    // threads at them at once and in the order of the files' inodes, which is about the order
+    // the kernel keeps them in.
+    std::vector<std::string> hosts(dos_names.size());
+    std::vector<std::pair<std::uint64_t, std::size_t>> by_inode(dos_names.size());
     for (std::size_t i = 0; i < dos_names.size(); ++i) {
         long at = current ? listing.find_dos(dos_names[i].c_str()) : -1;
-        std::string host =
-            at >= 0 ? listing.host(static_cast<std::size_t>(at)) : dos_resolve(dos_names[i]);
-        if (read_value(host, out[i].text) >= 0) {
-            out[i].found = true;
-        } else {
-            out[i].text.clear();
-            if (unsupported(errno)) return CommentUnsupported;
-        }
+        hosts[i] = at >= 0 ? listing.host(static_cast<std::size_t>(at)) : dos_resolve(dos_names[i]);
+        by_inode[i] = {at >= 0 && listing.inodes ? listing.inodes[at] : 0, i};
     }
-    return CommentDone;
+    std::sort(by_inode.begin(), by_inode.end());
+    std::atomic<bool> none_here = false;
+    dosfs::in_slices(by_inode.size(), [&](unsigned, std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last && !none_here.load(std::memory_order_relaxed); ++k) {
+            const std::size_t i = by_inode[k].second;
+            if (read_value(hosts[i], out[i].text) >= 0) {
+                out[i].found = true;
+            } else {
+                out[i].text.clear();
+                if (unsupported(errno)) none_here = true;
+            }
+        }
+    });
+    return none_here ? CommentUnsupported : CommentDone;
 }
 
 int dos_set_comment(const std::string &dos_name, const std::string &text, std::string &reason) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -212,6 +213,11 @@ int dos_read_all(int handle, std::string &out) {
     out.clear();
     int fd = fd_of(handle);
     if (fd < 0) return 1;
+    // Room for the whole file at once: grown as it is read, a large file would take up to
+    // twice its room.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out.reserve(static_cast<std::size_t>(st.st_size) + 1);
     char buf[65536];
     for (;;) {
         ssize_t r = read(fd, buf, sizeof buf);

@@ -542,32 +542,16 @@ constexpr std::size_t NamesPerThread = 256;
 constexpr unsigned MaxThreads = 8;
 
 // examine() over every name, by a few threads each taking a slice of them. The sizes summed
-// into total, the comments found into comments in order of the names; false when some thread
-// met a file system without comments.
+// into total, the comments found (with_comments) into comments in order of the names; false
+// when they were not read or some thread met a file system without comments.
 bool examine_all(int dir_fd, const char *names, const std::uint32_t *offsets, std::size_t n,
-                 std::uint8_t *keep, std::uint64_t &total, std::vector<ListedComment> &comments) {
-    unsigned threads = static_cast<unsigned>(
-        std::min<std::size_t>(MaxThreads, std::max<std::size_t>(1, n / NamesPerThread)));
-    threads = std::min(threads, std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<bool> no_comments = false;
-    std::vector<Examined> found(threads);
-    std::vector<std::thread> helpers;
-    const std::size_t slice = (n + threads - 1) / threads;
-    auto first_of = [&](std::size_t t) { return std::min(n, slice * t); };
-    unsigned started = 1;
-    for (; started < threads; ++started) {
-        try {
-            helpers.emplace_back(examine, dir_fd, names, offsets, first_of(started),
-                                 first_of(started + 1), keep, std::ref(no_comments),
-                                 std::ref(found[started]));
-        } catch (const std::system_error &) {
-            break; // no thread to be had: this one takes the slices left
-        }
-    }
-    examine(dir_fd, names, offsets, 0, first_of(1), keep, no_comments, found[0]);
-    examine(dir_fd, names, offsets, first_of(started), n, keep, no_comments, found[0]);
-    for (std::thread &h : helpers)
-        h.join();
+                 std::uint8_t *keep, bool with_comments, std::uint64_t &total,
+                 std::vector<ListedComment> &comments) {
+    std::atomic<bool> no_comments = !with_comments;
+    std::vector<Examined> found(MaxThreads);
+    dosfs::in_slices(n, [&](unsigned slice, std::size_t first, std::size_t last) {
+        examine(dir_fd, names, offsets, first, last, keep, no_comments, found[slice]);
+    });
     total = 0;
     comments.clear();
     for (Examined &f : found) {
@@ -579,6 +563,65 @@ bool examine_all(int dir_fd, const char *names, const std::uint32_t *offsets, st
               [](const ListedComment &a, const ListedComment &b) { return a.index < b.index; });
     return !no_comments;
 }
+
+// The notes file named by the room that owns it (dos_name_notes_file), or nullptr.
+constinit const char *NotesFile = nullptr;
+constinit int NoteRecordOverhead = 0;
+
+// Whether the notes file among the names holds a record for at least half of the n names: then
+// most files take their note from it, and a comment is read only for a file left without one
+// (dos_get_comments), not for each file here. Its header's first byte is the note length.
+bool notes_cover_most(int dir_fd, const char *names, const std::uint32_t *offsets, std::size_t n) {
+    if (!NotesFile || n == 0) return false;
+    const std::size_t length = std::strlen(NotesFile);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char *name = names + offsets[i];
+        if (std::strlen(name) != length || !equal_ignoring_case(name, NotesFile)) continue;
+        int fd = openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) return false;
+        struct stat st {};
+        std::uint8_t note_size = 0;
+        const bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                          pread(fd, &note_size, 1, 0) == 1 && note_size > 0;
+        close(fd);
+        if (!read || st.st_size < 2) return false;
+        const auto records = static_cast<std::uint64_t>(st.st_size - 2) /
+                             (static_cast<std::uint64_t>(note_size) + NoteRecordOverhead);
+        return 2 * records >= n;
+    }
+    return false;
+}
+
+} // namespace
+
+void dosfs::in_slices(std::size_t n,
+                      const std::function<void(unsigned, std::size_t, std::size_t)> &work) {
+    unsigned threads = static_cast<unsigned>(
+        std::min<std::size_t>(MaxThreads, std::max<std::size_t>(1, n / NamesPerThread)));
+    threads = std::min(threads, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    const std::size_t slice = (n + threads - 1) / threads;
+    auto first_of = [&](std::size_t t) { return std::min(n, slice * t); };
+    unsigned started = 1;
+    for (; started < threads; ++started) {
+        try {
+            helpers.emplace_back(work, started, first_of(started), first_of(started + 1));
+        } catch (const std::system_error &) {
+            break; // no thread to be had: this one takes the slices left
+        }
+    }
+    work(0, 0, first_of(1));
+    work(0, first_of(started), n);
+    for (std::thread &h : helpers)
+        h.join();
+}
+
+void dos_name_notes_file(const char *dos_name, int record_overhead) {
+    NotesFile = dos_name;
+    NoteRecordOverhead = record_overhead;
+}
+
+namespace {
 
 // The names a listing on a thread of its own has read, lent to the main thread's lookups while
 // the files are examined: as they came from the directory, the directories' among them.
@@ -701,7 +744,9 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr, bool names_only = fa
     }
     std::vector<ListedComment> comments;
     std::uint64_t total = 0;
-    bool comments_read = examine_all(dir_fd, names.data, offsets.data, n, keep, total, comments);
+    const bool with_comments = !notes_cover_most(dir_fd, names.data, offsets.data, n);
+    bool comments_read =
+        examine_all(dir_fd, names.data, offsets.data, n, keep, with_comments, total, comments);
     // The names are about to move: the lookups wait for the listing from here on.
     if (lent) lent->take_back();
     take_back.lent = nullptr;

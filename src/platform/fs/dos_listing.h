@@ -57,6 +57,13 @@ bool dos_listed_names(std::uint8_t *out, std::size_t stride, bool in_name_order)
 // the room that owns those files, before the first listing; the array must outlive the program.
 void dos_name_earlier_temp_bases(const char *const *bases, std::size_t count);
 
+// The notes database of a directory (dos_name, any letter case), whose records are as long
+// as the first byte of the file says plus record_overhead: where it holds a record for at least
+// half the files, the listing leaves the comments (one call to the host a file) for
+// dos_get_comments to read for the files the notes leave without one. Named once by the room
+// that owns the file, before the first listing; the name must outlive the program.
+void dos_name_notes_file(const char *dos_name, int record_overhead);
+
 // '/' and '\' both separate the components of a path the user types or a DOS name gives.
 constexpr bool dos_is_separator(char c) {
     return c == '/' || c == '\\';

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -111,6 +112,10 @@ bool listing_is_current();
 // dos_comment.cpp: the comment of a file by a path relative to the current directory (a symbolic
 // link followed): its length, or -1 with errno set.
 long read_comment(const char *path, std::string &text);
+// work(slice, first, last) over [0, n) in slices, each on a thread of its own (as many as n is
+// worth, at most eight) and the first on this one; slice, the slice's number, is below eight.
+// Where no thread is to be had, this one takes the slices left.
+void in_slices(std::size_t n, const std::function<void(unsigned, std::size_t, std::size_t)> &work);
 
 // dos_attributes.cpp
 std::uint8_t attributes_of(const std::string &path, const struct stat &st);
