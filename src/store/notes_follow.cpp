@@ -16,15 +16,20 @@
 // files stay in TAMRO###.DB, and the problem is said once a run.
 #include "store/notes_follow.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -112,6 +117,14 @@ bool holds(const StateEntry &e, const FollowFile &file, std::uint64_t) {
            volume_of(e.directory, there.device) == file.id.device && same_birth(born, file.born);
 }
 
+// Names looked up as they are, without a copy.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+
 // The table's records by name field.
 class RecordsByName {
   public:
@@ -119,9 +132,11 @@ class RecordsByName {
         order_.resize(Files.storage ? Files.EntryCount : 0);
         for (std::size_t i = 0; i < order_.size(); ++i)
             order_[i] = static_cast<std::uint32_t>(i);
-        std::sort(order_.begin(), order_.end(), [](std::uint32_t a, std::uint32_t b) {
+        auto by_field = [](std::uint32_t a, std::uint32_t b) {
             return std::memcmp(Files.record(a), Files.record(b), NameFieldSize) < 0;
-        });
+        };
+        if (!std::is_sorted(order_.begin(), order_.end(), by_field))
+            std::sort(order_.begin(), order_.end(), by_field);
     }
     long find(const std::uint8_t *field) const {
         auto at = std::lower_bound(order_.begin(), order_.end(), field,
@@ -154,12 +169,61 @@ std::uint64_t hash_bytes(const void *p, std::size_t n, std::uint64_t h = 1469598
     return h;
 }
 
+// The listed files as the listing holds them (ListingSpan: nothing is copied), their device the
+// file system's id; file k here is file k of the listing, the program's own files marked.
+class HereListing {
+  public:
+    explicit HereListing(const std::string &here) {
+        if (span_.size()) volume_ = volume_of(here, span_.device());
+        for (std::size_t k = 0; k < span_.size(); ++k) {
+            // Only a name spelt so has one of the program's own DOS names.
+            if (strncasecmp(span_.host_name(k), "TAMRO###.", 9) != 0) continue;
+            char dos[DosNameSize];
+            span_.dos_name(k, dos);
+            if (is_own_file(dos)) own_.push_back(k);
+        }
+    }
+    std::size_t size() const { return span_.size(); }
+    bool empty() const { return span_.size() == own_.size(); }
+    bool own(std::size_t k) const { return std::binary_search(own_.begin(), own_.end(), k); }
+    std::string_view host(std::size_t k) const { return span_.host_name(k); }
+    FileIdentity id(std::size_t k) const { return {volume_, span_.inode(k)}; }
+    std::uint64_t volume() const { return volume_; }
+    // Its birth time: the listing's, else asked of the file.
+    std::int64_t born(std::size_t k) const {
+        const std::int64_t born = span_.born(k);
+        return born >= 0 ? born : birth_time(span_.host_name(k));
+    }
+    void dos_name(std::size_t k, char out[DosNameSize]) const { span_.dos_name(k, out); }
+    // The files but the program's own in the byte order of their host names.
+    std::vector<std::uint32_t> in_host_order() const {
+        std::vector<std::uint32_t> order(span_.size());
+        if (!span_.in_host_order(order.data())) {
+            // No memory for the listing's sort: one in place.
+            for (std::size_t k = 0; k < order.size(); ++k)
+                order[k] = static_cast<std::uint32_t>(k);
+            std::sort(order.begin(), order.end(),
+                      [&](std::uint32_t a, std::uint32_t b) { return host(a) < host(b); });
+        }
+        std::erase_if(order, [&](std::uint32_t k) { return own(k); });
+        return order;
+    }
+
+  private:
+    ListingSpan span_;
+    std::uint64_t volume_ = 0;
+    std::vector<std::size_t> own_; // in order
+};
+
 // What the directory is as a whole, for the index: its listed files' names and inodes and its
 // records' notes, each summed in, so no order and no join is needed. Never 0.
-std::uint64_t listing_sum(const std::vector<ListedFile> &listed) {
+std::uint64_t listing_sum(const HereListing &listed) {
     std::uint64_t sum = 0;
-    for (const ListedFile &f : listed)
-        sum += mix(hash_bytes(f.host_name.data(), f.host_name.size(), f.id.inode));
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        if (listed.own(k)) continue;
+        const std::string_view name = listed.host(k);
+        sum += mix(hash_bytes(name.data(), name.size(), listed.id(k).inode));
+    }
     return sum;
 }
 std::uint64_t record_hash(std::size_t i) {
@@ -179,19 +243,18 @@ std::uint64_t records_sum() {
 }
 
 // The names of the index's entries here (not pending) that the listing does not show: what a
-// save lets go. The listing and the entries come in the byte order of the names.
+// save lets go. by_host: the listed files in the byte order of their names.
 std::vector<std::string> not_listed(const std::vector<StateEntry> &entries,
-                                    const std::vector<ListedFile> &listed) {
+                                    const HereListing &listed,
+                                    const std::vector<std::uint32_t> &by_host) {
     std::vector<std::string> gone;
-    if (entries.empty()) return gone;
-    std::vector<std::string_view> names;
-    names.reserve(listed.size());
-    for (const ListedFile &f : listed)
-        names.emplace_back(f.host_name);
-    if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
-    for (const StateEntry &e : entries)
-        if (!e.pending && !std::binary_search(names.begin(), names.end(), std::string_view(e.name)))
-            gone.push_back(e.name);
+    for (const StateEntry &e : entries) {
+        if (e.pending) continue;
+        auto at = std::lower_bound(
+            by_host.begin(), by_host.end(), std::string_view(e.name),
+            [&](std::uint32_t k, std::string_view name) { return listed.host(k) < name; });
+        if (at == by_host.end() || listed.host(*at) != e.name) gone.push_back(e.name);
+    }
     return gone;
 }
 
@@ -254,16 +317,8 @@ std::string here_directory() {
 }
 
 // The listed files, their device the file system's id.
-std::vector<ListedFile> listed_here(const std::string &here) {
-    std::vector<ListedFile> listed;
-    dos_listed_files(listed);
-    if (!listed.empty()) {
-        std::uint64_t volume = volume_of(here, listed.front().id.device);
-        for (ListedFile &f : listed)
-            f.id.device = volume;
-    }
-    std::erase_if(listed, [](const ListedFile &f) { return is_own_file(f.dos_name); });
-    return listed;
+HereListing listed_here(const std::string &here) {
+    return HereListing(here);
 }
 
 void set_note(std::size_t i, const std::string &note) {
@@ -290,6 +345,10 @@ void keep_unmatched_record(const std::uint8_t *name_field, const std::uint8_t *n
 }
 
 std::size_t follow_moved_notes() {
+    // The listing's birth times are done with when the load is.
+    struct BirthsDone {
+        ~BirthsDone() { dos_listing_births_done(); }
+    } births_done;
     Follow.followed = Follow.cut = 0;
     Follow.listed_directory = here_directory();
     Follow.listed_changed = directory_changed(Follow.listed_directory);
@@ -306,7 +365,7 @@ std::size_t follow_moved_notes() {
         return 0;
     }
     const std::string &here = Follow.listed_directory;
-    std::vector<ListedFile> listed = listed_here(here);
+    const HereListing listed = listed_here(here);
     const std::uint64_t listing = listing_sum(listed);
     const std::uint64_t digest = digest_of(listing, records_sum());
     // Nothing listed or noted here changed since the index last recorded it, and nothing waits.
@@ -317,7 +376,8 @@ std::size_t follow_moved_notes() {
 
     std::vector<StateEntry> entries;
     state_db_files_in(here, entries);
-    std::unordered_map<std::string, const StateEntry *> by_name, by_field;
+    std::unordered_map<std::string, const StateEntry *, NameHash, std::equal_to<>> by_name;
+    std::unordered_map<std::string, const StateEntry *> by_field;
     for (const StateEntry &e : entries) {
         by_name[e.name] = &e;
         // The database's record of a name field stands for the file last saved under it: an
@@ -326,37 +386,43 @@ std::size_t follow_moved_notes() {
         if (!f || (f->pending && !e.pending) || (f->pending == e.pending && e.time >= f->time))
             f = &e;
     }
-    // The listed files in the order of their identities: looked up by identity, and recorded
-    // in that order, so that the index by identity grows in order.
-    std::vector<std::pair<FileIdentity, std::size_t>> by_id(listed.size());
-    for (std::size_t k = 0; k < listed.size(); ++k)
-        by_id[k] = {listed[k].id, k};
-    std::sort(by_id.begin(), by_id.end());
+    // The listed file of an identity: every file of a directory is on its volume, looked up
+    // by inode (sorted at the first look-up: a load where nothing moved makes none).
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> by_inode;
     auto listed_with = [&](const FileIdentity &id) -> long {
-        auto at = std::lower_bound(by_id.begin(), by_id.end(), std::pair(id, std::size_t(0)));
-        return at != by_id.end() && at->first == id ? static_cast<long>(at->second) : -1;
+        if (id.device != listed.volume()) return -1;
+        if (by_inode.empty()) {
+            by_inode.reserve(listed.size());
+            for (std::size_t k = 0; k < listed.size(); ++k)
+                if (!listed.own(k))
+                    by_inode.emplace_back(listed.id(k).inode, static_cast<std::uint32_t>(k));
+            std::sort(by_inode.begin(), by_inode.end());
+        }
+        auto at = std::lower_bound(by_inode.begin(), by_inode.end(), std::pair(id.inode, 0u));
+        return at != by_inode.end() && at->first == id.inode ? static_cast<long>(at->second) : -1;
     };
     std::map<std::string, const UnmatchedRecord *> unmatched_by_field;
     for (const UnmatchedRecord &u : Follow.unmatched)
         unmatched_by_field[field_key(u.field)] = &u;
 
     RecordsByName records;
-    // The notes as the database gave them, before any moves.
+    // Each file's record by its name. Until the decisions are applied the records hold the
+    // notes as the database gave them, before any moves.
     std::vector<long> record_of(listed.size(), -1);
-    std::vector<std::string> by_name_note(listed.size());
     for (std::size_t k = 0; k < listed.size(); ++k) {
-        record_of[k] = records.find(listed[k].dos_name);
-        if (record_of[k] >= 0 && record_has_note(static_cast<std::size_t>(record_of[k])))
-            by_name_note[k] =
-                note_bytes(Files.note(static_cast<std::size_t>(record_of[k])), Files.NoteSize);
+        if (listed.own(k)) continue;
+        char dos[DosNameSize];
+        listed.dos_name(k, dos);
+        record_of[k] = records.find(dos);
     }
-    std::unordered_map<std::size_t, std::int64_t> births;
-    auto born_of = [&](std::size_t k) {
-        auto b = births.find(k);
-        if (b != births.end()) return b->second;
-        return births[k] = birth_time(listed[k].host_name);
+    auto name_note_of = [&](std::size_t k) {
+        return record_of[k] < 0
+                   ? std::string()
+                   : note_bytes(Files.note(static_cast<std::size_t>(record_of[k])), Files.NoteSize);
     };
+    auto born_of = [&](std::size_t k) { return listed.born(k); };
 
+    // What each file shows: its name's note, unless changed (note: the note it takes).
     struct Decision {
         std::string note;
         bool changed = false;
@@ -369,28 +435,26 @@ std::size_t follow_moved_notes() {
     std::vector<StateEntry> pending_elsewhere;
     std::vector<UnmatchedRecord> displaced;
     for (std::size_t k = 0; k < listed.size(); ++k) {
-        const ListedFile &f = listed[k];
         if (record_of[k] < 0) continue;
+        const FileIdentity id = listed.id(k);
+        const std::string_view host = listed.host(k);
         std::uint8_t field[NameFieldSize];
-        make_name_field(f.dos_name, field);
+        std::memcpy(field, Files.record(static_cast<std::size_t>(record_of[k])), NameFieldSize);
         auto uf = by_field.find(field_key(field));
         const StateEntry *under = uf == by_field.end() ? nullptr : uf->second;
-        auto sf = by_name.find(f.host_name);
+        auto sf = by_name.find(host);
         const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
-        const bool name_note = !by_name_note[k].empty();
-        FollowFile file{f.id, 0};
+        const bool name_note = record_has_note(static_cast<std::size_t>(record_of[k]));
+        FollowFile file{id, 0};
         auto sees = [&](const StateEntry *e) {
-            if (!e || !(e->device == f.id.device && e->inode == f.id.inode)) return false;
+            if (!e || !(e->device == id.device && e->inode == id.inode)) return false;
             if (e->born) file.born = born_of(k);
             return saw_file(seen_of(*e), file);
         };
         // Known as it is, or the index saw no other file under its name (choose_note keeps the
         // name's note then): nothing to look up.
         const bool under_is_this = !under || !(under->inode) || sees(under);
-        if (name_note && under_is_this && !(self && self->pending && sees(self))) {
-            decided[k].note = by_name_note[k];
-            continue;
-        }
+        if (name_note && under_is_this && !(self && self->pending && sees(self))) continue;
         if (!name_note && self && sees(self) && !self->pending &&
             std::memcmp(self->field, field, NameFieldSize) == 0)
             continue;
@@ -412,18 +476,17 @@ std::size_t follow_moved_notes() {
         }
         if (!own) {
             std::vector<StateEntry> same;
-            state_db_files_with_identity(f.id.device, f.id.inode, same);
+            state_db_files_with_identity(id.device, id.inode, same);
             std::vector<FollowSighting> sightings;
             sightings.reserve(same.size());
             for (const StateEntry &e : same)
-                sightings.push_back(
-                    {seen_of(e), e.time, e.directory == here && e.name == f.host_name});
+                sightings.push_back({seen_of(e), e.time, e.directory == here && e.name == host});
             auto from = moved_from(sightings, file, [&](std::size_t i) {
                 const StateEntry &e = same[i];
                 if (e.directory == here)
-                    return by_name.contains(e.name) && listed_with(f.id) >= 0 &&
-                           listed[static_cast<std::size_t>(listed_with(f.id))].host_name == e.name;
-                return holds(e, file, f.id.device);
+                    return by_name.contains(e.name) && listed_with(id) >= 0 &&
+                           listed.host(static_cast<std::size_t>(listed_with(id))) == e.name;
+                return holds(e, file, id.device);
             });
             if (from) {
                 const StateEntry &e = same[*from];
@@ -431,13 +494,7 @@ std::size_t follow_moved_notes() {
                 if (e.directory == here) {
                     // The database's note under the name it had here, if it still has one.
                     if (long r = records.find(e.field); r >= 0 && !e.pending) {
-                        std::size_t owner = listed.size();
-                        for (std::size_t j = 0; j < listed.size(); ++j)
-                            if (record_of[j] == r) owner = j;
-                        note = owner < listed.size()
-                                   ? by_name_note[owner]
-                                   : note_bytes(Files.note(static_cast<std::size_t>(r)),
-                                                Files.NoteSize);
+                        note = note_bytes(Files.note(static_cast<std::size_t>(r)), Files.NoteSize);
                     } else if (auto u = unmatched_by_field.find(field_key(e.field));
                                u != unmatched_by_field.end() && !e.pending) {
                         note = u->second->note;
@@ -448,7 +505,7 @@ std::size_t follow_moved_notes() {
         }
         if (!own) {
             std::vector<StateEntry> lost;
-            state_db_lost_with_identity(f.id.device, f.id.inode, lost);
+            state_db_lost_with_identity(id.device, id.inode, lost);
             std::vector<FollowFile> seen;
             seen.reserve(lost.size());
             for (const StateEntry &e : lost)
@@ -472,10 +529,10 @@ std::size_t follow_moved_notes() {
         // A note shown on this very file and not saved yet is its own, whatever the name has.
         const bool pending_own = self && sees(self) && self->pending;
         switch (pending_own ? NoteChoice::OwnFromElsewhere : choose_note(claims, file)) {
-        case NoteChoice::ByName: decided[k].note = by_name_note[k]; break;
+        case NoteChoice::ByName: break;
         case NoteChoice::OwnFromElsewhere:
             decided[k].note = *own;
-            decided[k].changed = *own != by_name_note[k];
+            decided[k].changed = *own != name_note_of(k);
             decided[k].lost_taken = from_lost;
             if (from_lost) lost_taken.insert(from_lost);
             break;
@@ -484,13 +541,13 @@ std::size_t follow_moved_notes() {
         // The name's note, where this file does not show it, belongs to another file: to the
         // one the index saw under the name when it is still to be seen, else it is kept in the
         // lost-and-found at the next save.
-        if (name_note && decided[k].note != by_name_note[k]) {
+        if (name_note && decided[k].changed) {
             FileIdentity other{under ? under->device : 0, under ? under->inode : 0};
-            bool listed_other = other.known() && other != f.id && listed_with(other) >= 0;
+            bool listed_other = other.known() && other != id && listed_with(other) >= 0;
             if (!listed_other) {
                 UnmatchedRecord u;
                 std::memcpy(u.field, field, NameFieldSize);
-                u.note = by_name_note[k];
+                u.note = name_note_of(k);
                 if (under) u.host_name = under->name;
                 displaced.push_back(std::move(u));
             }
@@ -500,9 +557,9 @@ std::size_t follow_moved_notes() {
             std::vector<StateEntry> lost;
             state_db_lost_in(here, lost);
             for (const StateEntry &e : lost) {
-                if (e.name != f.host_name || lost_taken.contains(e.id)) continue;
+                if (e.name != host || lost_taken.contains(e.id)) continue;
                 FileIdentity was{e.device, e.inode};
-                if (was.known() && was != f.id && listed_with(was) >= 0) continue;
+                if (was.known() && was != id && listed_with(was) >= 0) continue;
                 decided[k].note = e.note;
                 decided[k].changed = true;
                 decided[k].lost_taken = e.id;
@@ -511,19 +568,23 @@ std::size_t follow_moved_notes() {
         }
     }
     // A displaced note that another file here took (two files swapped by name) is not dropped.
-    for (UnmatchedRecord &u : displaced) {
-        bool taken = false;
-        for (std::size_t j = 0; j < listed.size() && !taken; ++j)
-            taken = decided[j].changed && decided[j].note == u.note;
-        if (!taken) Follow.unmatched.push_back(std::move(u));
-    }
-    // Applied, then recorded in one transaction: what each file shows, the lost notes taken.
+    std::set<std::string_view> taken;
+    for (const Decision &d : decided)
+        if (d.changed) taken.insert(d.note);
+    for (UnmatchedRecord &u : displaced)
+        if (!taken.contains(u.note)) Follow.unmatched.push_back(std::move(u));
+    // Applied, then recorded in one transaction: what each file shows, the lost notes taken. In
+    // the order of the index's key (the byte order of the names), so that a directory recorded
+    // for the first time is written in order.
+    const std::vector<std::uint32_t> by_host = listed.in_host_order();
     std::size_t followed = 0, cut = 0;
     const std::int64_t now = wall_clock_seconds();
     bool began = state_db_begin() == 0;
     std::vector<std::string> pending_here;
     std::size_t recorded = 0;
-    for (const auto &[id, k] : by_id) {
+    StateEntry e; // one for every file: its strings keep their room
+    e.directory = here;
+    for (const std::uint32_t k : by_host) {
         if (record_of[k] < 0) continue;
         const Decision &d = decided[k];
         auto r = static_cast<std::size_t>(record_of[k]);
@@ -534,14 +595,12 @@ std::size_t follow_moved_notes() {
         bool whole_kept = kept_whole_elsewhere(d.note.size(), Files.NoteSize);
         if (d.changed && whole_kept) ++cut;
         const std::string shown = note_bytes(Files.note(r), Files.NoteSize);
-        auto sf = by_name.find(listed[k].host_name);
+        auto sf = by_name.find(listed.host(k));
         const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
-        StateEntry e;
-        e.directory = here;
-        e.name = listed[k].host_name;
+        e.name = listed.host(k);
         std::memcpy(e.field, Files.record(r), NameFieldSize);
-        e.device = listed[k].id.device;
-        e.inode = listed[k].id.inode;
+        e.device = listed.id(k).device;
+        e.inode = listed.id(k).inode;
         e.note = d.changed && !whole_kept ? d.note : shown;
         e.pending = d.changed || (self && self->pending && e.note == self->note);
         e.time = now;
@@ -552,7 +611,7 @@ std::size_t follow_moved_notes() {
         if (e.pending) pending_here.push_back(e.name);
         if (!same && began) {
             ++recorded;
-            e.born = births.contains(k) ? births[k] : birth_time(e.name);
+            e.born = born_of(k);
             state_db_put_file(e);
         }
         // A note cut here stays whole in the lost-and-found.
@@ -573,7 +632,8 @@ std::size_t follow_moved_notes() {
         // index within its cap: one count, and a pass only when over it.
         if (recorded >= CapCheckEvery) state_db_cap_files();
         if (state_db_commit() == 0)
-            take_snapshot(here, listing, not_listed(entries, listed), std::move(pending_here));
+            take_snapshot(here, listing, not_listed(entries, listed, by_host),
+                          std::move(pending_here));
     }
     Follow.followed = followed;
     Follow.cut = cut;
@@ -755,11 +815,13 @@ namespace {
 
 // What the index learns after a save of one listed file and its record i; self its entry there
 // (nullptr none). False where the file is not to be remembered (no note, and none was known).
-bool record_saved(const std::string &here, const ListedFile &f, std::size_t i,
-                  const StateEntry *self, std::int64_t now) {
+// The file: its host name, identity, and what gives its birth time when it is needed.
+template <class Born>
+bool record_saved(const std::string &here, std::string_view host_name, const FileIdentity &id,
+                  const Born &born, std::size_t i, const StateEntry *self, std::int64_t now) {
     std::string note = note_bytes(Files.note(i), Files.NoteSize);
     if (note.empty() && !self) return false;
-    bool same_file = self && self->device == f.id.device && self->inode == f.id.inode;
+    bool same_file = self && self->device == id.device && self->inode == id.inode;
     // A note cut here is kept whole where it waits.
     if (self && same_file && self->pending && self->note.size() > note.size() &&
         self->note.compare(0, note.size(), note) == 0)
@@ -769,11 +831,11 @@ bool record_saved(const std::string &here, const ListedFile &f, std::size_t i,
         return true;
     StateEntry e;
     e.directory = here;
-    e.name = f.host_name;
+    e.name = host_name;
     std::memcpy(e.field, Files.record(i), NameFieldSize);
-    e.device = f.id.device;
-    e.inode = f.id.inode;
-    e.born = same_file ? self->born : birth_time(f.host_name);
+    e.device = id.device;
+    e.inode = id.inode;
+    e.born = same_file ? self->born : born();
     e.note = note;
     e.time = now;
     state_db_put_file(e);
@@ -795,7 +857,7 @@ void remember_saved_notes() {
         Snapshot.valid = false;
         return;
     }
-    std::vector<ListedFile> listed = listed_here(here);
+    const HereListing listed = listed_here(here);
     const std::uint64_t listing = listing_sum(listed);
     const std::uint64_t digest = digest_of(listing, records_sum());
     if (digest == state_db_digest(here)) {
@@ -803,7 +865,8 @@ void remember_saved_notes() {
         return;
     }
     const std::int64_t now = wall_clock_seconds();
-    const std::set<std::string> carried(Follow.carried_away.begin(), Follow.carried_away.end());
+    const std::set<std::string, std::less<>> carried(Follow.carried_away.begin(),
+                                                     Follow.carried_away.end());
     Follow.carried_away.clear();
     // The same listing as the load's (or the last save's): only the records changed since are
     // written, each looked up by its path.
@@ -821,11 +884,13 @@ void remember_saved_notes() {
                 !dos_file_by_dos_name(dos.c_str(), f) || !f.id.known() || is_own_file(f.dos_name) ||
                 carried.contains(f.host_name))
                 continue;
-            f.id.device = listed.empty() ? volume_of(here, f.id.device) : listed.front().id.device;
+            f.id.device = listed.empty() ? volume_of(here, f.id.device) : listed.volume();
             StateEntry self;
             bool found = false;
             if (state_db_file_at(here, f.host_name, self, found) != 0) continue;
-            record_saved(here, f, i, found ? &self : nullptr, now);
+            record_saved(
+                here, f.host_name, f.id, [&] { return birth_time(f.host_name); }, i,
+                found ? &self : nullptr, now);
         }
         for (const std::string &name : Snapshot.gone)
             state_db_delete_file(here, name);
@@ -844,7 +909,7 @@ void remember_saved_notes() {
     // Else the whole range of the directory in the index, against the listing.
     std::vector<StateEntry> entries;
     state_db_files_in(here, entries);
-    std::unordered_map<std::string, const StateEntry *> by_name;
+    std::unordered_map<std::string, const StateEntry *, NameHash, std::equal_to<>> by_name;
     for (const StateEntry &e : entries)
         by_name[e.name] = &e;
     RecordsByName records;
@@ -852,14 +917,19 @@ void remember_saved_notes() {
         Snapshot.valid = false;
         return;
     }
-    std::set<std::string> present;
-    for (const ListedFile &f : listed) {
-        long r = records.find(f.dos_name);
-        if (r < 0 || carried.contains(f.host_name)) continue;
-        auto sf = by_name.find(f.host_name);
-        if (record_saved(here, f, static_cast<std::size_t>(r),
-                         sf == by_name.end() ? nullptr : sf->second, now))
-            present.insert(f.host_name);
+    std::unordered_set<std::string_view> present; // the listing's names
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        if (listed.own(k)) continue;
+        char dos[DosNameSize];
+        listed.dos_name(k, dos);
+        const std::string_view host = listed.host(k);
+        long r = records.find(dos);
+        if (r < 0 || carried.contains(host)) continue;
+        auto sf = by_name.find(host);
+        if (record_saved(
+                here, host, listed.id(k), [&] { return listed.born(k); },
+                static_cast<std::size_t>(r), sf == by_name.end() ? nullptr : sf->second, now))
+            present.insert(host);
     }
     // A name gone from here is not remembered, unless a note waits for its file there (a
     // listed file's waiting note is saved now: record_saved wrote it as no longer pending). A

@@ -274,16 +274,25 @@ template <class T> struct Growing {
 };
 
 // The type and size of the file a directory entry names, through a link: statx with only
-// those fields where the kernel has it. False for a broken link or a vanished file.
-bool type_and_size(int dir_fd, const char *name, mode_t &mode, std::uint64_t &size) {
+// those fields where the kernel has it. False for a broken link or a vanished file. born: the
+// entry's own birth time in nanoseconds as the same call gives it (0 where the file system keeps
+// none), or -1 where the call did not examine the entry itself (a link, or no statx).
+bool type_and_size(int dir_fd, const char *name, std::uint64_t inode, mode_t &mode,
+                   std::uint64_t &size, std::int64_t &born) {
     static std::atomic<bool> no_statx = false; // the listing's threads share it
+    born = -1;
     if (!no_statx) {
         constexpr unsigned Wanted = STATX_TYPE | STATX_SIZE;
         struct statx sx {};
-        if (statx(dir_fd, name, 0, Wanted, &sx) == 0) {
+        if (statx(dir_fd, name, 0, Wanted | STATX_INO | STATX_BTIME, &sx) == 0) {
             if ((sx.stx_mask & Wanted) == Wanted) {
                 mode = sx.stx_mode;
                 size = sx.stx_size;
+                if ((sx.stx_mask & STATX_INO) && sx.stx_ino == inode)
+                    born = sx.stx_mask & STATX_BTIME
+                               ? static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 +
+                                     sx.stx_btime.tv_nsec
+                               : 0;
                 return true;
             }
             // A file system that does not give them this way: stat as usual.
@@ -351,7 +360,7 @@ bool sort_names(const char *names, const std::uint32_t *offsets, std::uint32_t *
 // into a block of their own, so that the list reads them front to back. False when the memory
 // for it could not be had.
 bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
-                   const Growing<std::uint64_t> &inodes, View &view,
+                   const Growing<std::uint64_t> &inodes, const std::int64_t *births, View &view,
                    std::vector<ListedComment> &comments) {
     const std::size_t n = offsets.size;
     auto *order = static_cast<std::uint32_t *>(mem_alloc(n * sizeof(std::uint32_t)));
@@ -365,9 +374,12 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
     }
     auto *sorted = static_cast<char *>(mem_alloc(names.size));
     auto *sorted_inodes = static_cast<std::uint64_t *>(mem_alloc(n * sizeof(std::uint64_t)));
-    if (!sorted || !sorted_inodes) {
+    auto *sorted_births =
+        births ? static_cast<std::int64_t *>(mem_alloc(n ? n * sizeof(std::int64_t) : 1)) : nullptr;
+    if (!sorted || !sorted_inodes || (births && !sorted_births)) {
         mem_free(sorted);
         mem_free(sorted_inodes);
+        mem_free(sorted_births);
         mem_free(order);
         mem_free(packed);
         return false;
@@ -381,6 +393,7 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
         std::size_t length = std::strlen(name) + 1;
         std::memcpy(sorted + at, name, length);
         sorted_inodes[k] = inodes.data[order[k]];
+        if (births) sorted_births[k] = births[order[k]];
         // The old offsets are done with: they take the new place of each file.
         offsets.data[order[k]] = static_cast<std::uint32_t>(k);
         order[k] = at;
@@ -399,6 +412,7 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
     view.names = sorted;
     view.offsets = order;
     view.inodes = sorted_inodes;
+    view.births = sorted_births;
     view.packed = packed;
     view.count = n;
     view.renamed = std::move(renamed);
@@ -474,6 +488,7 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     mem_free(names);
     mem_free(offsets);
     mem_free(inodes);
+    mem_free(births);
     mem_free(packed);
     valid = other.valid;
     dev = other.dev;
@@ -481,6 +496,7 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     names = std::exchange(other.names, nullptr);
     offsets = std::exchange(other.offsets, nullptr);
     inodes = std::exchange(other.inodes, nullptr);
+    births = std::exchange(other.births, nullptr);
     packed = std::exchange(other.packed, nullptr);
     count = std::exchange(other.count, 0);
     next_lookup = std::exchange(other.next_lookup, 0);
@@ -499,6 +515,7 @@ dosfs::View::~View() {
     mem_free(names);
     mem_free(offsets);
     mem_free(inodes);
+    mem_free(births);
     mem_free(packed);
 }
 
@@ -513,15 +530,15 @@ struct Examined {
 // Examines the names first to last: keep[i] says whether name i is a regular file (or a link
 // to one); its size is summed and its comment read, by the name relative to the current
 // directory, which is the listed one.
-void examine(int dir_fd, const char *names, const std::uint32_t *offsets, std::size_t first,
-             std::size_t last, std::uint8_t *keep, std::atomic<bool> &no_comments,
-             Examined &found) {
+void examine(int dir_fd, const char *names, const std::uint32_t *offsets,
+             const std::uint64_t *inodes, std::size_t first, std::size_t last, std::uint8_t *keep,
+             std::int64_t *births, std::atomic<bool> &no_comments, Examined &found) {
     std::string text;
     for (std::size_t i = first; i < last; ++i) {
         const char *name = names + offsets[i];
         mode_t mode = 0;
         std::uint64_t size = 0;
-        keep[i] = type_and_size(dir_fd, name, mode, size) && S_ISREG(mode);
+        keep[i] = type_and_size(dir_fd, name, inodes[i], mode, size, births[i]) && S_ISREG(mode);
         if (!keep[i]) continue;
         found.size += size;
         if (no_comments.load(std::memory_order_relaxed)) continue;
@@ -543,8 +560,9 @@ constexpr unsigned MaxThreads = 8;
 // examine() over every name, by a few threads each taking a slice of them. The sizes summed
 // into total, the comments found into comments in order of the names; false when some thread
 // met a file system without comments.
-bool examine_all(int dir_fd, const char *names, const std::uint32_t *offsets, std::size_t n,
-                 std::uint8_t *keep, std::uint64_t &total, std::vector<ListedComment> &comments) {
+bool examine_all(int dir_fd, const char *names, const std::uint32_t *offsets,
+                 const std::uint64_t *inodes, std::size_t n, std::uint8_t *keep,
+                 std::int64_t *births, std::uint64_t &total, std::vector<ListedComment> &comments) {
     unsigned threads = static_cast<unsigned>(
         std::min<std::size_t>(MaxThreads, std::max<std::size_t>(1, n / NamesPerThread)));
     threads = std::min(threads, std::max(1u, std::thread::hardware_concurrency()));
@@ -556,15 +574,16 @@ bool examine_all(int dir_fd, const char *names, const std::uint32_t *offsets, st
     unsigned started = 1;
     for (; started < threads; ++started) {
         try {
-            helpers.emplace_back(examine, dir_fd, names, offsets, first_of(started),
-                                 first_of(started + 1), keep, std::ref(no_comments),
+            helpers.emplace_back(examine, dir_fd, names, offsets, inodes, first_of(started),
+                                 first_of(started + 1), keep, births, std::ref(no_comments),
                                  std::ref(found[started]));
         } catch (const std::system_error &) {
             break; // no thread to be had: this one takes the slices left
         }
     }
-    examine(dir_fd, names, offsets, 0, first_of(1), keep, no_comments, found[0]);
-    examine(dir_fd, names, offsets, first_of(started), n, keep, no_comments, found[0]);
+    examine(dir_fd, names, offsets, inodes, 0, first_of(1), keep, births, no_comments, found[0]);
+    examine(dir_fd, names, offsets, inodes, first_of(started), n, keep, births, no_comments,
+            found[0]);
     for (std::thread &h : helpers)
         h.join();
     total = 0;
@@ -662,13 +681,19 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
     const std::size_t n = offsets.size;
     if (lent) lent->lend(names.data, offsets.data, n, &others);
     auto *keep = static_cast<std::uint8_t *>(mem_alloc(n ? n : 1));
-    if (!keep) {
+    // The files' birth times, which the same statx gives: what the notes that follow their
+    // files know a file by, besides its inode (dosfs::View::births).
+    auto *births = static_cast<std::int64_t *>(mem_alloc(n ? n * sizeof(std::int64_t) : 1));
+    if (!keep || !births) {
+        mem_free(keep);
+        mem_free(births);
         view.error = -1;
         return 2;
     }
     std::vector<ListedComment> comments;
     std::uint64_t total = 0;
-    bool comments_read = examine_all(dir_fd, names.data, offsets.data, n, keep, total, comments);
+    bool comments_read = examine_all(dir_fd, names.data, offsets.data, inodes.data, n, keep, births,
+                                     total, comments);
     // The names are about to move: the lookups wait for the listing from here on.
     if (lent) lent->take_back();
     take_back.lent = nullptr;
@@ -685,13 +710,16 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr) {
         for (std::size_t k = c; k < comments.size() && comments[k].index == i; ++k)
             comments[k].index = static_cast<std::uint32_t>(kept);
         inodes.data[kept] = inodes.data[i];
+        births[kept] = births[i];
         offsets.data[kept++] = offsets.data[i];
     }
     mem_free(keep);
     offsets.size = kept;
     inodes.size = kept;
     if (!comments_read) comments.clear();
-    if (!in_name_order(names, offsets, inodes, view, comments)) {
+    bool sorted = in_name_order(names, offsets, inodes, births, view, comments);
+    mem_free(births);
+    if (!sorted) {
         view.error = -1;
         return 2;
     }
