@@ -168,6 +168,7 @@ for n in $sizes; do
 done
 
 aims_table
+bash "$(dirname "${BASH_SOURCE[0]}")/follow_costs.sh" "$build" "$(printf '%s\n' $sizes | sort -n | tail -1)"
 
 if [[ " $sizes " == *" 100000 "* && " $sizes " == *" 1000000 "* ]]; then
   echo

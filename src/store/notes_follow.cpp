@@ -19,6 +19,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -117,11 +118,20 @@ bool holds(const StateEntry &e, const FollowFile &file, std::uint64_t) {
            volume_of(e.directory, there.device) == file.id.device && same_birth(born, file.born);
 }
 
-// Names looked up as they are, without a copy.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-        return std::hash<std::string_view>{}(name);
+// A name field as a key of its own (no string made of it).
+struct FieldKey {
+    std::array<std::uint8_t, NameFieldSize> bytes;
+    explicit FieldKey(const std::uint8_t *field) {
+        std::memcpy(bytes.data(), field, NameFieldSize);
+    }
+    bool operator==(const FieldKey &) const = default;
+};
+struct FieldHash {
+    std::size_t operator()(const FieldKey &k) const {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, k.bytes.data(), std::min<std::size_t>(8, NameFieldSize));
+        if (NameFieldSize > 8) std::memcpy(&b, k.bytes.data() + 8, NameFieldSize - 8);
+        return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ULL) ^ (b + (a >> 31)));
     }
 };
 
@@ -163,10 +173,20 @@ std::uint64_t mix(std::uint64_t h) {
     h ^= h >> 33;
     return h;
 }
+// Eight bytes at a time: a load hashes every record and every listed name.
 std::uint64_t hash_bytes(const void *p, std::size_t n, std::uint64_t h = 1469598103934665603ULL) {
-    for (std::size_t i = 0; i < n; ++i)
-        h = (h ^ static_cast<const unsigned char *>(p)[i]) * 1099511628211ULL;
-    return h;
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ULL;
+    const auto *b = static_cast<const unsigned char *>(p);
+    std::uint64_t w;
+    for (; n >= 8; b += 8, n -= 8) {
+        std::memcpy(&w, b, 8);
+        h = (h ^ w) * K;
+        h ^= h >> 29;
+    }
+    w = 0;
+    std::memcpy(&w, b, n);
+    h = (h ^ w ^ (static_cast<std::uint64_t>(n) << 56)) * K;
+    return h ^ (h >> 29);
 }
 
 // The listed files as the listing holds them (ListingSpan: nothing is copied), their device the
@@ -375,14 +395,33 @@ std::size_t follow_moved_notes() {
     }
 
     std::vector<StateEntry> entries;
+    entries.reserve(listed.size()); // taken only as far as the index holds them
     state_db_files_in(here, entries);
-    std::unordered_map<std::string, const StateEntry *, NameHash, std::equal_to<>> by_name;
-    std::unordered_map<std::string, const StateEntry *> by_field;
+    // The entries in the byte order of their names, as the listed files in by_host: each
+    // file's own entry (self_of) found in one pass over both.
+    auto by_name_order = [](const StateEntry &a, const StateEntry &b) { return a.name < b.name; };
+    if (!std::is_sorted(entries.begin(), entries.end(), by_name_order))
+        std::sort(entries.begin(), entries.end(), by_name_order);
+    const std::vector<std::uint32_t> by_host = listed.in_host_order();
+    std::vector<const StateEntry *> self_of(listed.size(), nullptr);
+    for (std::size_t j = 0, at = 0; j < by_host.size() && at < entries.size(); ++j) {
+        const std::string_view host = listed.host(by_host[j]);
+        while (at < entries.size() && entries[at].name < host)
+            ++at;
+        if (at < entries.size() && entries[at].name == host) self_of[by_host[j]] = &entries[at];
+    }
+    auto has_entry = [&](const std::string &name) {
+        auto at =
+            std::lower_bound(entries.begin(), entries.end(), name,
+                             [](const StateEntry &e, const std::string &n) { return e.name < n; });
+        return at != entries.end() && at->name == name;
+    };
+    std::unordered_map<FieldKey, const StateEntry *, FieldHash> by_field;
+    by_field.reserve(entries.size());
     for (const StateEntry &e : entries) {
-        by_name[e.name] = &e;
         // The database's record of a name field stands for the file last saved under it: an
         // entry pending (not saved yet) only where none other is.
-        auto &f = by_field[field_key(e.field)];
+        auto &f = by_field[FieldKey(e.field)];
         if (!f || (f->pending && !e.pending) || (f->pending == e.pending && e.time >= f->time))
             f = &e;
     }
@@ -440,10 +479,9 @@ std::size_t follow_moved_notes() {
         const std::string_view host = listed.host(k);
         std::uint8_t field[NameFieldSize];
         std::memcpy(field, Files.record(static_cast<std::size_t>(record_of[k])), NameFieldSize);
-        auto uf = by_field.find(field_key(field));
+        auto uf = by_field.find(FieldKey(field));
         const StateEntry *under = uf == by_field.end() ? nullptr : uf->second;
-        auto sf = by_name.find(host);
-        const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
+        const StateEntry *self = self_of[k];
         const bool name_note = record_has_note(static_cast<std::size_t>(record_of[k]));
         FollowFile file{id, 0};
         auto sees = [&](const StateEntry *e) {
@@ -484,7 +522,7 @@ std::size_t follow_moved_notes() {
             auto from = moved_from(sightings, file, [&](std::size_t i) {
                 const StateEntry &e = same[i];
                 if (e.directory == here)
-                    return by_name.contains(e.name) && listed_with(id) >= 0 &&
+                    return has_entry(e.name) && listed_with(id) >= 0 &&
                            listed.host(static_cast<std::size_t>(listed_with(id))) == e.name;
                 return holds(e, file, id.device);
             });
@@ -576,7 +614,6 @@ std::size_t follow_moved_notes() {
     // Applied, then recorded in one transaction: what each file shows, the lost notes taken. In
     // the order of the index's key (the byte order of the names), so that a directory recorded
     // for the first time is written in order.
-    const std::vector<std::uint32_t> by_host = listed.in_host_order();
     std::size_t followed = 0, cut = 0;
     const std::int64_t now = wall_clock_seconds();
     bool began = state_db_begin() == 0;
@@ -595,8 +632,7 @@ std::size_t follow_moved_notes() {
         bool whole_kept = kept_whole_elsewhere(d.note.size(), Files.NoteSize);
         if (d.changed && whole_kept) ++cut;
         const std::string shown = note_bytes(Files.note(r), Files.NoteSize);
-        auto sf = by_name.find(listed.host(k));
-        const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
+        const StateEntry *self = self_of[k];
         e.name = listed.host(k);
         std::memcpy(e.field, Files.record(r), NameFieldSize);
         e.device = listed.id(k).device;
@@ -909,7 +945,8 @@ void remember_saved_notes() {
     // Else the whole range of the directory in the index, against the listing.
     std::vector<StateEntry> entries;
     state_db_files_in(here, entries);
-    std::unordered_map<std::string, const StateEntry *, NameHash, std::equal_to<>> by_name;
+    std::unordered_map<std::string_view, const StateEntry *> by_name;
+    by_name.reserve(entries.size());
     for (const StateEntry &e : entries)
         by_name[e.name] = &e;
     RecordsByName records;

@@ -76,6 +76,7 @@ UPDATE meta SET value = '2' WHERE key = 'schema';
 
 struct StateDb {
     sqlite3 *db = nullptr;
+    std::string wal; // the path of its write-ahead log
     bool tried = false;
     bool said = false;
     std::string problem;
@@ -377,6 +378,7 @@ int state_db_open() {
     }
     sqlite3_busy_timeout(db, BusyMilliseconds);
     State.db = db;
+    State.wal = path + "-wal";
     // A file that is not this database is left as it is.
     // A commit survives the program killed at any point; one that must also survive the
     // machine's end is made durable (state_db_begin(true)).
@@ -492,10 +494,21 @@ int state_db_begin(bool durable) {
     return run("BEGIN IMMEDIATE") ? 0 : 1;
 }
 
+// The program that opens the database when no other has it open reads its write-ahead log
+// whole (SQLite's recovery), and a program ends without closing it: a log that a large
+// transaction grew (a load that recorded a million files) is emptied into the database and cut
+// to nothing, so that the next start does not read it.
+constexpr off_t MostWalBytes = off_t(16) << 20;
+
 int state_db_commit() {
-    if (run("COMMIT")) return 0;
-    state_db_rollback();
-    return 1;
+    if (!run("COMMIT")) {
+        state_db_rollback();
+        return 1;
+    }
+    struct stat wal {};
+    if (stat(State.wal.c_str(), &wal) == 0 && wal.st_size > MostWalBytes)
+        run("PRAGMA wal_checkpoint(TRUNCATE)");
+    return 0;
 }
 
 void state_db_rollback() {
