@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -163,6 +164,26 @@ TEST(StateDbSchema, ADatabaseOfSchemaOneIsBroughtToTwoWithEveryRow) {
                     "(SELECT id FROM directories)"),
               "0\n");
     state_db_reset();
+}
+
+// A program ends without closing the database, and the next one to open it reads its whole
+// write-ahead log: a transaction that grew the log (a directory recorded for the first time)
+// leaves none behind.
+TEST_F(StateDbCaps, ALargeTransactionLeavesNoLogBehind) {
+    const std::string wal = state_directory() + "/follow/state.sqlite-wal";
+    ASSERT_EQ(state_db_begin(), 0);
+    StateEntry e = entry("f", 1);
+    e.note.assign(255, 'n');
+    for (int i = 0; i < 60000; ++i) {
+        e.name = "file " + std::to_string(i);
+        e.inode = static_cast<std::uint64_t>(1000 + i);
+        ASSERT_EQ(state_db_put_file(e), 0);
+    }
+    ASSERT_EQ(state_db_commit(), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(wal.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(state_db_count("files"), 60000);
 }
 
 TEST(StateDbSchema, ADirectoryNumberedInATransactionRolledBackIsNotKept) {
