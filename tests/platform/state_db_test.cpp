@@ -186,6 +186,37 @@ TEST_F(StateDbCaps, ALargeTransactionLeavesNoLogBehind) {
     EXPECT_EQ(state_db_count("files"), 60000);
 }
 
+// The index by identity follows every change of an entry: put (in a transaction or alone),
+// replaced with another inode, deleted, capped.
+TEST_F(StateDbCaps, AnEntryIsFoundByItsIdentityAsItIsNow) {
+    auto at = [](std::uint64_t inode) {
+        std::vector<StateEntry> got;
+        EXPECT_EQ(state_db_files_with_identity(1, inode, got), 0);
+        std::string names;
+        for (const StateEntry &e : got)
+            names += e.path() + " ";
+        return names;
+    };
+    StateEntry e = entry("f", 1);       // inode 101
+    ASSERT_EQ(state_db_put_file(e), 0); // no transaction: a change of its own
+    EXPECT_EQ(at(101), "/d/f ");
+    ASSERT_EQ(state_db_begin(), 0);
+    e.inode = 102;
+    ASSERT_EQ(state_db_put_file(e), 0);
+    EXPECT_EQ(at(102), "/d/f "); // read in the same transaction
+    ASSERT_EQ(state_db_put_file(entry("g", 3)), 0);
+    ASSERT_EQ(state_db_commit(), 0);
+    EXPECT_EQ(at(101), "");
+    EXPECT_EQ(at(102), "/d/f ");
+    ASSERT_EQ(state_db_begin(), 0);
+    ASSERT_EQ(state_db_delete_file("/d", "f"), 0);
+    EXPECT_EQ(state_db_cap_files(0), 1);
+    ASSERT_EQ(state_db_commit(), 0);
+    EXPECT_EQ(at(102), "");
+    EXPECT_EQ(at(103), "");
+    EXPECT_EQ(query("SELECT count(*) FROM identities"), "0\n");
+}
+
 TEST(StateDbSchema, ADirectoryNumberedInATransactionRolledBackIsNotKept) {
     TempDir dir;
     reset_program_state();

@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,14 @@ constexpr int BusyMilliseconds = 30000;
 // Schema 2: each directory has a number of its own (directories.id), which the index's rows
 // carry in place of the path; the view file_paths shows them with the path, as sqlite3 reads
 // them. A database of schema 1 is brought to it once (migrate_from_1).
+//
+// The index by identity is a table of its own, identities, not an index of files: a load that
+// records a directory met for the first time writes a million rows, and each of the two
+// orders (by name, by inode) is in no order in the other. The rows of files go in by name and
+// those of identities after them, sorted by identity (Identities below, written at the
+// commit), so that both are written in order. A row of files deleted, replaced or changed
+// takes its identity row along (the triggers); one inserted from outside has none until the
+// program writes it.
 const char *const Schema = R"(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS directories(
@@ -38,7 +47,19 @@ CREATE TABLE IF NOT EXISTS files(
   device INTEGER NOT NULL, inode INTEGER NOT NULL, born INTEGER NOT NULL,
   note BLOB NOT NULL, pending INTEGER NOT NULL, seen INTEGER NOT NULL,
   PRIMARY KEY(directory, name)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS files_by_identity ON files(device, inode);
+CREATE TABLE IF NOT EXISTS identities(
+  device INTEGER NOT NULL, inode INTEGER NOT NULL, directory INTEGER NOT NULL, name TEXT NOT NULL,
+  PRIMARY KEY(device, inode, directory, name)) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS files_gone AFTER DELETE ON files BEGIN
+  DELETE FROM identities WHERE device = old.device AND inode = old.inode
+    AND directory = old.directory AND name = old.name;
+END;
+CREATE TRIGGER IF NOT EXISTS files_changed AFTER UPDATE OF device, inode, directory, name ON files
+BEGIN
+  DELETE FROM identities WHERE device = old.device AND inode = old.inode
+    AND directory = old.directory AND name = old.name;
+  INSERT OR IGNORE INTO identities VALUES(new.device, new.inode, new.directory, new.name);
+END;
 CREATE VIEW IF NOT EXISTS file_paths AS
   SELECT d.path AS directory, f.name, f.dos_name, f.device, f.inode, f.born, f.note, f.pending,
     f.seen FROM files f JOIN directories d ON d.id = f.directory;
@@ -70,6 +91,20 @@ CREATE TABLE files(
   PRIMARY KEY(directory, name)) WITHOUT ROWID;
 INSERT INTO files SELECT d.id, f.name, f.dos_name, f.device, f.inode, f.born, f.note, f.pending,
   f.seen FROM files_1 f JOIN directories d ON d.path = f.directory ORDER BY d.id, f.name;
+CREATE TABLE IF NOT EXISTS identities(
+  device INTEGER NOT NULL, inode INTEGER NOT NULL, directory INTEGER NOT NULL, name TEXT NOT NULL,
+  PRIMARY KEY(device, inode, directory, name)) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS files_gone AFTER DELETE ON files BEGIN
+  DELETE FROM identities WHERE device = old.device AND inode = old.inode
+    AND directory = old.directory AND name = old.name;
+END;
+CREATE TRIGGER IF NOT EXISTS files_changed AFTER UPDATE OF device, inode, directory, name ON files
+BEGIN
+  DELETE FROM identities WHERE device = old.device AND inode = old.inode
+    AND directory = old.directory AND name = old.name;
+  INSERT OR IGNORE INTO identities VALUES(new.device, new.inode, new.directory, new.name);
+END;
+INSERT INTO identities SELECT device, inode, directory, name FROM files ORDER BY 1, 2, 3, 4;
 DROP TABLE files_1;
 UPDATE meta SET value = '2' WHERE key = 'schema';
 )";
@@ -292,11 +327,39 @@ int collect(Statement &s, std::vector<StateEntry> &out, bool lost) {
     return rc == SQLITE_DONE ? 0 : 1;
 }
 
-// The index's columns in entry_of's order, its directory's path first (f the files, d the
-// directories).
-constexpr char FileColumns[] =
+// The entries of one identity in entry_of's order, each directory's path first.
+constexpr char FilesOfIdentity[] =
     "SELECT d.path, f.name, f.dos_name, f.device, f.inode, f.born, f.note, f.pending, f.seen "
-    "FROM files f JOIN directories d ON d.id = f.directory ";
+    "FROM identities i JOIN files f ON f.directory = i.directory AND f.name = i.name "
+    "JOIN directories d ON d.id = f.directory "
+    "WHERE i.device = ?1 AND i.inode = ?2 AND f.device = i.device AND f.inode = i.inode";
+
+// The identity rows of the entries put in this transaction, written at its commit (or before
+// anything that reads or deletes them) in their order.
+struct IdentityRow {
+    std::int64_t device, inode, directory;
+    std::string name;
+    bool operator<(const IdentityRow &o) const {
+        if (device != o.device) return device < o.device;
+        if (inode != o.inode) return inode < o.inode;
+        if (directory != o.directory) return directory < o.directory;
+        return name < o.name;
+    }
+};
+std::vector<IdentityRow> Identities;
+
+bool write_identities() {
+    if (Identities.empty()) return true;
+    std::sort(Identities.begin(), Identities.end());
+    bool ok = true;
+    for (const IdentityRow &r : Identities) {
+        Statement s("INSERT OR IGNORE INTO identities VALUES(?1, ?2, ?3, ?4)");
+        s.number(1, r.device).number(2, r.inode).number(3, r.directory).text(4, r.name);
+        ok = s.step() == SQLITE_DONE && ok;
+    }
+    Identities.clear();
+    return ok;
+}
 constexpr char LostColumns[] =
     "SELECT directory, name, dos_name, device, inode, born, note, id, time FROM lost ";
 
@@ -378,6 +441,8 @@ int state_db_open() {
     }
     sqlite3_busy_timeout(db, BusyMilliseconds);
     State.db = db;
+    // A row replaced (INSERT OR REPLACE) takes its identity row along: the delete trigger.
+    run("PRAGMA recursive_triggers=ON");
     State.wal = path + "-wal";
     // A file that is not this database is left as it is.
     // A commit survives the program killed at any point; one that must also survive the
@@ -432,7 +497,8 @@ int state_db_files_in(const std::string &directory, std::vector<StateEntry> &out
 int state_db_files_with_identity(std::uint64_t device, std::uint64_t inode,
                                  std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(FileColumns) + "WHERE f.device = ?1 AND f.inode = ?2"));
+    if (!write_identities()) return 1;
+    Statement s(FilesOfIdentity);
     s.number(1, static_cast<std::int64_t>(device)).number(2, static_cast<std::int64_t>(inode));
     return collect(s, out, false);
 }
@@ -501,7 +567,7 @@ int state_db_begin(bool durable) {
 constexpr off_t MostWalBytes = off_t(16) << 20;
 
 int state_db_commit() {
-    if (!run("COMMIT")) {
+    if (!write_identities() || !run("COMMIT")) {
         state_db_rollback();
         return 1;
     }
@@ -514,6 +580,7 @@ int state_db_commit() {
 void state_db_rollback() {
     if (State.db && !sqlite3_get_autocommit(State.db)) run("ROLLBACK");
     DirectoryIds.clear(); // a directory numbered in it is not
+    Identities.clear();
 }
 
 int state_db_put_file(const StateEntry &e) {
@@ -524,12 +591,17 @@ int state_db_put_file(const StateEntry &e) {
     s.number(4, static_cast<std::int64_t>(e.device)).number(5, static_cast<std::int64_t>(e.inode));
     s.number(6, e.born).blob(7, e.note.data(), e.note.size()).number(8, e.pending);
     s.number(9, e.time ? e.time : now());
-    return s.step() == SQLITE_DONE ? 0 : 1;
+    if (s.step() != SQLITE_DONE) return 1;
+    Identities.push_back(
+        {static_cast<std::int64_t>(e.device), static_cast<std::int64_t>(e.inode), id, e.name});
+    // Outside a transaction each change is one of its own.
+    return sqlite3_get_autocommit(State.db) && !write_identities() ? 1 : 0;
 }
 
 int state_db_delete_file(const std::string &directory, const std::string &name) {
     const std::int64_t id = directory_id(directory, false);
     if (!id) return 0;
+    if (!write_identities()) return 1;
     Statement s("DELETE FROM files WHERE directory = ?1 AND name = ?2");
     s.number(1, id).text(2, name);
     return s.step() == SQLITE_DONE ? 0 : 1;
@@ -569,6 +641,7 @@ std::int64_t state_db_cap_files(std::int64_t most) {
     const std::int64_t count = state_db_count("files");
     if (count < 0) return -1;
     if (count <= most) return 0;
+    if (!write_identities()) return -1;
     Statement s("DELETE FROM files WHERE (directory, name) IN (SELECT directory, name FROM files "
                 "WHERE pending = 0 ORDER BY seen LIMIT ?1)");
     s.number(1, count - most);
@@ -626,6 +699,7 @@ int state_db_memory_write(const std::string &directory, const char *kind,
 void state_db_reset() {
     finalize_prepared();
     DirectoryIds.clear();
+    Identities.clear();
     if (State.db) sqlite3_close(State.db);
     State = StateDb{};
 }

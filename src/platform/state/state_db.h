@@ -9,6 +9,9 @@
 //       as the program last saw it, its directory by number; pending: a note shown on the file
 //       that its directory's TAMRO###.DB does not hold yet (it followed, or a save is under
 //       way); the view file_paths shows the same rows with the directory's path;
+//   identities(device, inode, directory, name)
+//       the index of files by identity, a table of its own so that a load recording a
+//       directory writes it in its own order (state_db.cpp);
 //   lost(id, directory, name, dos_name, device, inode, born, note, time)
 //       the lost-and-found: notes dropped with nowhere to go, whole, the oldest first to go;
 //   memory(directory, kind, bytes)
