@@ -125,16 +125,31 @@ std::unordered_map<std::string, std::int64_t> DirectoryIds;
 // The statements prepared once a run, by their text: a load or a save of a million files makes
 // a million of the same few changes.
 std::unordered_map<std::string, sqlite3_stmt *> Prepared;
+// The same, by the address of a text that stays (a literal): found without a copy of it.
+std::unordered_map<const char *, sqlite3_stmt *> PreparedAt;
 
 void finalize_prepared() {
     for (auto &[sql, s] : Prepared)
         sqlite3_finalize(s);
     Prepared.clear();
+    PreparedAt.clear();
 }
 
 class Statement {
   public:
-    explicit Statement(const std::string &sql) {
+    // A literal's text: prepared once, looked up by its address.
+    explicit Statement(const char *literal) {
+        if (!State.db) return;
+        auto at = PreparedAt.find(literal);
+        if (at != PreparedAt.end()) {
+            s_ = at->second;
+            return;
+        }
+        prepare(literal);
+        if (s_) PreparedAt.emplace(literal, s_);
+    }
+    explicit Statement(const std::string &sql) { prepare(sql); }
+    void prepare(const std::string &sql) {
         if (!State.db) return;
         auto at = Prepared.find(sql);
         if (at != Prepared.end()) {
