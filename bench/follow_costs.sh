@@ -56,7 +56,8 @@ if [ ! -f "$full/.complete" ]; then
     INSERT INTO lost(directory, name, dos_name, device, inode, born, note, time)
       SELECT '/gone/l' || (i / 1000), 'file' || i, zeroblob(12), 99, i + 300000000, 0,
       'a lost note', 1000 FROM n;
-    INSERT INTO identities SELECT device, inode, directory, name FROM files ORDER BY 1, 2, 3, 4;"
+    INSERT OR IGNORE INTO identities SELECT device, inode, directory, name FROM files
+      ORDER BY 1, 2, 3, 4;"
   XDG_STATE_HOME=$full "$program" --note "$dir/F0.TXT" >/dev/null 2>&1 || true
   : >"$full/.complete"
 fi
