@@ -88,6 +88,7 @@ struct IndexSnapshot {
     bool valid = false;
     std::string directory;
     std::uint64_t listing_sum = 0;
+    std::uint64_t records_sum = 0; // records_sum() of the table then
     int record_size = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> records; // (name field, record)
     std::vector<std::string> gone;
@@ -286,8 +287,11 @@ void take_snapshot(const std::string &here, std::uint64_t listing, std::vector<s
     Snapshot.listing_sum = listing;
     Snapshot.record_size = Files.RecordSize;
     Snapshot.records.resize(Files.storage ? Files.EntryCount : 0);
-    for (std::size_t i = 0; i < Snapshot.records.size(); ++i)
+    Snapshot.records_sum = 0;
+    for (std::size_t i = 0; i < Snapshot.records.size(); ++i) {
         Snapshot.records[i] = {field_hash(i), record_hash(i)};
+        if (record_has_note(i)) Snapshot.records_sum += Snapshot.records[i].second;
+    }
     Snapshot.gone = std::move(gone);
     Snapshot.pending = std::move(pending);
 }
@@ -895,9 +899,18 @@ void remember_saved_notes() {
     }
     const HereListing listed = listed_here(here);
     const std::uint64_t listing = listing_sum(listed);
-    const std::uint64_t digest = digest_of(listing, records_sum());
+    const std::uint64_t noted = records_sum();
+    const std::uint64_t digest = digest_of(listing, noted);
     if (digest == state_db_digest(here)) {
-        take_snapshot(here, listing, {}, {});
+        // A save of what the last snapshot saw (a save after a load, F2 again) keeps it.
+        if (Snapshot.valid && Snapshot.directory == here && Snapshot.listing_sum == listing &&
+            Snapshot.records_sum == noted && Snapshot.record_size == Files.RecordSize &&
+            Snapshot.records.size() == Files.EntryCount) {
+            Snapshot.gone.clear();
+            Snapshot.pending.clear();
+        } else {
+            take_snapshot(here, listing, {}, {});
+        }
         return;
     }
     const std::int64_t now = wall_clock_seconds();
