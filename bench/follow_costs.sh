@@ -71,7 +71,7 @@ use_notes
 runs_for() {
   if [ "$1" -le 10000 ]; then echo "--warmup 3 --runs 20"
   elif [ "$1" -le 100000 ]; then echo "--warmup 2 --runs 10"
-  else echo "--warmup 1 --runs 5"; fi
+  else echo "--warmup 1 --runs 8"; fi
 }
 
 # One row: the command with following off and on (each with its own --prepare), in one
@@ -89,8 +89,10 @@ row() {
       --prepare true "${pre}env XDG_STATE_HOME=$off $*" \
       --prepare "$prep_on" "${pre}env XDG_STATE_HOME=$state $*" >/dev/null 2>&1 || true
     # Counted from the end: a command may hold a comma (taskset -c 0,1), which the CSV quotes.
-    cells+=$(awk -F, 'NR > 1 { m[NR - 1] = $(NF - 4) }
-      END { printf " %.4f s | %.4f s | %.2fx (%+.1f ms) |", m[1], m[2], m[2] / m[1], (m[2] - m[1]) * 1000 }' "$csv")
+    # The medians, and the ratio of the fastest runs: the machine may be shared.
+    cells+=$(awk -F, 'NR > 1 { m[NR - 1] = $(NF - 4); f[NR - 1] = $(NF - 1) }
+      END { printf " %.4f s | %.4f s | %.2fx (%+.1f ms), fastest %.2fx |", m[1], m[2], m[2] / m[1],
+        (m[2] - m[1]) * 1000, f[2] / f[1] }' "$csv")
     rm -f "$csv"
   done
   echo "| $what |$cells"
@@ -114,7 +116,7 @@ save_row() {
 
 echo
 echo "== what following costs, $n files (NoteSize 16), tmpfs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "| with following | off | on | on / off | off, 2 CPUs | on, 2 CPUs | on / off, 2 CPUs |"
+echo "| with following (medians) | off | on | on / off | off, 2 CPUs | on, 2 CPUs | on / off, 2 CPUs |"
 echo "|---|---|---|---|---|---|---|"
 row "start (--note F0.TXT), 1M other entries and 1M lost notes in the state" "$n" true "$full" \
   "$program --note $dir/F0.TXT"
