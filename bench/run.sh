@@ -341,6 +341,7 @@ done
 
 aims_table
 one_note_rows
+bash "$(dirname "${BASH_SOURCE[0]}")/follow_costs.sh" "$build" "$(printf '%s\n' $sizes | sort -n | tail -1)"
 
 if [[ " $sizes " == *" 100000 "* && " $sizes " == *" 1000000 "* ]]; then
   echo

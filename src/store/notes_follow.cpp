@@ -18,15 +18,21 @@
 // files stay in TAMRO###.DB, and the problem is said once a run.
 #include "store/notes_follow.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -85,6 +91,7 @@ struct IndexSnapshot {
     bool valid = false;
     std::string directory;
     std::uint64_t listing_sum = 0;
+    std::uint64_t records_sum = 0; // records_sum() of the table then
     int record_size = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> records; // (name field, record)
     std::vector<std::string> gone;
@@ -115,6 +122,23 @@ bool holds(const StateEntry &e, const FollowFile &file, std::uint64_t) {
            volume_of(e.directory, there.device) == file.id.device && same_birth(born, file.born);
 }
 
+// A name field as a key of its own (no string made of it).
+struct FieldKey {
+    std::array<std::uint8_t, NameFieldSize> bytes;
+    explicit FieldKey(const std::uint8_t *field) {
+        std::memcpy(bytes.data(), field, NameFieldSize);
+    }
+    bool operator==(const FieldKey &) const = default;
+};
+struct FieldHash {
+    std::size_t operator()(const FieldKey &k) const {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, k.bytes.data(), std::min<std::size_t>(8, NameFieldSize));
+        if (NameFieldSize > 8) std::memcpy(&b, k.bytes.data() + 8, NameFieldSize - 8);
+        return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ULL) ^ (b + (a >> 31)));
+    }
+};
+
 // The table's records by name field.
 class RecordsByName {
   public:
@@ -122,9 +146,11 @@ class RecordsByName {
         order_.resize(Files.storage ? Files.EntryCount : 0);
         for (std::size_t i = 0; i < order_.size(); ++i)
             order_[i] = static_cast<std::uint32_t>(i);
-        std::sort(order_.begin(), order_.end(), [](std::uint32_t a, std::uint32_t b) {
+        auto by_field = [](std::uint32_t a, std::uint32_t b) {
             return std::memcmp(Files.record(a), Files.record(b), NameFieldSize) < 0;
-        });
+        };
+        if (!std::is_sorted(order_.begin(), order_.end(), by_field))
+            std::sort(order_.begin(), order_.end(), by_field);
     }
     long find(const std::uint8_t *field) const {
         auto at = std::lower_bound(order_.begin(), order_.end(), field,
@@ -151,18 +177,77 @@ std::uint64_t mix(std::uint64_t h) {
     h ^= h >> 33;
     return h;
 }
+// Eight bytes at a time: a load hashes every record and every listed name.
 std::uint64_t hash_bytes(const void *p, std::size_t n, std::uint64_t h = 1469598103934665603ULL) {
-    for (std::size_t i = 0; i < n; ++i)
-        h = (h ^ static_cast<const unsigned char *>(p)[i]) * 1099511628211ULL;
-    return h;
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ULL;
+    const auto *b = static_cast<const unsigned char *>(p);
+    std::uint64_t w;
+    for (; n >= 8; b += 8, n -= 8) {
+        std::memcpy(&w, b, 8);
+        h = (h ^ w) * K;
+        h ^= h >> 29;
+    }
+    w = 0;
+    std::memcpy(&w, b, n);
+    h = (h ^ w ^ (static_cast<std::uint64_t>(n) << 56)) * K;
+    return h ^ (h >> 29);
 }
+
+// The listed files as the listing holds them (ListingSpan: nothing is copied), their device the
+// file system's id; file k here is file k of the listing, the program's own files marked.
+class HereListing {
+  public:
+    explicit HereListing(const std::string &here) {
+        if (span_.size()) volume_ = volume_of(here, span_.device());
+        for (std::size_t k = 0; k < span_.size(); ++k) {
+            // Only a name spelt so has one of the program's own DOS names.
+            if (strncasecmp(span_.host_name(k), "TAMRO###.", 9) != 0) continue;
+            char dos[DosNameSize];
+            span_.dos_name(k, dos);
+            if (is_own_file(dos)) own_.push_back(k);
+        }
+    }
+    std::size_t size() const { return span_.size(); }
+    bool empty() const { return span_.size() == own_.size(); }
+    bool own(std::size_t k) const { return std::binary_search(own_.begin(), own_.end(), k); }
+    std::string_view host(std::size_t k) const { return span_.host_name(k); }
+    FileIdentity id(std::size_t k) const { return {volume_, span_.inode(k)}; }
+    std::uint64_t volume() const { return volume_; }
+    // Its birth time: the listing's, else asked of the file.
+    std::int64_t born(std::size_t k) const {
+        const std::int64_t born = span_.born(k);
+        return born >= 0 ? born : birth_time(span_.host_name(k));
+    }
+    void dos_name(std::size_t k, char out[DosNameSize]) const { span_.dos_name(k, out); }
+    // The files but the program's own in the byte order of their host names.
+    std::vector<std::uint32_t> in_host_order() const {
+        std::vector<std::uint32_t> order(span_.size());
+        if (!span_.in_host_order(order.data())) {
+            // No memory for the listing's sort: one in place.
+            for (std::size_t k = 0; k < order.size(); ++k)
+                order[k] = static_cast<std::uint32_t>(k);
+            std::sort(order.begin(), order.end(),
+                      [&](std::uint32_t a, std::uint32_t b) { return host(a) < host(b); });
+        }
+        std::erase_if(order, [&](std::uint32_t k) { return own(k); });
+        return order;
+    }
+
+  private:
+    ListingSpan span_;
+    std::uint64_t volume_ = 0;
+    std::vector<std::size_t> own_; // in order
+};
 
 // What the directory is as a whole, for the index: its listed files' names and inodes and its
 // records' notes, each summed in, so no order and no join is needed. Never 0.
-std::uint64_t listing_sum(const std::vector<ListedFile> &listed) {
+std::uint64_t listing_sum(const HereListing &listed) {
     std::uint64_t sum = 0;
-    for (const ListedFile &f : listed)
-        sum += mix(hash_bytes(f.host_name.data(), f.host_name.size(), f.id.inode));
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        if (listed.own(k)) continue;
+        const std::string_view name = listed.host(k);
+        sum += mix(hash_bytes(name.data(), name.size(), listed.id(k).inode));
+    }
     return sum;
 }
 // A record's bytes a word at a time (the records of a note size of 255 are long).
@@ -203,25 +288,28 @@ std::uint64_t unmatched_sum(const std::vector<UnmatchedRecord> &unmatched) {
 }
 
 // The listed files' names in byte order (the listing's own, mostly), for binary_search.
-std::vector<std::string_view> sorted_names(const std::vector<ListedFile> &listed) {
+std::vector<std::string_view> sorted_names(const HereListing &listed) {
     std::vector<std::string_view> names;
     names.reserve(listed.size());
-    for (const ListedFile &f : listed)
-        names.emplace_back(f.host_name);
+    for (std::size_t k = 0; k < listed.size(); ++k)
+        if (!listed.own(k)) names.emplace_back(listed.host(k));
     if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
     return names;
 }
 
 // The names of the index's entries here (not pending) that the listing does not show: what a
-// save lets go. The listing and the entries come in the byte order of the names.
+// save lets go. by_host: the listed files in the byte order of their names.
 std::vector<std::string> not_listed(const std::vector<StateEntry> &entries,
-                                    const std::vector<ListedFile> &listed) {
+                                    const HereListing &listed,
+                                    const std::vector<std::uint32_t> &by_host) {
     std::vector<std::string> gone;
-    if (entries.empty()) return gone;
-    const std::vector<std::string_view> names = sorted_names(listed);
-    for (const StateEntry &e : entries)
-        if (!e.pending && !std::binary_search(names.begin(), names.end(), std::string_view(e.name)))
-            gone.push_back(e.name);
+    for (const StateEntry &e : entries) {
+        if (e.pending) continue;
+        auto at = std::lower_bound(
+            by_host.begin(), by_host.end(), std::string_view(e.name),
+            [&](std::uint32_t k, std::string_view name) { return listed.host(k) < name; });
+        if (at == by_host.end() || listed.host(*at) != e.name) gone.push_back(e.name);
+    }
     return gone;
 }
 
@@ -233,8 +321,11 @@ void take_snapshot(const std::string &here, std::uint64_t listing, std::vector<s
     Snapshot.listing_sum = listing;
     Snapshot.record_size = Files.RecordSize;
     Snapshot.records.resize(Files.storage ? Files.EntryCount : 0);
-    for (std::size_t i = 0; i < Snapshot.records.size(); ++i)
+    Snapshot.records_sum = 0;
+    for (std::size_t i = 0; i < Snapshot.records.size(); ++i) {
         Snapshot.records[i] = {field_hash(i), record_hash(i)};
+        if (record_has_note(i)) Snapshot.records_sum += Snapshot.records[i].second;
+    }
     Snapshot.gone = std::move(gone);
     Snapshot.pending = std::move(pending);
 }
@@ -284,16 +375,8 @@ std::string here_directory() {
 }
 
 // The listed files, their device the file system's id.
-std::vector<ListedFile> listed_here(const std::string &here) {
-    std::vector<ListedFile> listed;
-    dos_listed_files(listed);
-    if (!listed.empty()) {
-        std::uint64_t volume = volume_of(here, listed.front().id.device);
-        for (ListedFile &f : listed)
-            f.id.device = volume;
-    }
-    std::erase_if(listed, [](const ListedFile &f) { return is_own_file(f.dos_name); });
-    return listed;
+HereListing listed_here(const std::string &here) {
+    return HereListing(here);
 }
 
 // A pending entry of a name its directory no longer has: its note is shown on its file (here
@@ -352,6 +435,10 @@ void keep_unmatched_record(const std::uint8_t *name_field, const std::uint8_t *n
 }
 
 std::size_t follow_moved_notes() {
+    // The listing's birth times are done with when the load is.
+    struct BirthsDone {
+        ~BirthsDone() { dos_listing_births_done(); }
+    } births_done;
     Follow.followed = Follow.cut = 0;
     Follow.listed_directory = here_directory();
     Follow.listed_changed = directory_changed(Follow.listed_directory);
@@ -366,7 +453,7 @@ std::size_t follow_moved_notes() {
         return 0;
     }
     const std::string &here = Follow.listed_directory;
-    std::vector<ListedFile> listed = listed_here(here);
+    const HereListing listed = listed_here(here);
     const std::uint64_t listing = listing_sum(listed);
     // The records of gone files count in: a load that left them as they were looks again only
     // when one of them, the listing or a note changed.
@@ -382,55 +469,81 @@ std::size_t follow_moved_notes() {
     }
 
     std::vector<StateEntry> entries;
+    entries.reserve(listed.size()); // taken only as far as the index holds them
     state_db_files_in(here, entries);
-    std::unordered_map<std::string, const StateEntry *> by_name, by_field;
+    // The entries in the byte order of their names, as the listed files in by_host: each
+    // file's own entry (self_of) found in one pass over both.
+    auto by_name_order = [](const StateEntry &a, const StateEntry &b) { return a.name < b.name; };
+    if (!std::is_sorted(entries.begin(), entries.end(), by_name_order))
+        std::sort(entries.begin(), entries.end(), by_name_order);
+    const std::vector<std::uint32_t> by_host = listed.in_host_order();
+    std::vector<const StateEntry *> self_of(listed.size(), nullptr);
+    for (std::size_t j = 0, at = 0; j < by_host.size() && at < entries.size(); ++j) {
+        const std::string_view host = listed.host(by_host[j]);
+        while (at < entries.size() && entries[at].name < host)
+            ++at;
+        if (at < entries.size() && entries[at].name == host) self_of[by_host[j]] = &entries[at];
+    }
+    auto has_entry = [&](const std::string &name) {
+        auto at =
+            std::lower_bound(entries.begin(), entries.end(), name,
+                             [](const StateEntry &e, const std::string &n) { return e.name < n; });
+        return at != entries.end() && at->name == name;
+    };
+    std::unordered_map<FieldKey, const StateEntry *, FieldHash> by_field;
+    by_field.reserve(entries.size());
     for (const StateEntry &e : entries) {
-        by_name[e.name] = &e;
         // The database's record of a name field stands for the file last saved under it: an
         // entry pending (not saved yet) only where none other is.
-        auto &f = by_field[field_key(e.field)];
+        auto &f = by_field[FieldKey(e.field)];
         if (!f || (f->pending && !e.pending) || (f->pending == e.pending && e.time >= f->time))
             f = &e;
     }
-    // The listed files in the order of their identities: looked up by identity, and recorded
-    // in that order, so that the index by identity grows in order.
-    std::vector<std::pair<FileIdentity, std::size_t>> by_id(listed.size());
-    for (std::size_t k = 0; k < listed.size(); ++k)
-        by_id[k] = {listed[k].id, k};
-    std::sort(by_id.begin(), by_id.end());
+    // The listed file of an identity: every file of a directory is on its volume, looked up
+    // by inode (sorted at the first look-up: a load where nothing moved makes none).
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> by_inode;
     auto listed_with = [&](const FileIdentity &id) -> long {
-        auto at = std::lower_bound(by_id.begin(), by_id.end(), std::pair(id, std::size_t(0)));
-        return at != by_id.end() && at->first == id ? static_cast<long>(at->second) : -1;
+        if (id.device != listed.volume()) return -1;
+        if (by_inode.empty()) {
+            by_inode.reserve(listed.size());
+            for (std::size_t k = 0; k < listed.size(); ++k)
+                if (!listed.own(k))
+                    by_inode.emplace_back(listed.id(k).inode, static_cast<std::uint32_t>(k));
+            std::sort(by_inode.begin(), by_inode.end());
+        }
+        auto at = std::lower_bound(by_inode.begin(), by_inode.end(), std::pair(id.inode, 0u));
+        return at != by_inode.end() && at->first == id.inode ? static_cast<long>(at->second) : -1;
     };
     std::map<std::string, const UnmatchedRecord *> unmatched_by_field;
     for (const UnmatchedRecord &u : Follow.unmatched)
         unmatched_by_field[field_key(u.field)] = &u;
 
     RecordsByName records;
-    // The notes as the database gave them, before any moves.
+    // Each file's record by its name. Until the decisions are applied the records hold the
+    // notes as the database gave them, before any moves.
     std::vector<long> record_of(listed.size(), -1);
-    std::vector<std::string> by_name_note(listed.size());
     for (std::size_t k = 0; k < listed.size(); ++k) {
-        record_of[k] = records.find(listed[k].dos_name);
-        if (record_of[k] >= 0 && record_has_note(static_cast<std::size_t>(record_of[k])))
-            by_name_note[k] =
-                note_bytes(Files.note(static_cast<std::size_t>(record_of[k])), Files.NoteSize);
+        if (listed.own(k)) continue;
+        char dos[DosNameSize];
+        listed.dos_name(k, dos);
+        record_of[k] = records.find(dos);
     }
-    std::unordered_map<std::size_t, std::int64_t> births;
-    auto born_of = [&](std::size_t k) {
-        auto b = births.find(k);
-        if (b != births.end()) return b->second;
-        return births[k] = birth_time(listed[k].host_name);
+    auto name_note_of = [&](std::size_t k) {
+        return record_of[k] < 0
+                   ? std::string()
+                   : note_bytes(Files.note(static_cast<std::size_t>(record_of[k])), Files.NoteSize);
     };
+    auto born_of = [&](std::size_t k) { return listed.born(k); };
     // Whether the file an entry saw is listed here: its inode listed, and born when it was
     // (a freed inode is soon given to a new file, of any name).
     auto listed_file_seen = [&](const StateEntry &e) {
         const long j = listed_with({e.device, e.inode});
         if (j < 0) return false;
         const auto k = static_cast<std::size_t>(j);
-        return saw_file(seen_of(e), {listed[k].id, e.born ? born_of(k) : 0});
+        return saw_file(seen_of(e), {listed.id(k), e.born ? born_of(k) : 0});
     };
 
+    // What each file shows: its name's note, unless changed (note: the note it takes).
     struct Decision {
         std::string note;
         bool changed = false;
@@ -443,28 +556,25 @@ std::size_t follow_moved_notes() {
     std::vector<StateEntry> pending_elsewhere;
     std::vector<UnmatchedRecord> displaced;
     for (std::size_t k = 0; k < listed.size(); ++k) {
-        const ListedFile &f = listed[k];
         if (record_of[k] < 0) continue;
+        const FileIdentity id = listed.id(k);
+        const std::string_view host = listed.host(k);
         std::uint8_t field[NameFieldSize];
-        make_name_field(f.dos_name, field);
-        auto uf = by_field.find(field_key(field));
+        std::memcpy(field, Files.record(static_cast<std::size_t>(record_of[k])), NameFieldSize);
+        auto uf = by_field.find(FieldKey(field));
         const StateEntry *under = uf == by_field.end() ? nullptr : uf->second;
-        auto sf = by_name.find(f.host_name);
-        const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
-        const bool name_note = !by_name_note[k].empty();
-        FollowFile file{f.id, 0};
+        const StateEntry *self = self_of[k];
+        const bool name_note = record_has_note(static_cast<std::size_t>(record_of[k]));
+        FollowFile file{id, 0};
         auto sees = [&](const StateEntry *e) {
-            if (!e || !(e->device == f.id.device && e->inode == f.id.inode)) return false;
+            if (!e || !(e->device == id.device && e->inode == id.inode)) return false;
             if (e->born) file.born = born_of(k);
             return saw_file(seen_of(*e), file);
         };
         // Known as it is, or the index saw no other file under its name (choose_note keeps the
         // name's note then): nothing to look up.
         const bool under_is_this = !under || !(under->inode) || sees(under);
-        if (name_note && under_is_this && !(self && self->pending && sees(self))) {
-            decided[k].note = by_name_note[k];
-            continue;
-        }
+        if (name_note && under_is_this && !(self && self->pending && sees(self))) continue;
         if (!name_note && self && sees(self) && !self->pending &&
             std::memcmp(self->field, field, NameFieldSize) == 0)
             continue;
@@ -486,18 +596,17 @@ std::size_t follow_moved_notes() {
         }
         if (!own) {
             std::vector<StateEntry> same;
-            state_db_files_with_identity(f.id.device, f.id.inode, same);
+            state_db_files_with_identity(id.device, id.inode, same);
             std::vector<FollowSighting> sightings;
             sightings.reserve(same.size());
             for (const StateEntry &e : same)
-                sightings.push_back(
-                    {seen_of(e), e.time, e.directory == here && e.name == f.host_name});
+                sightings.push_back({seen_of(e), e.time, e.directory == here && e.name == host});
             auto from = moved_from(sightings, file, [&](std::size_t i) {
                 const StateEntry &e = same[i];
                 if (e.directory == here)
-                    return by_name.contains(e.name) && listed_with(f.id) >= 0 &&
-                           listed[static_cast<std::size_t>(listed_with(f.id))].host_name == e.name;
-                return holds(e, file, f.id.device);
+                    return has_entry(e.name) && listed_with(id) >= 0 &&
+                           listed.host(static_cast<std::size_t>(listed_with(id))) == e.name;
+                return holds(e, file, id.device);
             });
             if (from) {
                 const StateEntry &e = same[*from];
@@ -505,13 +614,7 @@ std::size_t follow_moved_notes() {
                 if (e.directory == here) {
                     // The database's note under the name it had here, if it still has one.
                     if (long r = records.find(e.field); r >= 0 && !e.pending) {
-                        std::size_t owner = listed.size();
-                        for (std::size_t j = 0; j < listed.size(); ++j)
-                            if (record_of[j] == r) owner = j;
-                        note = owner < listed.size()
-                                   ? by_name_note[owner]
-                                   : note_bytes(Files.note(static_cast<std::size_t>(r)),
-                                                Files.NoteSize);
+                        note = note_bytes(Files.note(static_cast<std::size_t>(r)), Files.NoteSize);
                     } else if (auto u = unmatched_by_field.find(field_key(e.field));
                                u != unmatched_by_field.end() && !e.pending) {
                         note = u->second->note;
@@ -522,7 +625,7 @@ std::size_t follow_moved_notes() {
         }
         if (!own) {
             std::vector<StateEntry> lost;
-            state_db_lost_with_identity(f.id.device, f.id.inode, lost);
+            state_db_lost_with_identity(id.device, id.inode, lost);
             std::vector<FollowFile> seen;
             seen.reserve(lost.size());
             for (const StateEntry &e : lost)
@@ -545,10 +648,10 @@ std::size_t follow_moved_notes() {
         // A note shown on this very file and not saved yet is its own, whatever the name has.
         const bool pending_own = self && sees(self) && self->pending;
         switch (pending_own ? NoteChoice::OwnFromElsewhere : choose_note(claims, file)) {
-        case NoteChoice::ByName: decided[k].note = by_name_note[k]; break;
+        case NoteChoice::ByName: break;
         case NoteChoice::OwnFromElsewhere:
             decided[k].note = *own;
-            decided[k].changed = *own != by_name_note[k];
+            decided[k].changed = *own != name_note_of(k);
             decided[k].lost_taken = from_lost;
             if (from_lost) lost_taken.insert(from_lost);
             break;
@@ -557,13 +660,13 @@ std::size_t follow_moved_notes() {
         // The name's note, where this file does not show it, belongs to another file: to the
         // one the index saw under the name when it is still to be seen, else it is kept in the
         // lost-and-found at the next save.
-        if (name_note && decided[k].note != by_name_note[k]) {
+        if (name_note && decided[k].changed) {
             FileIdentity other{under ? under->device : 0, under ? under->inode : 0};
-            bool listed_other = other.known() && other != f.id && listed_file_seen(*under);
+            bool listed_other = other.known() && other != id && listed_file_seen(*under);
             if (!listed_other) {
                 UnmatchedRecord u;
                 std::memcpy(u.field, field, NameFieldSize);
-                u.note = by_name_note[k];
+                u.note = name_note_of(k);
                 if (under) u.host_name = under->name;
                 displaced.push_back(std::move(u));
             }
@@ -573,9 +676,9 @@ std::size_t follow_moved_notes() {
             std::vector<StateEntry> lost;
             state_db_lost_in(here, lost);
             for (const StateEntry &e : lost) {
-                if (e.name != f.host_name || lost_taken.contains(e.id)) continue;
+                if (e.name != host || lost_taken.contains(e.id)) continue;
                 FileIdentity was{e.device, e.inode};
-                if (was.known() && was != f.id && listed_file_seen(e)) continue;
+                if (was.known() && was != id && listed_file_seen(e)) continue;
                 decided[k].note = e.note;
                 decided[k].changed = true;
                 decided[k].lost_taken = e.id;
@@ -585,19 +688,22 @@ std::size_t follow_moved_notes() {
     }
     // A displaced note that another file here took (two files swapped by name) is not dropped.
     const std::size_t unmatched_at_load = Follow.unmatched.size();
-    for (UnmatchedRecord &u : displaced) {
-        bool taken = false;
-        for (std::size_t j = 0; j < listed.size() && !taken; ++j)
-            taken = decided[j].changed && decided[j].note == u.note;
-        if (!taken) Follow.unmatched.push_back(std::move(u));
-    }
-    // Applied, then recorded in one transaction: what each file shows, the lost notes taken.
+    std::set<std::string_view> taken;
+    for (const Decision &d : decided)
+        if (d.changed) taken.insert(d.note);
+    for (UnmatchedRecord &u : displaced)
+        if (!taken.contains(u.note)) Follow.unmatched.push_back(std::move(u));
+    // Applied, then recorded in one transaction: what each file shows, the lost notes taken. In
+    // the order of the index's key (the byte order of the names), so that a directory recorded
+    // for the first time is written in order.
     std::size_t followed = 0, cut = 0;
     const std::int64_t now = wall_clock_seconds();
     bool began = state_db_begin() == 0;
     std::vector<std::string> pending_here;
     std::size_t recorded = 0;
-    for (const auto &[id, k] : by_id) {
+    StateEntry e; // one for every file: its strings keep their room
+    e.directory = here;
+    for (const std::uint32_t k : by_host) {
         if (record_of[k] < 0) continue;
         const Decision &d = decided[k];
         auto r = static_cast<std::size_t>(record_of[k]);
@@ -608,14 +714,11 @@ std::size_t follow_moved_notes() {
         bool whole_kept = kept_whole_elsewhere(d.note.size(), Files.NoteSize);
         if (d.changed && whole_kept) ++cut;
         const std::string shown = note_bytes(Files.note(r), Files.NoteSize);
-        auto sf = by_name.find(listed[k].host_name);
-        const StateEntry *self = sf == by_name.end() ? nullptr : sf->second;
-        StateEntry e;
-        e.directory = here;
-        e.name = listed[k].host_name;
+        const StateEntry *self = self_of[k];
+        e.name = listed.host(k);
         std::memcpy(e.field, Files.record(r), NameFieldSize);
-        e.device = listed[k].id.device;
-        e.inode = listed[k].id.inode;
+        e.device = listed.id(k).device;
+        e.inode = listed.id(k).inode;
         e.note = d.changed && !whole_kept ? d.note : shown;
         e.pending = d.changed || (self && self->pending && e.note == self->note);
         e.time = now;
@@ -626,7 +729,7 @@ std::size_t follow_moved_notes() {
         if (e.pending) pending_here.push_back(e.name);
         if (!same && began) {
             ++recorded;
-            e.born = births.contains(k) ? births[k] : birth_time(e.name);
+            e.born = born_of(k);
             state_db_put_file(e);
         }
         // A note cut here stays whole in the lost-and-found.
@@ -671,7 +774,8 @@ std::size_t follow_moved_notes() {
         // index within its cap: one count, and a pass only when over it.
         if (recorded >= CapCheckEvery) state_db_cap_files();
         if (state_db_commit() == 0)
-            take_snapshot(here, listing, not_listed(entries, listed), std::move(pending_here));
+            take_snapshot(here, listing, not_listed(entries, listed, by_host),
+                          std::move(pending_here));
     }
     Follow.followed = followed;
     Follow.cut = cut;
@@ -879,10 +983,13 @@ namespace {
 
 // What the index learns after a save of one listed file and its record i; self its entry there
 // (nullptr none). False where the file is not to be remembered (no note, and none was known).
-bool record_saved(const std::string &here, const ListedFile &f, const std::uint8_t *field,
-                  std::string note, const StateEntry *self, std::int64_t now) {
+// The file: its host name, identity, and what gives its birth time when it is needed.
+template <class Born>
+bool record_saved(const std::string &here, std::string_view host_name, const FileIdentity &id,
+                  const Born &born, const std::uint8_t *field, std::string note,
+                  const StateEntry *self, std::int64_t now) {
     if (note.empty() && !self) return false;
-    bool same_file = self && self->device == f.id.device && self->inode == f.id.inode;
+    bool same_file = self && self->device == id.device && self->inode == id.inode;
     // A note cut here is kept whole where it waits.
     if (self && same_file && self->pending && self->note.size() > note.size() &&
         self->note.compare(0, note.size(), note) == 0)
@@ -892,11 +999,11 @@ bool record_saved(const std::string &here, const ListedFile &f, const std::uint8
         return true;
     StateEntry e;
     e.directory = here;
-    e.name = f.host_name;
+    e.name = host_name;
     std::memcpy(e.field, field, NameFieldSize);
-    e.device = f.id.device;
-    e.inode = f.id.inode;
-    e.born = same_file ? self->born : birth_time(f.host_name);
+    e.device = id.device;
+    e.inode = id.inode;
+    e.born = same_file ? self->born : born();
     e.note = note;
     e.time = now;
     state_db_put_file(e);
@@ -918,15 +1025,25 @@ void remember_saved_notes() {
         Snapshot.valid = false;
         return;
     }
-    std::vector<ListedFile> listed = listed_here(here);
+    const HereListing listed = listed_here(here);
     const std::uint64_t listing = listing_sum(listed);
-    const std::uint64_t digest = digest_of(listing, records_sum());
+    const std::uint64_t noted = records_sum();
+    const std::uint64_t digest = digest_of(listing, noted);
     if (digest == state_db_digest(here)) {
-        take_snapshot(here, listing, {}, {});
+        // A save of what the last snapshot saw (a save after a load, F2 again) keeps it.
+        if (Snapshot.valid && Snapshot.directory == here && Snapshot.listing_sum == listing &&
+            Snapshot.records_sum == noted && Snapshot.record_size == Files.RecordSize &&
+            Snapshot.records.size() == Files.EntryCount) {
+            Snapshot.gone.clear();
+            Snapshot.pending.clear();
+        } else {
+            take_snapshot(here, listing, {}, {});
+        }
         return;
     }
     const std::int64_t now = wall_clock_seconds();
-    const std::set<std::string> carried(Follow.carried_away.begin(), Follow.carried_away.end());
+    const std::set<std::string, std::less<>> carried(Follow.carried_away.begin(),
+                                                     Follow.carried_away.end());
     Follow.carried_away.clear();
     // The same listing as the load's (or the last save's): only the records changed since are
     // written, each looked up by its path.
@@ -944,12 +1061,13 @@ void remember_saved_notes() {
                 !dos_file_by_dos_name(dos.c_str(), f) || !f.id.known() || is_own_file(f.dos_name) ||
                 carried.contains(f.host_name))
                 continue;
-            f.id.device = listed.empty() ? volume_of(here, f.id.device) : listed.front().id.device;
+            f.id.device = listed.empty() ? volume_of(here, f.id.device) : listed.volume();
             StateEntry self;
             bool found = false;
             if (state_db_file_at(here, f.host_name, self, found) != 0) continue;
-            record_saved(here, f, Files.record(i), note_bytes(Files.note(i), Files.NoteSize),
-                         found ? &self : nullptr, now);
+            record_saved(
+                here, f.host_name, f.id, [&] { return birth_time(f.host_name); }, Files.record(i),
+                note_bytes(Files.note(i), Files.NoteSize), found ? &self : nullptr, now);
         }
         for (const std::string &name : Snapshot.gone)
             state_db_delete_file(here, name);
@@ -968,7 +1086,8 @@ void remember_saved_notes() {
     // Else the whole range of the directory in the index, against the listing.
     std::vector<StateEntry> entries;
     state_db_files_in(here, entries);
-    std::unordered_map<std::string, const StateEntry *> by_name;
+    std::unordered_map<std::string_view, const StateEntry *> by_name;
+    by_name.reserve(entries.size());
     for (const StateEntry &e : entries)
         by_name[e.name] = &e;
     RecordsByName records;
@@ -976,15 +1095,21 @@ void remember_saved_notes() {
         Snapshot.valid = false;
         return;
     }
-    std::set<std::string> present;
-    for (const ListedFile &f : listed) {
-        long r = records.find(f.dos_name);
-        if (r < 0 || carried.contains(f.host_name)) continue;
-        auto sf = by_name.find(f.host_name);
+    std::unordered_set<std::string_view> present; // the listing's names
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        if (listed.own(k)) continue;
+        char dos[DosNameSize];
+        listed.dos_name(k, dos);
+        const std::string_view host = listed.host(k);
+        long r = records.find(dos);
+        if (r < 0 || carried.contains(host)) continue;
+        auto sf = by_name.find(host);
         const auto i = static_cast<std::size_t>(r);
-        if (record_saved(here, f, Files.record(i), note_bytes(Files.note(i), Files.NoteSize),
-                         sf == by_name.end() ? nullptr : sf->second, now))
-            present.insert(f.host_name);
+        if (record_saved(
+                here, host, listed.id(k), [&] { return listed.born(k); }, Files.record(i),
+                note_bytes(Files.note(i), Files.NoteSize),
+                sf == by_name.end() ? nullptr : sf->second, now))
+            present.insert(host);
     }
     // A name gone from here is not remembered, unless a note waits for its file there (a
     // listed file's waiting note is saved now: record_saved wrote it as no longer pending). A
@@ -994,13 +1119,13 @@ void remember_saved_notes() {
     // in the lost-and-found.
     bool waits = Follow.keep_in_database;
     std::vector<std::string_view> names;
-    std::map<FileIdentity, const ListedFile *> by_identity;
+    std::map<FileIdentity, std::size_t> by_identity;
     if (std::any_of(entries.begin(), entries.end(), [&](const StateEntry &e) {
             return e.pending && !present.contains(e.name) && !carried.contains(e.name);
         })) {
         names = sorted_names(listed);
-        for (const ListedFile &f : listed)
-            by_identity[f.id] = &f;
+        for (std::size_t k = 0; k < listed.size(); ++k)
+            if (!listed.own(k)) by_identity[listed.id(k)] = k;
     }
     for (const StateEntry &e : entries) {
         if (present.contains(e.name)) continue;
@@ -1011,11 +1136,13 @@ void remember_saved_notes() {
         } else {
             bool shown_here = false;
             if (auto at = by_identity.find({e.device, e.inode}); at != by_identity.end()) {
-                const long r = records.find(at->second->dos_name);
+                char dos[DosNameSize];
+                listed.dos_name(at->second, dos);
+                const long r = records.find(dos);
                 shown_here =
                     r >= 0 &&
                     saw_file(seen_of(e),
-                             {at->second->id, e.born ? birth_time(at->second->host_name) : 0}) &&
+                             {listed.id(at->second), e.born ? listed.born(at->second) : 0}) &&
                     note_bytes(Files.note(static_cast<std::size_t>(r)), Files.NoteSize) == e.note;
             }
             waits = !settle_waiting_entry(e, shown_here) || waits;
@@ -1044,10 +1171,11 @@ void follow_one_saved(const std::string &dos_name, const std::string &host_name,
     if (dos_file_by_dos_name(dos_name.c_str(), f) && f.id.known() && f.host_name == host_name &&
         !is_own_file(f.dos_name) && state_db_file_at(here, f.host_name, self, found) == 0) {
         f.id.device = volume_of(here, f.id.device);
-        record_saved(here, f, field,
-                     note_bytes(reinterpret_cast<const std::uint8_t *>(note.data()),
-                                static_cast<int>(note.size())),
-                     found ? &self : nullptr, wall_clock_seconds());
+        record_saved(
+            here, f.host_name, f.id, [&] { return birth_time(f.host_name); }, field,
+            note_bytes(reinterpret_cast<const std::uint8_t *>(note.data()),
+                       static_cast<int>(note.size())),
+            found ? &self : nullptr, wall_clock_seconds());
     }
     state_db_set_digest(here, digest);
     state_db_commit();

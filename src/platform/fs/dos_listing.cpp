@@ -275,16 +275,25 @@ template <class T> struct Growing {
 };
 
 // The type and size of the file a directory entry names, through a link: statx with only
-// those fields where the kernel has it. False for a broken link or a vanished file.
-bool type_and_size(int dir_fd, const char *name, mode_t &mode, std::uint64_t &size) {
+// those fields where the kernel has it. False for a broken link or a vanished file. born: the
+// entry's own birth time in nanoseconds as the same call gives it (0 where the file system keeps
+// none), or -1 where the call did not examine the entry itself (a link, or no statx).
+bool type_and_size(int dir_fd, const char *name, std::uint64_t inode, mode_t &mode,
+                   std::uint64_t &size, std::int64_t &born) {
     static std::atomic<bool> no_statx = false; // the listing's threads share it
+    born = -1;
     if (!no_statx) {
         constexpr unsigned Wanted = STATX_TYPE | STATX_SIZE;
         struct statx sx {};
-        if (statx(dir_fd, name, 0, Wanted, &sx) == 0) {
+        if (statx(dir_fd, name, 0, Wanted | STATX_INO | STATX_BTIME, &sx) == 0) {
             if ((sx.stx_mask & Wanted) == Wanted) {
                 mode = sx.stx_mode;
                 size = sx.stx_size;
+                if ((sx.stx_mask & STATX_INO) && sx.stx_ino == inode)
+                    born = sx.stx_mask & STATX_BTIME
+                               ? static_cast<std::int64_t>(sx.stx_btime.tv_sec) * 1000000000 +
+                                     sx.stx_btime.tv_nsec
+                               : 0;
                 return true;
             }
             // A file system that does not give them this way: stat as usual.
@@ -352,7 +361,7 @@ bool sort_names(const char *names, const std::uint32_t *offsets, std::uint32_t *
 // into a block of their own, so that the list reads them front to back. False when the memory
 // for it could not be had.
 bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
-                   const Growing<std::uint64_t> &inodes, View &view,
+                   const Growing<std::uint64_t> &inodes, const std::int64_t *births, View &view,
                    std::vector<ListedComment> &comments) {
     const std::size_t n = offsets.size;
     auto *order = static_cast<std::uint32_t *>(mem_alloc(n * sizeof(std::uint32_t)));
@@ -366,9 +375,12 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
     }
     auto *sorted = static_cast<char *>(mem_alloc(names.size));
     auto *sorted_inodes = static_cast<std::uint64_t *>(mem_alloc(n * sizeof(std::uint64_t)));
-    if (!sorted || !sorted_inodes) {
+    auto *sorted_births =
+        births ? static_cast<std::int64_t *>(mem_alloc(n ? n * sizeof(std::int64_t) : 1)) : nullptr;
+    if (!sorted || !sorted_inodes || (births && !sorted_births)) {
         mem_free(sorted);
         mem_free(sorted_inodes);
+        mem_free(sorted_births);
         mem_free(order);
         mem_free(packed);
         return false;
@@ -382,6 +394,7 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
         std::size_t length = std::strlen(name) + 1;
         std::memcpy(sorted + at, name, length);
         sorted_inodes[k] = inodes.data[order[k]];
+        if (births) sorted_births[k] = births[order[k]];
         // The old offsets are done with: they take the new place of each file.
         offsets.data[order[k]] = static_cast<std::uint32_t>(k);
         order[k] = at;
@@ -400,6 +413,7 @@ bool in_name_order(Growing<char> &names, Growing<std::uint32_t> &offsets,
     view.names = sorted;
     view.offsets = order;
     view.inodes = sorted_inodes;
+    view.births = sorted_births;
     view.packed = packed;
     view.count = n;
     view.renamed = std::move(renamed);
@@ -475,6 +489,7 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     mem_free(names);
     mem_free(offsets);
     mem_free(inodes);
+    mem_free(births);
     mem_free(packed);
     valid = other.valid;
     dev = other.dev;
@@ -482,6 +497,7 @@ dosfs::View &dosfs::View::operator=(View &&other) noexcept {
     names = std::exchange(other.names, nullptr);
     offsets = std::exchange(other.offsets, nullptr);
     inodes = std::exchange(other.inodes, nullptr);
+    births = std::exchange(other.births, nullptr);
     packed = std::exchange(other.packed, nullptr);
     count = std::exchange(other.count, 0);
     next_lookup = std::exchange(other.next_lookup, 0);
@@ -500,6 +516,7 @@ dosfs::View::~View() {
     mem_free(names);
     mem_free(offsets);
     mem_free(inodes);
+    mem_free(births);
     mem_free(packed);
 }
 
@@ -514,15 +531,15 @@ struct Examined {
 // Examines the names first to last: keep[i] says whether name i is a regular file (or a link
 // to one); its size is summed and its comment read, by the name relative to the current
 // directory, which is the listed one.
-void examine(int dir_fd, const char *names, const std::uint32_t *offsets, std::size_t first,
-             std::size_t last, std::uint8_t *keep, std::atomic<bool> &no_comments,
-             Examined &found) {
+void examine(int dir_fd, const char *names, const std::uint32_t *offsets,
+             const std::uint64_t *inodes, std::size_t first, std::size_t last, std::uint8_t *keep,
+             std::int64_t *births, std::atomic<bool> &no_comments, Examined &found) {
     std::string text;
     for (std::size_t i = first; i < last; ++i) {
         const char *name = names + offsets[i];
         mode_t mode = 0;
         std::uint64_t size = 0;
-        keep[i] = type_and_size(dir_fd, name, mode, size) && S_ISREG(mode);
+        keep[i] = type_and_size(dir_fd, name, inodes[i], mode, size, births[i]) && S_ISREG(mode);
         if (!keep[i]) continue;
         found.size += size;
         if (no_comments.load(std::memory_order_relaxed)) continue;
@@ -544,13 +561,15 @@ constexpr unsigned MaxThreads = 8;
 // examine() over every name, by a few threads each taking a slice of them. The sizes summed
 // into total, the comments found (with_comments) into comments in order of the names; false
 // when they were not read or some thread met a file system without comments.
-bool examine_all(int dir_fd, const char *names, const std::uint32_t *offsets, std::size_t n,
-                 std::uint8_t *keep, bool with_comments, std::uint64_t &total,
+bool examine_all(int dir_fd, const char *names, const std::uint32_t *offsets,
+                 const std::uint64_t *inodes, std::size_t n, std::uint8_t *keep,
+                 std::int64_t *births, bool with_comments, std::uint64_t &total,
                  std::vector<ListedComment> &comments) {
     std::atomic<bool> no_comments = !with_comments;
     std::vector<Examined> found(MaxThreads);
     dosfs::in_slices(n, [&](unsigned slice, std::size_t first, std::size_t last) {
-        examine(dir_fd, names, offsets, first, last, keep, no_comments, found[slice]);
+        examine(dir_fd, names, offsets, inodes, first, last, keep, births, no_comments,
+                found[slice]);
     });
     total = 0;
     comments.clear();
@@ -701,8 +720,9 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr, bool names_only = fa
             if (names_only && e->d_type != DT_REG) {
                 mode_t mode = 0;
                 std::uint64_t size = 0;
+                std::int64_t born = 0;
                 const bool looked = (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) &&
-                                    type_and_size(dir_fd, name, mode, size);
+                                    type_and_size(dir_fd, name, e->d_ino, mode, size, born);
                 if (!looked || !S_ISREG(mode)) {
                     others.append(name, std::strlen(name) + 1);
                     continue;
@@ -730,7 +750,7 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr, bool names_only = fa
     if (lent) lent->lend(names.data, offsets.data, n, &others);
     if (names_only) {
         std::vector<ListedComment> none;
-        if (!in_name_order(names, offsets, inodes, view, none)) {
+        if (!in_name_order(names, offsets, inodes, nullptr, view, none)) {
             view.error = -1;
             return 2;
         }
@@ -738,15 +758,20 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr, bool names_only = fa
         return finish_view(dir_fd, view);
     }
     auto *keep = static_cast<std::uint8_t *>(mem_alloc(n ? n : 1));
-    if (!keep) {
+    // The files' birth times, which the same statx gives: what the notes that follow their
+    // files know a file by, besides its inode (dosfs::View::births).
+    auto *births = static_cast<std::int64_t *>(mem_alloc(n ? n * sizeof(std::int64_t) : 1));
+    if (!keep || !births) {
+        mem_free(keep);
+        mem_free(births);
         view.error = -1;
         return 2;
     }
     std::vector<ListedComment> comments;
     std::uint64_t total = 0;
     const bool with_comments = !notes_cover_most(dir_fd, names.data, offsets.data, n);
-    bool comments_read =
-        examine_all(dir_fd, names.data, offsets.data, n, keep, with_comments, total, comments);
+    bool comments_read = examine_all(dir_fd, names.data, offsets.data, inodes.data, n, keep, births,
+                                     with_comments, total, comments);
     // The names are about to move: the lookups wait for the listing from here on.
     if (lent) lent->take_back();
     take_back.lent = nullptr;
@@ -763,13 +788,16 @@ int scan(int dir_fd, View &view, NamesRead *lent = nullptr, bool names_only = fa
         for (std::size_t k = c; k < comments.size() && comments[k].index == i; ++k)
             comments[k].index = static_cast<std::uint32_t>(kept);
         inodes.data[kept] = inodes.data[i];
+        births[kept] = births[i];
         offsets.data[kept++] = offsets.data[i];
     }
     mem_free(keep);
     offsets.size = kept;
     inodes.size = kept;
     if (!comments_read) comments.clear();
-    if (!in_name_order(names, offsets, inodes, view, comments)) {
+    bool sorted = in_name_order(names, offsets, inodes, births, view, comments);
+    mem_free(births);
+    if (!sorted) {
         view.error = -1;
         return 2;
     }

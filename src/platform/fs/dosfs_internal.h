@@ -45,6 +45,10 @@ struct View {
     char *names = nullptr;            // zero-terminated host names
     std::uint32_t *offsets = nullptr; // offset in names of file i
     std::uint64_t *inodes = nullptr;  // the inode of file i's directory entry
+    // The birth time of file i in nanoseconds, as the listing's statx gave it: 0 where the file
+    // system keeps none, -1 where it was not had (a link: the call examined its target). Until
+    // the notes that follow their files have taken them (dos_listing_births_done); nullptr then.
+    std::int64_t *births = nullptr;
     // The packed DOS name of file i at packed + i * PackedNameSize, as the naming of the
     // listing made it; the load's table takes them (dos_listed_names), and then they go.
     std::uint8_t *packed = nullptr;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/memory.h"
 #include "platform/fs/dos_listing.h"
 #include "platform/fs/dosfs_internal.h"
 
@@ -95,6 +96,31 @@ void dos_listed_files(std::vector<ListedFile> &out) {
     out.resize(Fs.Listing.count);
     for (std::size_t i = 0; i < Fs.Listing.count; ++i)
         listed(i, out[i]);
+}
+
+ListingSpan::ListingSpan() {
+    if (!listing_is_current()) return;
+    const dosfs::View &view = Fs.Listing;
+    view_ = &view;
+    count_ = view.count;
+    device_ = static_cast<std::uint64_t>(view.dev);
+    names_ = view.names;
+    offsets_ = view.offsets;
+    inodes_ = view.inodes;
+    births_ = view.births;
+}
+
+void ListingSpan::dos_name(std::size_t i, char out[DosNameSize]) const {
+    static_cast<const dosfs::View *>(view_)->dos_name(i, out);
+}
+
+bool ListingSpan::in_host_order(std::uint32_t *order) const {
+    return !view_ || static_cast<const dosfs::View *>(view_)->in_host_order(order);
+}
+
+void dos_listing_births_done() {
+    mem_free(Fs.Listing.births);
+    Fs.Listing.births = nullptr;
 }
 
 bool directory_inodes(const std::string &path,

@@ -1,6 +1,7 @@
 #pragma once
 // Which file a name stands for: its device and inode, as the listing's entries carry them, so
 // that a file is known again after another program moved or renamed it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -45,6 +46,34 @@ struct ListedFile {
 void dos_listed_with_identity(const std::vector<FileIdentity> &ids, std::vector<ListedFile> &out);
 // Every file of the last listing, in its order (nothing when it is not of the current directory).
 void dos_listed_files(std::vector<ListedFile> &out);
+// The files of the last listing of the current directory as the listing holds them, nothing
+// copied (none when the listing is not of the current directory); good until the next listing.
+class ListingSpan {
+  public:
+    ListingSpan();
+    std::size_t size() const { return count_; }
+    std::uint64_t device() const { return device_; } // of every file
+    const char *host_name(std::size_t i) const { return names_ + offsets_[i]; }
+    std::uint64_t inode(std::size_t i) const { return inodes_[i]; }
+    // Its birth time as the listing's own statx gave it (birth_time's, of a file that is no
+    // link), or -1 where the listing did not have it: ask birth_time.
+    std::int64_t born(std::size_t i) const { return births_ ? births_[i] : -1; }
+    void dos_name(std::size_t i, char out[DosNameSize]) const;
+    // The files in the byte order of their host names, into order (size() entries): false when
+    // there was no memory for it.
+    bool in_host_order(std::uint32_t *order) const;
+
+  private:
+    const void *view_ = nullptr;
+    std::size_t count_ = 0;
+    std::uint64_t device_ = 0;
+    const char *names_ = nullptr;
+    const std::uint32_t *offsets_ = nullptr;
+    const std::uint64_t *inodes_ = nullptr;
+    const std::int64_t *births_ = nullptr;
+};
+// The birth times of the last listing are let go: what needed them has them.
+void dos_listing_births_done();
 // The names and inodes a directory holds now, by readdir alone (no file examined): false when it
 // cannot be read.
 bool directory_inodes(const std::string &path,

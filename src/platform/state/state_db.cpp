@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -26,29 +27,91 @@ namespace {
 constexpr char DatabaseName[] = "follow/state.sqlite";
 constexpr int BusyMilliseconds = 30000;
 
+// Schema 2: each directory has a number of its own (directories.id), which the index's rows
+// carry in place of the path; the view file_paths shows them with the path, as sqlite3 reads
+// them. A database of schema 1 is brought to it once (migrate_from_1).
+//
+// The index by identity is a table of its own, identities, not an index of files: a load that
+// records a directory met for the first time writes a million rows, and each of the two
+// orders (by name, by inode) is in no order in the other. The rows of files go in by name and
+// those of identities after them, sorted by identity (Identities below, written at the
+// commit), so that both are written in order. A row of files deleted, replaced or changed
+// takes its identity row along (the triggers); one inserted from outside has none until the
+// program writes it.
 const char *const Schema = R"(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS directories(
+  id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, digest INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS files(
-  directory TEXT NOT NULL, name TEXT NOT NULL, dos_name BLOB NOT NULL,
+  directory INTEGER NOT NULL, name TEXT NOT NULL, dos_name BLOB NOT NULL,
   device INTEGER NOT NULL, inode INTEGER NOT NULL, born INTEGER NOT NULL,
   note BLOB NOT NULL, pending INTEGER NOT NULL, seen INTEGER NOT NULL,
   PRIMARY KEY(directory, name)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS files_by_identity ON files(device, inode);
+CREATE TABLE IF NOT EXISTS identities(
+  device INTEGER NOT NULL, inode INTEGER NOT NULL, directory INTEGER NOT NULL, name TEXT NOT NULL,
+  PRIMARY KEY(device, inode, directory, name)) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS files_gone AFTER DELETE ON files BEGIN
+  DELETE FROM identities WHERE device = old.device AND inode = old.inode
+    AND directory = old.directory AND name = old.name;
+END;
+CREATE TRIGGER IF NOT EXISTS files_changed AFTER UPDATE OF device, inode, directory, name ON files
+BEGIN
+  DELETE FROM identities WHERE device = old.device AND inode = old.inode
+    AND directory = old.directory AND name = old.name;
+  INSERT OR IGNORE INTO identities VALUES(new.device, new.inode, new.directory, new.name);
+END;
+CREATE VIEW IF NOT EXISTS file_paths AS
+  SELECT d.path AS directory, f.name, f.dos_name, f.device, f.inode, f.born, f.note, f.pending,
+    f.seen FROM files f JOIN directories d ON d.id = f.directory;
 CREATE TABLE IF NOT EXISTS lost(
   id INTEGER PRIMARY KEY, directory TEXT NOT NULL, name TEXT NOT NULL, dos_name BLOB NOT NULL,
   device INTEGER NOT NULL, inode INTEGER NOT NULL, born INTEGER NOT NULL,
   note BLOB NOT NULL, time INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS lost_by_identity ON lost(device, inode);
 CREATE INDEX IF NOT EXISTS lost_by_path ON lost(directory, name);
-CREATE TABLE IF NOT EXISTS directories(directory TEXT PRIMARY KEY, digest INTEGER NOT NULL)
-  WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS memory(directory TEXT NOT NULL, kind TEXT NOT NULL, bytes BLOB NOT NULL,
   PRIMARY KEY(directory, kind)) WITHOUT ROWID;
-INSERT OR IGNORE INTO meta VALUES('schema', '1');
+INSERT OR IGNORE INTO meta VALUES('schema', '2');
+)";
+
+// Schema 1 kept each row's directory as its path, and directories(directory, digest). Its rows
+// move into the tables of schema 2 in the transaction that opens the database; the digests
+// start again from none (the next load of each directory looks at it whole once).
+const char *const MigrateFrom1 = R"(
+DROP INDEX IF EXISTS files_by_identity;
+ALTER TABLE files RENAME TO files_1;
+DROP TABLE IF EXISTS directories;
+CREATE TABLE directories(
+  id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, digest INTEGER NOT NULL);
+INSERT INTO directories(path, digest) SELECT DISTINCT directory, 0 FROM files_1 ORDER BY 1;
+CREATE TABLE files(
+  directory INTEGER NOT NULL, name TEXT NOT NULL, dos_name BLOB NOT NULL,
+  device INTEGER NOT NULL, inode INTEGER NOT NULL, born INTEGER NOT NULL,
+  note BLOB NOT NULL, pending INTEGER NOT NULL, seen INTEGER NOT NULL,
+  PRIMARY KEY(directory, name)) WITHOUT ROWID;
+INSERT INTO files SELECT d.id, f.name, f.dos_name, f.device, f.inode, f.born, f.note, f.pending,
+  f.seen FROM files_1 f JOIN directories d ON d.path = f.directory ORDER BY d.id, f.name;
+CREATE TABLE IF NOT EXISTS identities(
+  device INTEGER NOT NULL, inode INTEGER NOT NULL, directory INTEGER NOT NULL, name TEXT NOT NULL,
+  PRIMARY KEY(device, inode, directory, name)) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS files_gone AFTER DELETE ON files BEGIN
+  DELETE FROM identities WHERE device = old.device AND inode = old.inode
+    AND directory = old.directory AND name = old.name;
+END;
+CREATE TRIGGER IF NOT EXISTS files_changed AFTER UPDATE OF device, inode, directory, name ON files
+BEGIN
+  DELETE FROM identities WHERE device = old.device AND inode = old.inode
+    AND directory = old.directory AND name = old.name;
+  INSERT OR IGNORE INTO identities VALUES(new.device, new.inode, new.directory, new.name);
+END;
+INSERT INTO identities SELECT device, inode, directory, name FROM files ORDER BY 1, 2, 3, 4;
+DROP TABLE files_1;
+UPDATE meta SET value = '2' WHERE key = 'schema';
 )";
 
 struct StateDb {
     sqlite3 *db = nullptr;
+    std::string wal; // the path of its write-ahead log
     bool tried = false;
     bool said = false;
     std::string problem;
@@ -58,19 +121,38 @@ struct StateDb {
 };
 StateDb State;
 
+// The numbers of the directories met this run, by path: a row once made keeps its number (no
+// row of directories is ever replaced), so only a transaction rolled back forgets them.
+std::unordered_map<std::string, std::int64_t> DirectoryIds;
+
 // The statements prepared once a run, by their text: a load or a save of a million files makes
 // a million of the same few changes.
 std::unordered_map<std::string, sqlite3_stmt *> Prepared;
+// The same, by the address of a text that stays (a literal): found without a copy of it.
+std::unordered_map<const char *, sqlite3_stmt *> PreparedAt;
 
 void finalize_prepared() {
     for (auto &[sql, s] : Prepared)
         sqlite3_finalize(s);
     Prepared.clear();
+    PreparedAt.clear();
 }
 
 class Statement {
   public:
-    explicit Statement(const std::string &sql) {
+    // A literal's text: prepared once, looked up by its address.
+    explicit Statement(const char *literal) {
+        if (!State.db) return;
+        auto at = PreparedAt.find(literal);
+        if (at != PreparedAt.end()) {
+            s_ = at->second;
+            return;
+        }
+        prepare(literal);
+        if (s_) PreparedAt.emplace(literal, s_);
+    }
+    explicit Statement(const std::string &sql) { prepare(sql); }
+    void prepare(const std::string &sql) {
         if (!State.db) return;
         auto at = Prepared.find(sql);
         if (at != Prepared.end()) {
@@ -263,10 +345,76 @@ int collect(Statement &s, std::vector<StateEntry> &out, bool lost) {
     return rc == SQLITE_DONE ? 0 : 1;
 }
 
-constexpr char FileColumns[] =
-    "SELECT directory, name, dos_name, device, inode, born, note, pending, seen FROM files ";
+// The entries of one identity in entry_of's order, each directory's path first.
+constexpr char FilesOfIdentity[] =
+    "SELECT d.path, f.name, f.dos_name, f.device, f.inode, f.born, f.note, f.pending, f.seen "
+    "FROM identities i JOIN files f ON f.directory = i.directory AND f.name = i.name "
+    "JOIN directories d ON d.id = f.directory "
+    "WHERE i.device = ?1 AND i.inode = ?2 AND f.device = i.device AND f.inode = i.inode";
+
+// The identity rows of the entries put in this transaction, written at its commit (or before
+// anything that reads or deletes them) in their order.
+struct IdentityRow {
+    std::int64_t device, inode, directory;
+    std::string name;
+    bool operator<(const IdentityRow &o) const {
+        if (device != o.device) return device < o.device;
+        if (inode != o.inode) return inode < o.inode;
+        if (directory != o.directory) return directory < o.directory;
+        return name < o.name;
+    }
+};
+std::vector<IdentityRow> Identities;
+
+bool write_identities() {
+    if (Identities.empty()) return true;
+    std::sort(Identities.begin(), Identities.end());
+    bool ok = true;
+    for (const IdentityRow &r : Identities) {
+        Statement s("INSERT OR IGNORE INTO identities VALUES(?1, ?2, ?3, ?4)");
+        s.number(1, r.device).number(2, r.inode).number(3, r.directory).text(4, r.name);
+        ok = s.step() == SQLITE_DONE && ok;
+    }
+    Identities.clear();
+    return ok;
+}
 constexpr char LostColumns[] =
     "SELECT directory, name, dos_name, device, inode, born, note, id, time FROM lost ";
+
+// The schema of an older version is brought up to this one: false when it could not be.
+bool migrate_if_older() {
+    std::string version;
+    {
+        Statement meta("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+        if (meta.step() != SQLITE_ROW) return false;
+        if (meta.column(0) == 0) return true; // a new database
+    }
+    {
+        Statement s("SELECT value FROM meta WHERE key = 'schema'");
+        if (s.step() == SQLITE_ROW) version = s.column_text(0);
+    }
+    return version != "1" || run(MigrateFrom1);
+}
+
+// The number of a directory of the index: 0 when it has none (and make is false, or it could
+// not be made).
+std::int64_t directory_id(const std::string &path, bool make) {
+    auto known = DirectoryIds.find(path);
+    if (known != DirectoryIds.end()) return known->second;
+    std::int64_t id = 0;
+    {
+        Statement s("SELECT id FROM directories WHERE path = ?1");
+        s.text(1, path);
+        if (s.step() == SQLITE_ROW) id = s.column(0);
+    }
+    if (!id && make) {
+        Statement s("INSERT INTO directories(path, digest) VALUES(?1, 0)");
+        s.text(1, path);
+        if (s.step() == SQLITE_DONE) id = sqlite3_last_insert_rowid(State.db);
+    }
+    if (id) DirectoryIds.emplace(path, id);
+    return id;
+}
 
 } // namespace
 
@@ -318,6 +466,9 @@ int state_db_open() {
         State.device = st.st_dev;
         State.inode = st.st_ino;
     }
+    // A row replaced (INSERT OR REPLACE) takes its identity row along: the delete trigger.
+    run("PRAGMA recursive_triggers=ON");
+    State.wal = path + "-wal";
     // A file that is not this database is left as it is.
     // A commit survives the program killed at any point; one that must also survive the
     // machine's end is made durable (state_db_begin(true)).
@@ -331,7 +482,7 @@ int state_db_open() {
         State.db = nullptr;
         return 1;
     }
-    bool made = run(Schema);
+    bool made = migrate_if_older() && run(Schema);
     if (!made || !run("COMMIT")) {
         set_problem(path + ": " + sqlite3_errmsg(db));
         run("ROLLBACK");
@@ -380,15 +531,20 @@ bool state_db_problem_said() {
 
 int state_db_files_in(const std::string &directory, std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(FileColumns) + "WHERE directory = ?1"));
-    s.text(1, directory);
+    const std::int64_t id = directory_id(directory, false);
+    if (!id) return 0;
+    // The rows of one directory by their key alone: its path is the one asked for.
+    Statement s("SELECT ?2, name, dos_name, device, inode, born, note, pending, seen FROM files "
+                "WHERE directory = ?1");
+    s.number(1, id).text(2, directory);
     return collect(s, out, false);
 }
 
 int state_db_files_with_identity(std::uint64_t device, std::uint64_t inode,
                                  std::vector<StateEntry> &out) {
     if (state_db_open() != 0) return 1;
-    Statement s((std::string(FileColumns) + "WHERE device = ?1 AND inode = ?2"));
+    if (!write_identities()) return 1;
+    Statement s(FilesOfIdentity);
     s.number(1, static_cast<std::int64_t>(device)).number(2, static_cast<std::int64_t>(inode));
     return collect(s, out, false);
 }
@@ -430,8 +586,11 @@ int state_db_file_at(const std::string &directory, const std::string &name, Stat
                      bool &found) {
     found = false;
     if (state_db_open() != 0) return 1;
-    Statement s(std::string(FileColumns) + "WHERE directory = ?1 AND name = ?2");
-    s.text(1, directory).text(2, name);
+    const std::int64_t id = directory_id(directory, false);
+    if (!id) return 0;
+    Statement s("SELECT ?3, name, dos_name, device, inode, born, note, pending, seen FROM files "
+                "WHERE directory = ?1 AND name = ?2");
+    s.number(1, id).text(2, name).text(3, directory);
     int rc = s.step();
     if (rc == SQLITE_ROW) {
         out = entry_of(s, false);
@@ -447,40 +606,66 @@ int state_db_begin(bool durable) {
     return run("BEGIN IMMEDIATE") ? 0 : 1;
 }
 
+// The program that opens the database when no other has it open reads its write-ahead log
+// whole (SQLite's recovery), and a program ends without closing it: a log that a large
+// transaction grew (a load that recorded a million files) is emptied into the database and cut
+// to nothing, so that the next start does not read it.
+constexpr off_t MostWalBytes = off_t(16) << 20;
+
 int state_db_commit() {
-    if (run("COMMIT")) return 0;
-    state_db_rollback();
-    return 1;
+    if (!write_identities() || !run("COMMIT")) {
+        state_db_rollback();
+        return 1;
+    }
+    struct stat wal {};
+    if (stat(State.wal.c_str(), &wal) == 0 && wal.st_size > MostWalBytes)
+        run("PRAGMA wal_checkpoint(TRUNCATE)");
+    return 0;
 }
 
 void state_db_rollback() {
     if (State.db && !sqlite3_get_autocommit(State.db)) run("ROLLBACK");
+    DirectoryIds.clear(); // a directory numbered in it is not
+    Identities.clear();
 }
 
 int state_db_put_file(const StateEntry &e) {
+    const std::int64_t id = directory_id(e.directory, true);
+    if (!id) return 1;
     Statement s("INSERT OR REPLACE INTO files VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-    s.text(1, e.directory).text(2, e.name).blob(3, e.field, 12);
+    s.number(1, id).text(2, e.name).blob(3, e.field, 12);
     s.number(4, static_cast<std::int64_t>(e.device)).number(5, static_cast<std::int64_t>(e.inode));
     s.number(6, e.born).blob(7, e.note.data(), e.note.size()).number(8, e.pending);
     s.number(9, e.time ? e.time : now());
-    return s.step() == SQLITE_DONE ? 0 : 1;
+    if (s.step() != SQLITE_DONE) return 1;
+    Identities.push_back(
+        {static_cast<std::int64_t>(e.device), static_cast<std::int64_t>(e.inode), id, e.name});
+    // Outside a transaction each change is one of its own.
+    return sqlite3_get_autocommit(State.db) && !write_identities() ? 1 : 0;
 }
 
 int state_db_delete_file(const std::string &directory, const std::string &name) {
+    const std::int64_t id = directory_id(directory, false);
+    if (!id) return 0;
+    if (!write_identities()) return 1;
     Statement s("DELETE FROM files WHERE directory = ?1 AND name = ?2");
-    s.text(1, directory).text(2, name);
+    s.number(1, id).text(2, name);
     return s.step() == SQLITE_DONE ? 0 : 1;
 }
 
 int state_db_clear_pending(const std::string &directory) {
+    const std::int64_t id = directory_id(directory, false);
+    if (!id) return 0;
     Statement s("UPDATE files SET pending = 0 WHERE directory = ?1 AND pending != 0");
-    s.text(1, directory);
+    s.number(1, id);
     return s.step() == SQLITE_DONE ? 0 : 1;
 }
 
 int state_db_clear_pending_of(const std::string &directory, const std::string &name) {
+    const std::int64_t id = directory_id(directory, false);
+    if (!id) return 0;
     Statement s("UPDATE files SET pending = 0 WHERE directory = ?1 AND name = ?2 AND pending != 0");
-    s.text(1, directory).text(2, name);
+    s.number(1, id).text(2, name);
     return s.step() == SQLITE_DONE ? 0 : 1;
 }
 
@@ -502,6 +687,7 @@ std::int64_t state_db_cap_files(std::int64_t most) {
     const std::int64_t count = state_db_count("files");
     if (count < 0) return -1;
     if (count <= most) return 0;
+    if (!write_identities()) return -1;
     Statement s("DELETE FROM files WHERE (directory, name) IN (SELECT directory, name FROM files "
                 "WHERE pending = 0 ORDER BY seen LIMIT ?1)");
     s.number(1, count - most);
@@ -524,13 +710,15 @@ int state_db_delete_lost_path(const std::string &directory, const std::string &n
 
 std::uint64_t state_db_digest(const std::string &directory) {
     if (state_db_open() != 0) return 0;
-    Statement s("SELECT digest FROM directories WHERE directory = ?1");
+    Statement s("SELECT digest FROM directories WHERE path = ?1");
     s.text(1, directory);
     return s.step() == SQLITE_ROW ? static_cast<std::uint64_t>(s.column(0)) : 0;
 }
 
 int state_db_set_digest(const std::string &directory, std::uint64_t digest) {
-    Statement s("INSERT OR REPLACE INTO directories VALUES(?1, ?2)");
+    // Its number stays: the rows of the index carry it.
+    Statement s("INSERT INTO directories(path, digest) VALUES(?1, ?2) "
+                "ON CONFLICT(path) DO UPDATE SET digest = excluded.digest");
     s.text(1, directory).number(2, static_cast<std::int64_t>(digest));
     return s.step() == SQLITE_DONE ? 0 : 1;
 }
@@ -556,6 +744,8 @@ int state_db_memory_write(const std::string &directory, const char *kind,
 
 void state_db_reset() {
     finalize_prepared();
+    DirectoryIds.clear();
+    Identities.clear();
     if (State.db) sqlite3_close(State.db);
     State = StateDb{};
 }

@@ -2,16 +2,23 @@
 // The user's state database: one SQLite file, "follow/state.sqlite" in the state directory
 // (recovery.h), shared by every program the user runs. WAL mode, one transaction per change,
 // a busy timeout so that several programs take turns; `sqlite3` reads it:
+//   directories(id, path, digest)
+//       each directory of the index by its number, and a digest of it as last recorded;
 //   files(directory, name, dos_name, device, inode, born, note, pending, seen)
 //       the identity index: each noted file (and each file that had a note and lost it here)
-//       as the program last saw it; pending: a note shown on the file that its directory's
-//       TAMRO###.DB does not hold yet (it followed, or a save is under way);
+//       as the program last saw it, its directory by number; pending: a note shown on the file
+//       that its directory's TAMRO###.DB does not hold yet (it followed, or a save is under
+//       way); the view file_paths shows the same rows with the directory's path;
+//   identities(device, inode, directory, name)
+//       the index of files by identity, a table of its own so that a load recording a
+//       directory writes it in its own order (state_db.cpp);
 //   lost(id, directory, name, dos_name, device, inode, born, note, time)
 //       the lost-and-found: notes dropped with nowhere to go, whole, the oldest first to go;
 //   memory(directory, kind, bytes)
 //       what an export or import agreed on for a directory ("descript", and room for others);
 //   meta(key, value)
-//       the schema's version and what was imported from the older files.
+//       the schema's version (2; a database of 1, which kept each row's path, is brought to it
+//       when opened).
 // Identity is the file system's id (statfs f_fsid, else the device) and the inode, with the
 // birth time where the file system keeps one: nothing of the host name.
 #include <cstdint>
