@@ -94,7 +94,7 @@ struct NotesFollow : ::testing::Test {
         std::uint64_t digest = 0;
         if (sqlite3_open((dir.state + "/tamrovex/follow/state.sqlite").c_str(), &db) == SQLITE_OK) {
             const std::string query =
-                "SELECT digest FROM directories WHERE directory = '" + dir.sub(directory) + "'";
+                "SELECT digest FROM directories WHERE path = '" + dir.sub(directory) + "'";
             sqlite3_exec(
                 db, query.c_str(),
                 [](void *out, int, char **value, char **) {
