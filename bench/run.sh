@@ -121,6 +121,8 @@ aims_table() {
     done
     use_notes "$dir" "$n" 16
   done
+  # shellcheck disable=SC2086
+  bash "$(dirname "${BASH_SOURCE[0]}")/logo_rows.sh" "$probe" "$root" "$db" $sizes
   echo "Aims: the load within 1.1x the floor on 2 CPUs and 1.3x the floor + getxattr on 1;" \
     "a set at the speed of cp; the peak within the table + names + 8 MiB (1.00x)."
 }
