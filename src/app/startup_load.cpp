@@ -1,7 +1,6 @@
 #include "app/startup_load.h"
 
 #include <cstdint>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -25,9 +24,7 @@ struct Kept {
 struct StartupLoad {
     BackgroundTask task;
     bool begun = false;
-    // Written by the load alone while it runs (a critical error may be met on one of the
-    // listing's threads: hence the lock); read once it has ended.
-    std::mutex lock;
+    // Written by the load's thread alone while it runs; read once it has ended.
     std::vector<Kept> kept;
     LoadOutcome outcome{};
     CriticalErrorHook handler = nullptr; // the one in force, which shows the box later
@@ -39,7 +36,6 @@ StartupLoad &Load() {
 }
 
 void keep(Kept kept) {
-    const std::lock_guard<std::mutex> hold(Load().lock);
     Load().kept.push_back(std::move(kept));
 }
 
