@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct Case {
     int read_errno;        // the load's first read of the database fails so
     std::string first_box; // the box of the first screen read ("": the list)
 };
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.what;
+}
 
 struct StartUpLoad : ::testing::TestWithParam<Case> {
     TempDir dir;
