@@ -129,14 +129,16 @@ struct WatchedTerminal : tvx::HeadlessTerminal {
     }
     void write_bytes(const char *data, std::size_t n) override {
         tvx::HeadlessTerminal::write_bytes(data, n);
+        if (listed) return;
         if (logo == 0 && last.text(30, 8, 19) == " T A M R O V E X   ") logo = monotonic_s();
         if (logo != 0 && last.text(30, 8, 19) != " T A M R O V E X   " &&
             last.text(2, 3, 12) != std::string(12, ' ')) {
+            listed = true;
             std::printf("%.4f %.4f\n", logo - start, monotonic_s() - start);
             std::fflush(stdout);
-            _exit(0); // measured: the rest of the run is not
         }
     }
+    bool listed = false;
 };
 
 // The child of screen: the program in dir, timed from start (the parent's clock before the fork).
@@ -145,7 +147,10 @@ int screen_run(const std::string &dir, double start) {
     static WatchedTerminal term;
     term.start = start;
     tvx::terminal_use_backend(&term);
+    // The script is empty: the first key read is a hang-up, and the program ends as it does
+    // then (what the load recorded for following is kept for the next run).
     tvx::run_program();
+    if (term.listed) return 0;
     std::fprintf(stderr, "startup_probe: the list was never shown\n");
     return 1;
 }
@@ -165,9 +170,38 @@ int screen(char *self, const std::string &dir) {
     return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+// The tests' support, linked in for the headless terminal, points XDG_STATE_HOME at the tests'
+// state before main: the probe's runs take the state the benchmark gave them instead (or none
+// set), as the program would, from the environment the process was started with.
+void take_given_state_home() {
+    std::FILE *f = std::fopen("/proc/self/environ", "rb");
+    std::string given;
+    bool found = false;
+    if (f) {
+        std::string entry;
+        for (int c; (c = std::fgetc(f)) != EOF;) {
+            if (c != '\0') {
+                entry += static_cast<char>(c);
+                continue;
+            }
+            if (entry.rfind("XDG_STATE_HOME=", 0) == 0) {
+                given = entry.substr(std::strlen("XDG_STATE_HOME="));
+                found = true;
+            }
+            entry.clear();
+        }
+        std::fclose(f);
+    }
+    if (found)
+        setenv("XDG_STATE_HOME", given.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    take_given_state_home();
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "make" && argc == 4)
         return tvx::bench::make_bench_files(std::atol(argv[2]), argv[3]);
