@@ -224,6 +224,8 @@ aims_table() {
     done
   done
   echo "Load average: at each size, all / 0,1 / 0 CPUs."
+  # shellcheck disable=SC2086
+  bash "$(dirname "${BASH_SOURCE[0]}")/logo_rows.sh" "$probe" "$root" "$db" $sizes
 }
 
 # The directory of n files and its databases of 16 and 255 notes, made once and kept.

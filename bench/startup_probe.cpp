@@ -9,24 +9,35 @@
 //                                   median seconds of one save
 //   startup_probe peak CMD ARGS...  runs CMD, its output thrown away; prints its peak kib (also
 //                                   when it exits with a failure, not when it could not start)
+//   startup_probe screen DIR        starts the full-screen program in DIR on a headless terminal
+//                                   (a process of its own); prints the seconds from its start to
+//                                   the logo's first frame and to the first list row:
+//                                   "logo_s list_s"
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "app/script_modes.h"
 #include "bench_files.h"
+#include "platform/terminal/terminal.h"
 #include "store/config_block.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -99,6 +110,66 @@ int peak(char **command) {
     return 0;
 }
 
+double monotonic_s() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The headless terminal on the real clock: a timed read waits its time (the logo's wait takes
+// no CPU from the load), and each frame is looked at for the logo and then for the first row.
+struct WatchedTerminal : tvx::HeadlessTerminal {
+    double start = 0, logo = 0;
+    long read_bytes(unsigned char *buffer, std::size_t n, int timeout_ms) override {
+        if (timeout_ms >= 0) {
+            poll(nullptr, 0, timeout_ms);
+            return 0;
+        }
+        return tvx::HeadlessTerminal::read_bytes(buffer, n, timeout_ms);
+    }
+    void write_bytes(const char *data, std::size_t n) override {
+        tvx::HeadlessTerminal::write_bytes(data, n);
+        if (listed) return;
+        if (logo == 0 && last.text(30, 8, 19) == " T A M R O V E X   ") logo = monotonic_s();
+        if (logo != 0 && last.text(30, 8, 19) != " T A M R O V E X   " &&
+            last.text(2, 3, 12) != std::string(12, ' ')) {
+            listed = true;
+            std::printf("%.4f %.4f\n", logo - start, monotonic_s() - start);
+            std::fflush(stdout);
+        }
+    }
+    bool listed = false;
+};
+
+// The child of screen: the program in dir, timed from start (the parent's clock before the fork).
+int screen_run(const std::string &dir, double start) {
+    if (chdir(dir.c_str()) != 0) return 1;
+    static WatchedTerminal term;
+    term.start = start;
+    tvx::terminal_use_backend(&term);
+    // The script is empty: the first key read is a hang-up, and the program ends as it does
+    // then (what the load recorded for following is kept for the next run).
+    tvx::run_program();
+    if (term.listed) return 0;
+    std::fprintf(stderr, "startup_probe: the list was never shown\n");
+    return 1;
+}
+
+int screen(char *self, const std::string &dir) {
+    char start[32];
+    std::snprintf(start, sizeof start, "%.6f", monotonic_s());
+    pid_t child = fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        char mode[] = "screen-run";
+        char *args[] = {self, mode, const_cast<char *>(dir.c_str()), start, nullptr};
+        execv("/proc/self/exe", args);
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 // The tests' support, which this program links, points XDG_STATE_HOME at the tests' own state
 // folder before main. The caller's (a state directory that cannot be used, which turns
 // following off; or the benchmarks' own) is put back from the environment this process was
@@ -135,12 +206,14 @@ int main(int argc, char **argv) {
     if (mode == "fill" && argc == 4) return fill(std::atoi(argv[2]), argv[3]);
     if (mode == "save" && argc == 4) return save(argv[2], std::max(1, std::atoi(argv[3])));
     if (mode == "peak" && argc > 2) return peak(argv + 2);
+    if (mode == "screen" && argc == 3) return screen(argv[0], argv[2]);
+    if (mode == "screen-run" && argc == 4) return screen_run(argv[2], std::atof(argv[3]));
     if (mode == "load" && argc == 3) {
         if (enter(argv[2], tvx::NotesLock::None) != 0) return 1;
         std::printf("%zu %d %ld\n", tvx::Files.EntryCount, tvx::Files.RecordSize, peak_kib());
         return 0;
     }
     std::fprintf(stderr, "usage: startup_probe make N DIR | fill NOTESIZE DIR | load DIR | "
-                         "save DIR RUNS | peak CMD ARGS...\n");
+                         "save DIR RUNS | peak CMD ARGS... | screen DIR\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include "app/menu_bar.h"
 #include "app/menu_commands.h"
 #include "app/menu_dispatch.h"
+#include "app/startup_load.h"
 #include "commands/save.h"
 #include "dialogs/critical_error.h"
 #include "dialogs/key_input.h"
@@ -18,7 +19,6 @@
 #include "platform/terminal/terminal.h"
 #include "screen/video_setup.h"
 #include "store/config_file.h"
-#include "store/directory_load.h"
 #include "store/directory_state.h"
 #include "store/file_table.h"
 #include "store/notes_db.h"
@@ -113,9 +113,10 @@ int start_up() {
         return 1;
     }
     video_setup();
-    logo_box();
+    // The load runs while the logo shows; what it has to say is said once the logo has gone.
+    logo_box({.begin = begin_startup_load, .ended = startup_load_ended});
     draw_main_screen();
-    if (!load_directory_shown({.comments = true}).loaded()) return 1;
+    if (!show_startup_load().loaded()) return 1;
     redraw_list();
     return 0;
 }

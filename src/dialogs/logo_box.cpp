@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dialogs/box.h"
+#include "platform/base/clock.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
 #include "screen/text_output.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int BoxLeft = 28, BoxTop = 7, BoxRight = 51, BoxBottom = 18;
 constexpr int ShowMs = 2500;
+// How often a box kept up past its time looks whether what it covers has ended.
+constexpr int CoverPollMs = 5;
 
 struct LogoLine {
     int row;
@@ -45,7 +48,7 @@ static_assert(shows_version(), "the logo shows ProgramVersion");
 
 } // namespace
 
-int logo_box() {
+int logo_box(LogoCover cover) {
     cursor_off();
     Box box;
     if (!box.open(BoxLeft, BoxTop, BoxRight, BoxBottom)) return 1;
@@ -54,9 +57,23 @@ int logo_box() {
     box.frame('d', 'd', c.PrimaryWindowColor);
     for (const LogoLine &l : Lines)
         put_text(30, l.row, c.ConstantColor, l.text);
+    // What the box covers begins once the box has taken what it needs (its colours, its backup).
+    if (cover.begin) cover.begin();
     // Show the box, then wait; keys typed meanwhile stay queued for the main screen.
     terminal_flush();
     keyboard_sleep_ms(ShowMs);
+    if (cover.ended) {
+        // The box stays until the work has ended, the keys still taken in as they come; with
+        // nothing to take them from (no terminal, the virtual clock, the program ending) the
+        // wait is for the work alone.
+        while (!cover.ended(0)) {
+            if (terminal_termination_requested() || clock_skip_virtual(0) ||
+                !keyboard_wait_ms(CoverPollMs)) {
+                cover.ended(-1);
+                break;
+            }
+        }
+    }
     box.close();
     cursor_on();
     return 0;

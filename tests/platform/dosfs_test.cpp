@@ -23,6 +23,7 @@
 #include "platform/base/critical.h"
 #include "platform/fs/dos_copy.h"
 #include "platform/fs/dos_file_info.h"
+#include "platform/fs/dos_listing.h"
 #include "platform/fs/dos_stamp.h"
 #include "platform/fs/dosfs.h"
 #include "support/host_faults.h"
@@ -172,6 +173,25 @@ TEST_F(DosFs, NamesTheListingDoesNotKnowAreFoundWithoutRegardToCase) {
     dir.write("Sub/Notes.Txt", "n");
     EXPECT_EQ(dos_resolve(dir.path + "/SUB/NOTES.TXT"), dir.path + "/Sub/Notes.Txt");
     EXPECT_EQ(dos_resolve("sub\\notes.txt"), dir.path + "/Sub/Notes.Txt");
+}
+
+TEST_F(DosFs, ALookupWhileTheListingIsMadeAheadAnswersAsOneAfterIt) {
+    dir.write("TaMrO###.cFg", "cfg");
+    dir.write("x.cfg", "1");
+    dir.write("X.Cfg", "2");           // first in byte order
+    dir.write("abcdefgh.ijk", "long"); // more letters than are worth asking each spelling of
+    const std::pair<const char *, const char *> cases[] = {
+        {"TAMRO###.CFG", "TaMrO###.cFg"}, {"X.CFG", "X.Cfg"},
+        {"NEW.TXT", "NEW.TXT"},           {"ABCDEFGH.IJK", "abcdefgh.ijk"},
+        {"ABCDEFGH.IJL", "ABCDEFGH.IJL"},
+    };
+    for (const auto &[name, host] : cases) {
+        for (bool ahead : {false, true}) {
+            dos_reset();
+            if (ahead) dos_begin_listing(true);
+            EXPECT_EQ(dos_resolve(name), host) << name << (ahead ? ", listing ahead" : "");
+        }
+    }
 }
 
 TEST_F(DosFs, HandlesReadWriteSeekAndClose) {

@@ -1,9 +1,13 @@
 #include "support/host_faults.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvx {
@@ -26,6 +30,16 @@ struct HostFaults {
     std::vector<int> beeps;
 };
 HostFaults Faults;
+
+// A task held back at its end (task_hold): the task's thread and its starter's meet here.
+struct TaskHold {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::function<void()> at_question;
+    bool at_end = false; // the task waits at its end
+    bool let_go = false;
+};
+TaskHold Hold;
 
 } // namespace
 
@@ -90,7 +104,15 @@ void sound_reset() {
     Faults.beeps.clear();
 }
 
+void task_hold(std::function<void()> at_question) {
+    const std::lock_guard<std::mutex> hold(Hold.lock);
+    Hold.at_question = std::move(at_question);
+    Hold.at_end = false;
+    Hold.let_go = false;
+}
+
 void host_faults_reset() {
+    task_hold({});
     mem_fail_after(-1);
     for (int &e : Faults.injected)
         e = 0;
@@ -156,6 +178,28 @@ int printer_timeout_ms() {
 
 void beeped(int frequency) {
     Faults.beeps.push_back(frequency);
+}
+
+void task_ending() {
+    std::unique_lock<std::mutex> hold(Hold.lock);
+    if (!Hold.at_question) return;
+    Hold.at_end = true;
+    Hold.changed.notify_all();
+    Hold.changed.wait(hold, [] { return Hold.let_go; });
+}
+
+void task_asked() {
+    std::unique_lock<std::mutex> hold(Hold.lock);
+    if (!Hold.at_question || Hold.let_go) return;
+    Hold.changed.wait(hold, [] { return Hold.at_end; });
+    // The task waits for its answer; the test looks meanwhile.
+    std::function<void()> look = std::move(Hold.at_question);
+    Hold.at_question = [] {};
+    hold.unlock();
+    look();
+    hold.lock();
+    Hold.let_go = true;
+    Hold.changed.notify_all();
 }
 
 } // namespace seam

@@ -5,6 +5,7 @@
 // nothing turned it answers as the program's does (no fault, the real clock, lp's standard
 // time), so a test that turns nothing runs the program as it ships.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ void clock_use_virtual(bool on);
 // Sound: every beep since the last reset, by frequency.
 const std::vector<int> &sound_beeps();
 void sound_reset();
+
+// The next task on a thread of its own (platform/base/background.h) is held back at the end of
+// its work until its starter first asks whether it has ended; at that question at_question runs
+// on the starter's thread (the test looks at the screen there), then the task ends. Empty: none
+// is held.
+void task_hold(std::function<void()> at_question);
 
 // Everything above back to the program's answers.
 void host_faults_reset();

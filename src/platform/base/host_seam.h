@@ -54,5 +54,11 @@ const char *label_directory();
 int printer_timeout_ms();
 // A beep was sounded (the speaker's frequency).
 void beeped(int frequency);
+// A task on a thread of its own (platform/base/background.h) has done its work and is about to
+// end: called on its thread, which a test may hold here.
+void task_ending();
+// The task's starter asks whether it has ended: called on the starter's thread before the
+// answer, where a test that holds the task back lets it go.
+void task_asked();
 
 } // namespace tvx::seam

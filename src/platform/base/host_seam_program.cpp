@@ -45,4 +45,8 @@ int printer_timeout_ms() {
 
 void beeped(int) {}
 
+void task_ending() {}
+
+void task_asked() {}
+
 } // namespace tvx::seam

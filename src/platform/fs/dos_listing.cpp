@@ -208,6 +208,28 @@ std::string find_in_listing(const View &view, const std::string &name, Reserved 
     return best;
 }
 
+// Whether an entry of the current directory is name in another letter case, asked of each
+// of its spellings (name itself is known to be missing): a few lookups where the names of a
+// large directory would take a while to read. -1 when name has too many letters for that.
+int other_case_exists(const std::string &name) {
+    constexpr std::size_t MostLetters = 10; // 1024 spellings
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (ascii_upper(name[i]) != name[i] || (name[i] >= 'A' && name[i] <= 'Z'))
+            letters.push_back(i);
+    if (letters.size() > MostLetters) return -1;
+    std::string spelling = name;
+    for (std::size_t cases = 0; cases < (std::size_t{1} << letters.size()); ++cases) {
+        for (std::size_t k = 0; k < letters.size(); ++k) {
+            const char c = name[letters[k]];
+            const char upper = ascii_upper(c), lower = static_cast<char>(upper - 'A' + 'a');
+            spelling[letters[k]] = cases >> k & 1 ? upper : lower;
+        }
+        if (spelling != name && exists_l(spelling)) return 1;
+    }
+    return 0;
+}
+
 // A plain name (no directory part) in the current directory.
 std::string resolve_plain(const std::string &name) {
     // A listing begun ahead has the directory's names: it is waited for rather than read twice,
@@ -217,8 +239,9 @@ std::string resolve_plain(const std::string &name) {
     if (Fs.Pending) {
         if (exists_l(name)) {
             if (name == ascii_upper(name) && dos_is_valid_83(name)) return name;
-        } else if (name.find('~') == std::string::npos && pending_lacks(name)) {
-            return name;
+        } else if (name.find('~') == std::string::npos) {
+            const int other_case = other_case_exists(name);
+            if (other_case == 0 || (other_case < 0 && pending_lacks(name))) return name;
         }
     }
     finish_pending();
