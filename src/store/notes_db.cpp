@@ -29,6 +29,7 @@
 #include "store/note_text.h"
 #include "store/notes_follow.h"
 #include "store/notes_merge.h"
+#include "store/notes_stream.h"
 
 namespace tvx {
 
@@ -62,7 +63,6 @@ NotesDbState NotesDb;
 constexpr int LockWaitMs = 3000; // how long the script modes that write wait for the lock
 constexpr int LockPollMs = 100;
 
-constexpr std::size_t ChunkSize = 65536;
 constexpr std::size_t MostRecordSize = MaxNoteSize + NoteOffset;
 
 bool has_note(std::size_t i) {
@@ -157,46 +157,6 @@ void kept_aside(SaveOutcome &outcome, const std::string &kept) {
     outcome.kept_as = kept;
 }
 
-// The data bytes of the database from its start, a chunk at a time, with the DOS text-mode
-// translation undone: a 13 right before a 10 is dropped, also across two chunks.
-class NotesStream {
-  public:
-    NotesStream(int handle, std::uint8_t *chunk) : handle_(handle), chunk_(chunk) {}
-    // Up to n data bytes; fewer only at the end of the file or when a read fails.
-    std::size_t read(std::uint8_t *out, std::size_t n) {
-        std::size_t got = 0;
-        while (got < n) {
-            if (at_ == end_of_chunk_ && !refill()) {
-                got += decoder_.finish(out + got);
-                break;
-            }
-            got += decoder_.decode(at_, end_of_chunk_, out + got, n - got);
-        }
-        return got;
-    }
-    bool failed() const { return failed_; }
-
-  private:
-    bool refill() {
-        if (end_) return false;
-        long r = dos_read(handle_, chunk_, ChunkSize);
-        if (r <= 0) {
-            failed_ = r < 0;
-            end_ = true;
-            return false;
-        }
-        at_ = chunk_;
-        end_of_chunk_ = chunk_ + r;
-        merge_loaded_bytes(chunk_, static_cast<std::size_t>(r));
-        return true;
-    }
-    int handle_;
-    std::uint8_t *chunk_;
-    const std::uint8_t *at_ = nullptr, *end_of_chunk_ = nullptr; // what is left of the chunk
-    TextDecoder decoder_;
-    bool end_ = false, failed_ = false;
-};
-
 // The first FileRecord of each name field, letters without regard to case. The names are
 // compared as integers: the twelve bytes upper-cased, big-endian. A table in order of its whole
 // name fields, as a scan leaves it (its names upper case), is searched as it stands; any other
@@ -250,11 +210,11 @@ class NameIndex {
 // record and the index are held, whatever the size of the file. Sets damaged when the file
 // could not be read in full. 0, or 1 when the memory could not be had.
 int match_stored_notes() {
-    auto *block = static_cast<std::uint8_t *>(mem_alloc(ChunkSize + 2 * MostRecordSize));
+    auto *block = static_cast<std::uint8_t *>(mem_alloc(NotesChunkSize + 2 * MostRecordSize));
     if (!block) return 1;
-    std::uint8_t *buffer = block + ChunkSize;
+    std::uint8_t *buffer = block + NotesChunkSize;
     std::memset(buffer, ' ', MostRecordSize);
-    NotesStream stream(Directory.NotesHandle, block);
+    NotesStream stream(Directory.NotesHandle, block, merge_loaded_bytes);
     std::uint8_t header[2];
     std::size_t got = 0;
     if (dos_seek(Directory.NotesHandle, 0, SEEK_SET) == 0) {

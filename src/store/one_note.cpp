@@ -28,58 +28,19 @@
 #include "store/note_text.h"
 #include "store/notes_db.h"
 #include "store/notes_follow.h"
+#include "store/notes_stream.h"
 
 namespace tvx {
 
 namespace {
 
-constexpr std::size_t ChunkSize = 65536;
-
-// The database's data bytes from its start, a chunk at a time, the DOS text-mode translation
-// undone; nothing else hears of them (no merge base is taken: nothing is saved).
-class Stream {
-  public:
-    explicit Stream(int handle) : handle_(handle) {}
-    std::size_t read(std::uint8_t *out, std::size_t n) {
-        std::size_t got = 0;
-        while (got < n) {
-            if (at_ == end_of_chunk_ && !refill()) {
-                got += decoder_.finish(out + got);
-                break;
-            }
-            got += decoder_.decode(at_, end_of_chunk_, out + got, n - got);
-        }
-        return got;
-    }
-    bool failed() const { return failed_; }
-
-  private:
-    bool refill() {
-        if (end_) return false;
-        long r = dos_read(handle_, chunk_.data(), ChunkSize);
-        if (r <= 0) {
-            failed_ = r < 0;
-            end_ = true;
-            return false;
-        }
-        at_ = chunk_.data();
-        end_of_chunk_ = at_ + r;
-        return true;
-    }
-    int handle_;
-    std::vector<std::uint8_t> chunk_ = std::vector<std::uint8_t>(ChunkSize);
-    const std::uint8_t *at_ = nullptr, *end_of_chunk_ = nullptr;
-    TextDecoder decoder_;
-    bool end_ = false, failed_ = false;
-};
-
 // The bytes of a file as they are, by words: whether a file of the same stamp is the one read.
 std::uint64_t raw_digest(int handle) {
-    std::vector<std::uint8_t> chunk(ChunkSize);
+    std::vector<std::uint8_t> chunk(NotesChunkSize);
     std::uint64_t h = 0xCBF29CE484222325ull;
     if (dos_seek(handle, 0, SEEK_SET) != 0) return 0;
     for (;;) {
-        const long r = dos_read(handle, chunk.data(), ChunkSize);
+        const long r = dos_read(handle, chunk.data(), NotesChunkSize);
         if (r < 0) return 0;
         if (r == 0) return h;
         const auto n = static_cast<std::size_t>(r);
@@ -201,7 +162,9 @@ OneNote read_one_note(const std::string &base, std::string &note, bool for_set) 
     const std::int64_t directory_at =
         for_set && dos_get_current_directory(here) == 0 ? directory_changed(here) : 0;
     if (dos_seek(handle, 0, SEEK_SET) != 0) return OneNote::WholeLoad;
-    Stream stream(handle);
+    // Nothing else hears of the bytes: no merge base is taken, as nothing is saved.
+    std::vector<std::uint8_t> chunk(NotesChunkSize);
+    NotesStream stream(handle, chunk.data());
     std::uint8_t header[2];
     if (stream.read(header, sizeof header) != sizeof header || header[0] == 0 ||
         header[0] != Files.NoteSize)
@@ -290,7 +253,7 @@ class OneNoteContents final : public DosContents {
         piece = out_.data();
         std::size_t used = 0;
         if (!stream_) {
-            stream_ = std::make_unique<Stream>(handle_);
+            stream_ = std::make_unique<NotesStream>(handle_, chunk_.data());
             in_order_ = std::make_unique<PackedNames>(view_);
             if (dos_seek(handle_, 0, SEEK_SET) != 0 || stream_->read(header_, 2) != 2)
                 failed_ = true;
@@ -337,7 +300,8 @@ class OneNoteContents final : public DosContents {
     int handle_;
     const std::string &note_;
     DosListedNames view_ = dos_listed_view();
-    std::unique_ptr<Stream> stream_;
+    std::vector<std::uint8_t> chunk_ = std::vector<std::uint8_t>(NotesChunkSize);
+    std::unique_ptr<NotesStream> stream_;
     std::unique_ptr<PackedNames> in_order_;
     std::uint8_t header_[2] = {};
     std::vector<std::uint8_t> out_ = std::vector<std::uint8_t>(std::size_t(1) << 20);
