@@ -29,7 +29,7 @@ constexpr int BusyMilliseconds = 30000;
 
 // Schema 2: each directory has a number of its own (directories.id), which the index's rows
 // carry in place of the path; the view file_paths shows them with the path, as sqlite3 reads
-// them. A database of schema 1 is brought to it once (migrate_from_1).
+// them. A database of schema 1 is brought to it once (make_schema).
 //
 // The index by identity is a table of its own, identities, not an index of files: a load that
 // records a directory met for the first time writes a million rows, and each of the two
@@ -74,36 +74,19 @@ CREATE TABLE IF NOT EXISTS memory(directory TEXT NOT NULL, kind TEXT NOT NULL, b
 INSERT OR IGNORE INTO meta VALUES('schema', '2');
 )";
 
-// Schema 1 kept each row's directory as its path, and directories(directory, digest). Its rows
-// move into the tables of schema 2 in the transaction that opens the database; the digests
-// start again from none (the next load of each directory looks at it whole once).
-const char *const MigrateFrom1 = R"(
+// Schema 1 kept each row's directory as its path, and directories(directory, digest). Its
+// tables are put aside before the schema's statements make this one's, and its rows move into
+// them after, in the transaction that opens the database; the digests start again from none (the
+// next load of each directory looks at it whole once).
+const char *const PutAside1 = R"(
 DROP INDEX IF EXISTS files_by_identity;
 ALTER TABLE files RENAME TO files_1;
 DROP TABLE IF EXISTS directories;
-CREATE TABLE directories(
-  id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, digest INTEGER NOT NULL);
+)";
+const char *const MoveFrom1 = R"(
 INSERT INTO directories(path, digest) SELECT DISTINCT directory, 0 FROM files_1 ORDER BY 1;
-CREATE TABLE files(
-  directory INTEGER NOT NULL, name TEXT NOT NULL, dos_name BLOB NOT NULL,
-  device INTEGER NOT NULL, inode INTEGER NOT NULL, born INTEGER NOT NULL,
-  note BLOB NOT NULL, pending INTEGER NOT NULL, seen INTEGER NOT NULL,
-  PRIMARY KEY(directory, name)) WITHOUT ROWID;
 INSERT INTO files SELECT d.id, f.name, f.dos_name, f.device, f.inode, f.born, f.note, f.pending,
   f.seen FROM files_1 f JOIN directories d ON d.path = f.directory ORDER BY d.id, f.name;
-CREATE TABLE IF NOT EXISTS identities(
-  device INTEGER NOT NULL, inode INTEGER NOT NULL, directory INTEGER NOT NULL, name TEXT NOT NULL,
-  PRIMARY KEY(device, inode, directory, name)) WITHOUT ROWID;
-CREATE TRIGGER IF NOT EXISTS files_gone AFTER DELETE ON files BEGIN
-  DELETE FROM identities WHERE device = old.device AND inode = old.inode
-    AND directory = old.directory AND name = old.name;
-END;
-CREATE TRIGGER IF NOT EXISTS files_changed AFTER UPDATE OF device, inode, directory, name ON files
-BEGIN
-  DELETE FROM identities WHERE device = old.device AND inode = old.inode
-    AND directory = old.directory AND name = old.name;
-  INSERT OR IGNORE INTO identities VALUES(new.device, new.inode, new.directory, new.name);
-END;
 INSERT INTO identities SELECT device, inode, directory, name FROM files ORDER BY 1, 2, 3, 4;
 DROP TABLE files_1;
 UPDATE meta SET value = '2' WHERE key = 'schema';
@@ -381,19 +364,26 @@ bool write_identities() {
 constexpr char LostColumns[] =
     "SELECT directory, name, dos_name, device, inode, born, note, id, time FROM lost ";
 
-// The schema of an older version is brought up to this one: false when it could not be.
-bool migrate_if_older() {
-    std::string version;
+// The schema version of the database as it was opened, none for a new one: false when it could
+// not be read.
+bool schema_version(std::string &version) {
+    version.clear();
     {
         Statement meta("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
         if (meta.step() != SQLITE_ROW) return false;
         if (meta.column(0) == 0) return true; // a new database
     }
-    {
-        Statement s("SELECT value FROM meta WHERE key = 'schema'");
-        if (s.step() == SQLITE_ROW) version = s.column_text(0);
-    }
-    return version != "1" || run(MigrateFrom1);
+    Statement s("SELECT value FROM meta WHERE key = 'schema'");
+    if (s.step() == SQLITE_ROW) version = s.column_text(0);
+    return true;
+}
+
+// This version's schema made, an older one's rows brought into it: false when it could not be.
+bool make_schema() {
+    std::string version;
+    if (!schema_version(version)) return false;
+    const bool from_1 = version == "1";
+    return (!from_1 || run(PutAside1)) && run(Schema) && (!from_1 || run(MoveFrom1));
 }
 
 // The number of a directory of the index: 0 when it has none (and make is false, or it could
@@ -482,7 +472,7 @@ int state_db_open() {
         State.db = nullptr;
         return 1;
     }
-    bool made = migrate_if_older() && run(Schema);
+    bool made = make_schema();
     if (!made || !run("COMMIT")) {
         set_problem(path + ": " + sqlite3_errmsg(db));
         run("ROLLBACK");
