@@ -386,10 +386,15 @@ mkdir -p "$small" "$state_on"
 if [ ! -f "$state_on/.complete" ]; then
   rm -rf "$state_on" && mkdir -p "$state_on"
   XDG_STATE_HOME=$state_on "$program" --note "$small/f.txt" "a note" >/dev/null 2>&1 || true
+  # Directories numbered far from the program's own, a thousand files each.
   sqlite3 "$state_on/tamrovex/follow/state.sqlite" "
+    WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)
+    INSERT INTO directories(id, path, digest) SELECT 1000000 + i, '/gone/d' || i, 0 FROM n;
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
-    INSERT INTO files SELECT '/gone/d' || (i / 1000), 'file' || i, zeroblob(12), 99,
+    INSERT INTO files SELECT 1000000 + i / 1000, 'file' || i, zeroblob(12), 99,
       i + 100000000, 0, 'a note of the index', 0, 1000 FROM n;
+    INSERT OR IGNORE INTO identities SELECT device, inode, directory, name FROM files
+      ORDER BY 1, 2, 3, 4;
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
     INSERT INTO lost(directory, name, dos_name, device, inode, born, note, time)
       SELECT '/gone/l' || (i / 1000), 'file' || i, zeroblob(12), 99, i + 300000000, 0,
