@@ -250,22 +250,8 @@ std::uint64_t listing_sum(const HereListing &listed) {
     }
     return sum;
 }
-// A record's bytes a word at a time (the records of a note size of 255 are long).
-std::uint64_t hash_record(const std::uint8_t *p, std::size_t n) {
-    std::uint64_t h = 1469598103934665603ULL ^ n;
-    std::size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + k, 8);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
-        h ^= h >> 31;
-    }
-    for (; k < n; ++k)
-        h = (h ^ p[k]) * 1099511628211ULL;
-    return mix(h);
-}
 std::uint64_t record_hash(std::size_t i) {
-    return hash_record(Files.record(i), static_cast<std::size_t>(Files.RecordSize));
+    return mix(hash_bytes(Files.record(i), static_cast<std::size_t>(Files.RecordSize)));
 }
 std::uint64_t field_hash(std::size_t i) {
     return hash_bytes(Files.record(i), NameFieldSize);
@@ -287,14 +273,14 @@ std::uint64_t unmatched_sum(const std::vector<UnmatchedRecord> &unmatched) {
     return sum;
 }
 
-// The listed files' names in byte order (the listing's own, mostly), for binary_search.
-std::vector<std::string_view> sorted_names(const HereListing &listed) {
-    std::vector<std::string_view> names;
-    names.reserve(listed.size());
-    for (std::size_t k = 0; k < listed.size(); ++k)
-        if (!listed.own(k)) names.emplace_back(listed.host(k));
-    if (!std::is_sorted(names.begin(), names.end())) std::sort(names.begin(), names.end());
-    return names;
+// Whether the listing shows a file of that host name. by_host: the listed files in the byte
+// order of their names (HereListing::in_host_order).
+bool listed_name(const HereListing &listed, const std::vector<std::uint32_t> &by_host,
+                 std::string_view name) {
+    auto at =
+        std::lower_bound(by_host.begin(), by_host.end(), name,
+                         [&](std::uint32_t k, std::string_view n) { return listed.host(k) < n; });
+    return at != by_host.end() && listed.host(*at) == name;
 }
 
 // The names of the index's entries here (not pending) that the listing does not show: what a
@@ -303,13 +289,8 @@ std::vector<std::string> not_listed(const std::vector<StateEntry> &entries,
                                     const HereListing &listed,
                                     const std::vector<std::uint32_t> &by_host) {
     std::vector<std::string> gone;
-    for (const StateEntry &e : entries) {
-        if (e.pending) continue;
-        auto at = std::lower_bound(
-            by_host.begin(), by_host.end(), std::string_view(e.name),
-            [&](std::uint32_t k, std::string_view name) { return listed.host(k) < name; });
-        if (at == by_host.end() || listed.host(*at) != e.name) gone.push_back(e.name);
-    }
+    for (const StateEntry &e : entries)
+        if (!e.pending && !listed_name(listed, by_host, e.name)) gone.push_back(e.name);
     return gone;
 }
 
@@ -751,12 +732,8 @@ std::size_t follow_moved_notes() {
                                  [](const Decision &d) { return d.changed; });
         // A note waiting for a name the directory no longer has waits no more: it is on its file
         // or in the lost-and-found.
-        const bool any_pending = std::any_of(entries.begin(), entries.end(),
-                                             [](const StateEntry &e) { return e.pending; });
-        const std::vector<std::string_view> names =
-            any_pending ? sorted_names(listed) : std::vector<std::string_view>{};
         for (const StateEntry &e : entries) {
-            if (!e.pending || std::binary_search(names.begin(), names.end(), e.name)) continue;
+            if (!e.pending || listed_name(listed, by_host, e.name)) continue;
             bool shown_here = false;
             if (const long j = listed_with({e.device, e.inode}); j >= 0) {
                 const auto k = static_cast<std::size_t>(j);
@@ -793,7 +770,7 @@ std::uint64_t follow_record_part(const std::uint8_t *name_field, const std::uint
     std::memcpy(record, name_field, NameFieldSize);
     record[NameFieldSize] = 0;
     std::memcpy(record + NoteOffset, note, static_cast<std::size_t>(note_size));
-    return hash_record(record, NoteOffset + static_cast<std::size_t>(note_size));
+    return mix(hash_bytes(record, NoteOffset + static_cast<std::size_t>(note_size)));
 }
 
 bool follow_index_holds(std::uint64_t listing, std::uint64_t records) {
@@ -1118,12 +1095,12 @@ void remember_saved_notes() {
     // A note waiting for a name the directory no longer has waits no more: it is on its file or
     // in the lost-and-found.
     bool waits = Follow.keep_in_database;
-    std::vector<std::string_view> names;
+    std::vector<std::uint32_t> by_host;
     std::map<FileIdentity, std::size_t> by_identity;
     if (std::any_of(entries.begin(), entries.end(), [&](const StateEntry &e) {
             return e.pending && !present.contains(e.name) && !carried.contains(e.name);
         })) {
-        names = sorted_names(listed);
+        by_host = listed.in_host_order();
         for (std::size_t k = 0; k < listed.size(); ++k)
             if (!listed.own(k)) by_identity[listed.id(k)] = k;
     }
@@ -1131,7 +1108,7 @@ void remember_saved_notes() {
         if (present.contains(e.name)) continue;
         if (!e.pending || carried.contains(e.name)) {
             state_db_delete_file(here, e.name);
-        } else if (std::binary_search(names.begin(), names.end(), std::string_view(e.name))) {
+        } else if (listed_name(listed, by_host, e.name)) {
             waits = true;
         } else {
             bool shown_here = false;
