@@ -28,32 +28,24 @@
 #include "store/note_text.h"
 #include "store/notes_db.h"
 #include "store/notes_follow.h"
+#include "store/notes_merge.h"
 #include "store/notes_stream.h"
 
 namespace tvx {
 
 namespace {
 
-// The bytes of a file as they are, by words: whether a file of the same stamp is the one read.
+// The bytes of a file as they are (the merge's digest of them): whether a file of the same
+// stamp is the one read. 0 where it could not be read.
 std::uint64_t raw_digest(int handle) {
     std::vector<std::uint8_t> chunk(NotesChunkSize);
-    std::uint64_t h = 0xCBF29CE484222325ull;
+    NotesDigest digest;
     if (dos_seek(handle, 0, SEEK_SET) != 0) return 0;
     for (;;) {
         const long r = dos_read(handle, chunk.data(), NotesChunkSize);
         if (r < 0) return 0;
-        if (r == 0) return h;
-        const auto n = static_cast<std::size_t>(r);
-        std::size_t k = 0;
-        for (; k + 8 <= n; k += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, chunk.data() + k, 8);
-            h = (h ^ w) * 0x100000001B3ull;
-            h ^= h >> 29;
-        }
-        for (; k < n; ++k)
-            h = (h ^ chunk[k]) * 0x100000001B3ull;
-        h ^= n;
+        if (r == 0) return digest.sum();
+        digest.add(chunk.data(), static_cast<std::size_t>(r));
     }
 }
 
