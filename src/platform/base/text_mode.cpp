@@ -48,7 +48,8 @@ std::size_t TextDecoder::decode(const std::uint8_t *&in, const std::uint8_t *end
         std::size_t span = std::min(room - got, static_cast<std::size_t>(end - in));
         const auto *cr = static_cast<const std::uint8_t *>(std::memchr(in, '\r', span));
         std::size_t run = cr ? static_cast<std::size_t>(cr - in) : span;
-        std::memcpy(out + got, in, run);
+        // Moved, not copied: the bytes may be decoded where they are (out at or before in).
+        std::memmove(out + got, in, run);
         got += run;
         in += run;
         if (cr) {
@@ -66,33 +67,19 @@ std::size_t TextDecoder::finish(std::uint8_t *out) {
     return 1;
 }
 
-void text_decode_in_place(std::string &bytes) {
-    char *p = bytes.data();
-    const std::size_t n = bytes.size();
-    std::size_t r = 0, w = 0;
-    while (r < n) {
-        const auto *cr = static_cast<const char *>(std::memchr(p + r, '\r', n - r));
-        std::size_t run = cr ? static_cast<std::size_t>(cr - (p + r)) : n - r;
-        if (w != r) std::memmove(p + w, p + r, run);
-        w += run;
-        r += run;
-        if (!cr) break;
-        // The 13 of a 13 10 goes; any other stays.
-        if (r + 1 < n && p[r + 1] == '\n') ++r;
-        p[w++] = p[r++];
-    }
-    bytes.resize(w);
+std::string text_decode(const std::string &bytes) {
+    std::string out = bytes;
+    text_decode_in_place(out);
+    return out;
 }
 
-std::string text_decode(const std::string &bytes) {
-    std::string out(bytes.size(), '\0');
-    auto *w = reinterpret_cast<std::uint8_t *>(out.data());
-    const auto *in = reinterpret_cast<const std::uint8_t *>(bytes.data());
+void text_decode_in_place(std::string &bytes) {
+    auto *p = reinterpret_cast<std::uint8_t *>(bytes.data());
+    const std::uint8_t *in = p;
     TextDecoder decoder;
-    std::size_t got = decoder.decode(in, in + bytes.size(), w, bytes.size());
-    got += decoder.finish(w + got);
-    out.resize(got);
-    return out;
+    std::size_t got = decoder.decode(in, p + bytes.size(), p, bytes.size());
+    got += decoder.finish(p + got);
+    bytes.resize(got);
 }
 
 } // namespace tvx
