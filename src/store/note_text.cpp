@@ -50,11 +50,16 @@ bool note_is_blank(const std::uint8_t *note, int size) {
     return true;
 }
 
-std::string note_bytes(const std::uint8_t *note, int size) {
+int note_length(const std::uint8_t *note, int size) {
     int n = size;
     while (n > 0 && blank(note[n - 1]))
         --n;
-    return std::string(reinterpret_cast<const char *>(note), static_cast<std::size_t>(n));
+    return n;
+}
+
+std::string note_bytes(const std::uint8_t *note, int size) {
+    return std::string(reinterpret_cast<const char *>(note),
+                       static_cast<std::size_t>(note_length(note, size)));
 }
 
 std::string note_to_utf8(const std::uint8_t *note, int size) {

@@ -8,7 +8,8 @@
 namespace tvx {
 
 bool note_is_blank(const std::uint8_t *note, int size);
-// The note's bytes without its trailing blanks.
+// How many bytes of the note are left without its trailing blanks, and those bytes.
+int note_length(const std::uint8_t *note, int size);
 std::string note_bytes(const std::uint8_t *note, int size);
 // Those bytes as the characters the notes' code page shows, in UTF-8 (a NUL is a space).
 std::string note_to_utf8(const std::uint8_t *note, int size);

@@ -234,9 +234,7 @@ void parse_theirs(std::string raw, Theirs &t) {
         if (have < record) t.damaged = true;
         if (have < NoteOffset) break; // not even the whole name
         if (is_deleted_row(p + at)) continue;
-        std::size_t length = have - NoteOffset; // as note_bytes drops the trailing blanks
-        while (length > 0 && note_is_blank(p + at + NoteOffset + length - 1, 1))
-            --length;
+        const int length = note_length(p + at + NoteOffset, static_cast<int>(have - NoteOffset));
         t.notes.push_back({key_of(p + at), at, static_cast<std::uint16_t>(length)});
     }
     keep_last_of_each(t.notes);
