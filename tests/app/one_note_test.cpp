@@ -146,6 +146,13 @@ void noted(TempDir &dir) {
     noted_in(dir, "");
 }
 
+// a.txt renamed to a.old and a new a.txt written in its place.
+void renamed_and_replaced(TempDir &dir) {
+    noted(dir);
+    ASSERT_EQ(rename(dir.sub("a.txt").c_str(), dir.sub("a.old").c_str()), 0);
+    dir.write("a.txt", "new a");
+}
+
 const Fixture Fixtures[] = {
     {"NotedAndListed", noted, "a.txt", true},
     {"ALongNameOfTheCollisionRule", noted, "Long File Name.text", true},
@@ -184,20 +191,8 @@ const Fixture Fixtures[] = {
     {"NotAFileThere", noted, "d.txt", false},
     {"ByItsDosName", noted, "LONGFI~1.TEX", false},
     {"InAnotherLetterCase", noted, "A.TXT", false},
-    {"RenamedAndReplaced",
-     [](TempDir &dir) {
-         noted(dir);
-         ASSERT_EQ(rename(dir.sub("a.txt").c_str(), dir.sub("a.old").c_str()), 0);
-         dir.write("a.txt", "new a");
-     },
-     "a.old", false},
-    {"TheNameOfTheReplacedFile",
-     [](TempDir &dir) {
-         noted(dir);
-         ASSERT_EQ(rename(dir.sub("a.txt").c_str(), dir.sub("a.old").c_str()), 0);
-         dir.write("a.txt", "new a");
-     },
-     "a.txt", false},
+    {"RenamedAndReplaced", renamed_and_replaced, "a.old", false},
+    {"TheNameOfTheReplacedFile", renamed_and_replaced, "a.txt", false},
     {"ANoteOfAGoneFile",
      [](TempDir &dir) {
          noted(dir);
